@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Creates (once) and warms up a Wine prefix for tests or the sandbox.
+# Usage: wine-prefix.sh <prefix folder>
+# Leaves a persistent wineserver running for the prefix, so that Wine's helper
+# processes don't hold the test runner's pipes open.
+set -euo pipefail
+prefix="$(realpath -m "$1")"
+export WINEPREFIX="$prefix" WINEDEBUG=-all
+wine=/usr/lib/wine/wine64
+if [ ! -f "$prefix/system.reg" ]; then
+  mkdir -p "$prefix"
+  "$wine" wineboot -i >/dev/null 2>&1 || true
+  # Without a window manager (Xvfb) every window close waits 2 s unless
+  # Wine manages the windows itself.
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+  mkdir -p "$prefix/drive_c/windows/Fonts"
+  cp -n /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+fi
+/usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
+"$wine" cmd.exe /c exit >/dev/null 2>&1 </dev/null || true

@@ -1,0 +1,25 @@
+#pragma once
+// Paths are plain strings in the platform's own form: "\" on Windows (the form
+// users see), "/" in the native build, where the same environment variables
+// hold POSIX folders.
+#include <string>
+#include <string_view>
+
+namespace zw {
+
+#ifdef _WIN32
+inline constexpr char PATH_SEP = '\\';
+#else
+inline constexpr char PATH_SEP = '/';
+#endif
+
+// Joins path parts with the separator, without doubling one at the seam.
+std::string path_join(std::string_view base, std::string_view name);
+
+// The folder part of a path ("" when there is none).
+std::string parent_path(std::string_view path);
+
+// Two paths name the same file when their texts are equal ignoring case.
+bool same_path(std::string_view a, std::string_view b);
+
+}  // namespace zw

@@ -1,0 +1,49 @@
+#pragma once
+// UTF-8 text helpers shared by every module. Strings inside the program are
+// UTF-8; these never hand UTF-8 bytes to <cctype>.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zw {
+
+// White space in the Unicode sense: U+0009-000D, U+001C-001F, U+0020, U+0085,
+// U+00A0, U+1680, U+2000-200A, U+2028, U+2029, U+202F, U+205F, U+3000.
+bool is_unicode_space(char32_t cp);
+
+// Removes Unicode white space from both ends (or one end).
+std::string trim(std::string_view s);
+std::string trim_left(std::string_view s);
+std::string trim_right(std::string_view s);
+
+// True when the text is empty after trimming.
+bool is_blank(std::string_view s);
+
+// ASCII-only lower-casing; other bytes pass through untouched.
+std::string ascii_lower(std::string_view s);
+std::string ascii_upper(std::string_view s);
+
+// Drops a leading UTF-8 byte-order mark.
+std::string_view strip_bom(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+
+// Well-formed UTF-8 from arbitrary bytes: each maximal invalid subsequence
+// becomes one U+FFFD (the Unicode recommended practice).
+std::string decode_utf8_lossy(std::string_view bytes);
+
+// Decodes one code point at pos of well-formed UTF-8 and advances pos.
+char32_t next_code_point(std::string_view s, size_t& pos);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t cp);
+
+// Splits at LF, CR LF and CR. A line end at the very end adds no empty line;
+// an empty text has no lines.
+std::vector<std::string> split_lines(std::string_view text);
+
+// Joins with LF, no line end after the last line.
+std::string join_lines(const std::vector<std::string>& lines);
+
+}  // namespace zw

@@ -1,0 +1,15 @@
+#pragma once
+// The two switch operations.
+#include <string>
+#include <string_view>
+
+#include "env/settings.h"
+#include "platform/machine.h"
+
+namespace zw {
+
+std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
+                             std::string_view language);
+std::string switch_to_public(Machine& m, bool restart, std::string_view language);
+
+}  // namespace zw

@@ -1,0 +1,30 @@
+#pragma once
+// Where everything lies on the machine, derived from environment variables.
+// A variable counts as unset when it doesn't exist or is empty.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zw {
+
+// Throw Error("LOCALAPPDATA/APPDATA is not set.") / Error("APPDATA is not set.").
+std::string settings_dir(const Env& env);
+std::string settings_file(const Env& env);
+std::string rustdesk_config_dir(const Env& env);
+std::string rustdesk_config_file(const Env& env);          // the user configuration
+std::string rustdesk_service_config_file(const Env& env);  // the service configuration
+std::string backup_dir(const Env& env);
+
+// User configuration, service configuration, then the optional candidates,
+// dropping any path equal (ignoring case) to an earlier one.
+std::vector<std::string> candidate_config_files(const Env& env);
+// Whether a candidate is one of the optional ones (not user or service copy).
+bool is_optional_candidate(const Env& env, const std::string& path);
+
+// The first existing RustDesk program, or nothing. Errors of the existence
+// test count as "doesn't exist".
+std::optional<std::string> find_rustdesk_exe(Machine& m);
+
+}  // namespace zw

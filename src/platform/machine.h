@@ -1,0 +1,95 @@
+#pragma once
+// The small interfaces through which the program touches the machine. Real
+// implementations live in *_win.cpp / *_posix.cpp; tests pass fakes
+// (tests/unit/fakes.h). Operations receive a Machine explicitly.
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zw {
+
+class Env {
+ public:
+  virtual ~Env() = default;
+  // The variable's value, or nothing when it doesn't exist. (Callers treat an
+  // empty value like a missing one where that matters.)
+  virtual std::optional<std::string> get(const std::string& name) const = 0;
+};
+
+// Every call throws IoError (with the system's description) on failure.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Whether something exists at the path. Throws when the test itself fails
+  // (for example access denied on a parent folder).
+  virtual bool exists(const std::string& path) = 0;
+  // The whole file as bytes.
+  virtual std::string read(const std::string& path) = 0;
+  // Creates the folder and all missing parents; an existing folder is fine.
+  virtual void create_dirs(const std::string& path) = 0;
+  // Creates a new file with these bytes and flushes it to disk. Returns false,
+  // writing nothing, when the path already exists.
+  virtual bool create_new(const std::string& path, const std::string& bytes) = 0;
+  // Puts the file `from` in place of `to`, whether or not `to` exists, as one
+  // step: a reader sees the old or the new file, never a mix. Keeps the
+  // target's security settings where the platform has them; retries briefly
+  // while another process holds the target.
+  virtual void replace(const std::string& from, const std::string& to) = 0;
+  // Deletes a file; a missing file is fine.
+  virtual void remove(const std::string& path) = 0;
+};
+
+struct CommandResult {
+  int exit_code = 0;
+  std::string out;  // standard output, as text (UTF-8)
+  std::string err;  // standard error, as text (UTF-8)
+};
+
+class ProcessRunner {
+ public:
+  virtual ~ProcessRunner() = default;
+  // Runs a program (absolute path or bare name, then arguments) with both
+  // streams captured, waiting at most timeout_seconds. Throws Error when the
+  // program can't be started (not found) or runs past its limit; in the latter
+  // case the program and its children are ended first.
+  virtual CommandResult run(const std::vector<std::string>& command, double timeout_seconds) = 0;
+  // Runs a program to its end with its output discarded and no time limit.
+  // Throws Error when it can't be started; its exit status is not reported.
+  virtual void run_discarding_output(const std::vector<std::string>& command) = 0;
+  // Starts a program without waiting for it, its output discarded.
+  virtual void start_detached(const std::string& program) = 0;
+  // The absolute path of a program in the system folder (sc.exe, taskkill.exe).
+  // System programs are never looked up through the search path.
+  virtual std::string system_program(const std::string& name) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Seconds on a clock that only moves forward, for deadlines.
+  virtual double monotonic_seconds() = 0;
+  // The local wall-clock time.
+  virtual std::tm local_time() = 0;
+  virtual void sleep(double seconds) = 0;
+};
+
+class Rights {
+ public:
+  virtual ~Rights() = default;
+  // Whether the process runs with administrator rights.
+  virtual bool is_admin() = 0;
+};
+
+struct Machine {
+  Env& env;
+  FileSystem& fs;
+  ProcessRunner& proc;
+  Clock& clock;
+  Rights& rights;
+};
+
+// The real machine of this platform. Lives as long as the program.
+Machine& real_machine();
+
+}  // namespace zw

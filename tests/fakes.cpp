@@ -1,0 +1,64 @@
+#include "fakes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace zw::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  static std::mt19937_64 rng{std::random_device{}()};
+  const fs::path base = fs::temp_directory_path();
+  for (;;) {
+    fs::path p = base / ("zw-test-" + std::to_string(rng() % 1000000000ULL));
+    std::error_code ec;
+    if (fs::create_directory(p, ec)) {
+      path_ = p.string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+TestMachine::TestMachine() {
+  env.vars["LOCALAPPDATA"] = root / "Local";
+  env.vars["APPDATA"] = root / "Roaming";
+  env.vars["SystemRoot"] = root / "Windows";
+  env.vars["ProgramData"] = root / "ProgramData";
+  env.vars["ProgramFiles"] = root / "Program Files";
+}
+
+std::string TestMachine::file(std::string_view relative) const {
+  std::string p = root.path();
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find_first_of("/\\", start);
+    if (end == std::string_view::npos) end = relative.size();
+    if (end > start) p = path_join(p, relative.substr(start, end - start));
+    start = end + 1;
+  }
+  return p;
+}
+
+void TestMachine::write(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string TestMachine::read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool TestMachine::exists(const std::string& path) { return fs::exists(fs::path(path)); }
+
+}  // namespace zw::test

@@ -1,0 +1,177 @@
+#pragma once
+// Test doubles for the machine interfaces, shared by every test binary.
+#include <deque>
+#include <functional>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "platform/machine.h"
+
+namespace zw::test {
+
+class FakeEnv : public Env {
+ public:
+  std::map<std::string, std::string> vars;
+  std::optional<std::string> get(const std::string& name) const override {
+    auto it = vars.find(name);
+    if (it == vars.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+// Passes every call to a real file system, but fails the calls you name.
+// A rule matches an operation ("exists", "read", "create_dirs", "create_new",
+// "replace", "remove") and a path fragment (any path containing it; for
+// replace, the target path).
+class FaultyFileSystem : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+  void fail(const std::string& op, const std::string& path_part,
+            const std::string& message = "injected failure") {
+    rules_.push_back({op, path_part, message});
+  }
+  std::vector<std::string> calls;  // "op path" in order
+
+  bool exists(const std::string& p) override { check("exists", p); return inner_.exists(p); }
+  std::string read(const std::string& p) override { check("read", p); return inner_.read(p); }
+  void create_dirs(const std::string& p) override { check("create_dirs", p); inner_.create_dirs(p); }
+  bool create_new(const std::string& p, const std::string& b) override {
+    check("create_new", p);
+    return inner_.create_new(p, b);
+  }
+  void replace(const std::string& from, const std::string& to) override {
+    check("replace", to);
+    inner_.replace(from, to);
+  }
+  void remove(const std::string& p) override { check("remove", p); inner_.remove(p); }
+
+ private:
+  struct Rule { std::string op, part, message; };
+  void check(const std::string& op, const std::string& path) {
+    calls.push_back(op + " " + path);
+    for (const auto& r : rules_)
+      if (r.op == op && path.find(r.part) != std::string::npos) throw IoError(r.message);
+  }
+  FileSystem& inner_;
+  std::vector<Rule> rules_;
+};
+
+// Answers commands from a script, in order, and records every call.
+class ScriptedProcessRunner : public ProcessRunner {
+ public:
+  struct Step {
+    std::vector<std::string> command;  // expected command; empty matches anything
+    CommandResult result;
+    std::string error;  // when set, run() throws Error(error) instead
+  };
+  std::deque<Step> script;
+  std::vector<std::vector<std::string>> calls;       // run() and run_discarding_output()
+  std::vector<double> timeouts;                      // of run() calls, in order
+  std::vector<std::string> started;                  // start_detached()
+  std::string discard_error;                         // when set, run_discarding_output throws
+  std::function<void()> on_run;                      // called at every run()
+
+  void expect(std::vector<std::string> command, int exit_code, std::string out = "",
+              std::string err = "") {
+    script.push_back({std::move(command), {exit_code, std::move(out), std::move(err)}, ""});
+  }
+  void expect_error(std::vector<std::string> command, std::string message) {
+    script.push_back({std::move(command), {}, std::move(message)});
+  }
+
+  CommandResult run(const std::vector<std::string>& command, double timeout) override {
+    calls.push_back(command);
+    timeouts.push_back(timeout);
+    if (on_run) on_run();
+    if (script.empty()) throw Error("unexpected command: " + joined(command));
+    Step step = script.front();
+    script.pop_front();
+    if (!step.command.empty() && step.command != command)
+      throw Error("expected " + joined(step.command) + " but ran " + joined(command));
+    if (!step.error.empty()) throw Error(step.error);
+    return step.result;
+  }
+  void run_discarding_output(const std::vector<std::string>& command) override {
+    calls.push_back(command);
+    if (!discard_error.empty()) throw Error(discard_error);
+  }
+  void start_detached(const std::string& program) override { started.push_back(program); }
+  std::string system_program(const std::string& name) override {
+    return path_join(path_join("SYS", "System32"), name);
+  }
+  static std::string joined(const std::vector<std::string>& c) {
+    std::string s;
+    for (const auto& a : c) s += (s.empty() ? "" : " ") + a;
+    return s;
+  }
+};
+
+// A clock whose sleeps return at once and move the time forward.
+class FakeClock : public Clock {
+ public:
+  double now = 1000.0;
+  std::tm local{};
+  std::vector<double> sleeps;
+  FakeClock() {
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 6;
+    local.tm_mday = 7;
+    local.tm_hour = 9;
+    local.tm_min = 5;
+    local.tm_sec = 3;
+  }
+  double monotonic_seconds() override { return now; }
+  std::tm local_time() override { return local; }
+  void sleep(double s) override {
+    sleeps.push_back(s);
+    now += s;
+  }
+};
+
+class FakeRights : public Rights {
+ public:
+  bool admin = true;
+  bool is_admin() override { return admin; }
+};
+
+// A fresh folder for one test, removed afterwards.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_join(path_, name); }
+
+ private:
+  std::string path_;
+};
+
+// A machine for one test: its own environment pointing into a temporary
+// folder, the real file system behind a fault injector, a scripted process
+// runner, a fake clock and settable rights.
+struct TestMachine {
+  TempDir root;
+  FakeEnv env;
+  FaultyFileSystem fs{real_machine().fs};
+  ScriptedProcessRunner proc;
+  FakeClock clock;
+  FakeRights rights;
+  Machine machine{env, fs, proc, clock, rights};
+
+  // Sets LOCALAPPDATA, APPDATA, SystemRoot, ProgramData and ProgramFiles to
+  // folders below the temporary root (the folders themselves are not created).
+  TestMachine();
+  std::string file(std::string_view relative) const;           // path below the root
+  void write(const std::string& path, const std::string& bytes);  // creates parents
+  std::string read(const std::string& path);
+  bool exists(const std::string& path);
+};
+
+}  // namespace zw::test

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "common/path.h"
+#include "common/text.h"
+
+namespace zw {
+namespace {
+
+TEST(Text, TrimUsesUnicodeWhiteSpace) {
+  struct Case { std::string in, out; } cases[] = {
+      {"  a b \t", "a b"},
+      {"\xC2\xA0x\xE3\x80\x80", "x"},           // U+00A0 and U+3000
+      {"\xE2\x80\xA8y\xC2\x85", "y"},           // U+2028 and U+0085
+      {"\x1C\x1Fz\x0B\x0C", "z"},
+      {"\xE2\x80\x8Bq", "\xE2\x80\x8Bq"},       // U+200B is not white space
+      {"\xC3\xA4", "\xC3\xA4"},
+      {"   ", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim(c.in), c.out) << c.in;
+  EXPECT_TRUE(is_blank("\t \xE2\x80\x83"));
+  EXPECT_FALSE(is_blank(" x "));
+}
+
+TEST(Text, LossyDecodingReplacesEachMaximalInvalidSubsequence) {
+  struct Case { std::string in, out; } cases[] = {
+      {"ok \xC3\xA4", "ok \xC3\xA4"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      {"\xE2\x82", "\xEF\xBF\xBD"},                      // truncated sequence: one U+FFFD
+      {"\xE2\x82" "A", "\xEF\xBF\xBD" "A"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},          // overlong: two
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // surrogate: three
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decode_utf8_lossy(c.in), c.out);
+    EXPECT_EQ(is_valid_utf8(c.in), c.in == c.out);
+  }
+}
+
+TEST(Text, LinesSplitAtLfCrLfAndCrOnly) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(split_lines("a\nb\r\nc\rd"), (V{"a", "b", "c", "d"}));
+  EXPECT_EQ(split_lines("a\n"), (V{"a"}));
+  EXPECT_EQ(split_lines("a\n\n"), (V{"a", ""}));
+  EXPECT_EQ(split_lines(""), V{});
+  EXPECT_EQ(split_lines("\r\n"), (V{""}));
+  // Other separators stay inside their line: a rewrite joins with LF.
+  EXPECT_EQ(split_lines("a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e"),
+            (V{"a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e"}));
+  EXPECT_EQ(join_lines({"a", "", "b"}), "a\n\nb");
+}
+
+TEST(Path, SamePathIgnoresCase) {
+  EXPECT_TRUE(same_path("C:\\Windows\\System32", "c:\\WINDOWS\\system32"));
+  EXPECT_TRUE(same_path("C:\\Users\\J\xC3\x96RG", "c:\\users\\j\xC3\xB6rg"));
+  EXPECT_FALSE(same_path("C:\\a", "C:\\ab"));
+  EXPECT_EQ(strip_bom("\xEF\xBB\xBFx"), "x");
+}
+
+}  // namespace
+}  // namespace zw

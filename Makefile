@@ -23,3 +23,10 @@ run: bootstrap
 
 clean:
 	rm -rf build dist
+
+dist: bootstrap
+	@scripts/build.sh windows
+	@scripts/dist.sh
+
+bench: bootstrap
+	@scripts/bench.sh

@@ -7,7 +7,7 @@ limit=$((1536 * 1024))
 for f in zielweiche.exe zielweiche.com; do
   size=$(x86_64-w64-mingw32-strip --strip-all -o /dev/stdout "build/windows/$f" | wc -c)
   printf '%-28s %8d bytes  (%.2f MB)  target < 1.50 MB  %s\n' "$f stripped" "$size" \
-    "$(echo "$size / 1048576" | bc -l)" "$([ "$size" -lt "$limit" ] && echo ok || echo OVER)"
+    "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')" "$([ "$size" -lt "$limit" ] && echo ok || echo OVER)"
 done
 dir=build/bench
 if [ ! -f "$dir/build.ninja" ]; then

@@ -8,7 +8,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   googletest nlohmann-json3-dev
   wine64 fonts-wine xvfb xauth imagemagick x11-utils
-  python3 zip unzip
+  python3 zip unzip time
 )
 
 missing=()

@@ -1,0 +1,23 @@
+#pragma once
+// The one pair of converters between the program's UTF-8 and the UTF-16 of
+// the Win32 API. Nothing else converts text at the API edge.
+#include <string>
+#include <string_view>
+
+namespace zw {
+
+// Invalid UTF-8 becomes U+FFFD rather than failing: a path or argument with a
+// broken byte still reaches the API, which then reports it as not found.
+std::wstring widen(std::string_view utf8);
+
+// Unpaired surrogates (which Windows allows in names) become U+FFFD.
+std::string narrow(std::wstring_view utf16);
+
+// Text in a Windows code page (such as the console's OEM page) as UTF-8.
+std::string code_page_to_utf8(std::string_view bytes, unsigned code_page);
+
+// The system's description of a Win32 error in the machine's language, with
+// its number: "Access is denied. (error 5)".
+std::string system_message(unsigned long error);
+
+}  // namespace zw

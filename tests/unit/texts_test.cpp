@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "common/text.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+TEST(Texts, BothLanguagesHaveEveryKeyAndNoEmptyText) {
+  ASSERT_EQ(TEXTS.size(), 2u);
+  const auto& de = TEXTS.at("de");
+  const auto& en = TEXTS.at("en");
+  EXPECT_EQ(de.size(), 65u);
+  for (const auto& [key, text] : de) {
+    EXPECT_TRUE(en.count(key)) << key;
+    EXPECT_FALSE(text.empty()) << key;
+    EXPECT_TRUE(is_valid_utf8(text)) << key;
+  }
+  for (const auto& [key, text] : en) {
+    EXPECT_TRUE(de.count(key)) << key;
+    EXPECT_FALSE(text.empty()) << key;
+  }
+}
+
+TEST(Texts, LookupFallsBackToGermanThenToTheKey) {
+  EXPECT_EQ(tr("key", "de"), "Server-Schl\xC3\xBCssel (optional):");
+  EXPECT_EQ(tr("key", "en"), "Server key (optional):");
+  EXPECT_EQ(tr("close", "fr"), "Schlie\xC3\x9F" "en");
+  EXPECT_EQ(tr("close", ""), "Schlie\xC3\x9F" "en");
+  EXPECT_EQ(tr("close", "EN"), "Schlie\xC3\x9F" "en");
+  EXPECT_EQ(tr("no_such_entry", "en"), "no_such_entry");
+  EXPECT_EQ(tr("window_title", "en"), std::string("Zielweiche ") + APP_VERSION);
+
+  const TextTable partial = {{"de", {{"a", "A-de"}, {"b", "B-de"}}}, {"en", {{"a", "A-en"}}}};
+  EXPECT_EQ(tr_in(partial, "a", "en"), "A-en");
+  EXPECT_EQ(tr_in(partial, "b", "en"), "B-de");
+  EXPECT_EQ(tr_in(partial, "c", "en"), "c");
+  EXPECT_EQ(tr_in(partial, "a", "xx"), "A-de");
+}
+
+TEST(Texts, NormalizeLanguageKeepsOnlyEnglish) {
+  EXPECT_EQ(normalize_language("en"), "en");
+  for (const char* other : {"de", "", "fr", "EN", "en "}) EXPECT_EQ(normalize_language(other), "de");
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+  EXPECT_EQ(text.back(), '\n');
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
+    lines.push_back(text.substr(start, nl - start));
+  return lines;
+}
+
+TEST(Texts, HelpAndAboutHaveTheSameShapeInBothLanguages) {
+  for (const char* lang : {"de", "en"}) {
+    const auto help = text_lines(HELP_TEXT.at(lang));
+    ASSERT_EQ(help.size(), 25u) << lang;
+    EXPECT_EQ(help.front(), APP_NAME);
+    EXPECT_EQ(help.back(), APP_URL);
+    EXPECT_NE(help[12].find(std::string(EXAMPLE_SERVER) + "."), std::string::npos) << help[12];
+    for (size_t i : {1, 4, 10, 16, 19, 22}) EXPECT_EQ(help[i], "") << lang << " line " << i;
+
+    const auto info = text_lines(INFO_TEXT.at(lang));
+    ASSERT_EQ(info.size(), 10u) << lang;
+    EXPECT_EQ(info[1], std::string("Version ") + APP_VERSION);
+    EXPECT_NE(info[3].find(CONTACT), std::string::npos);
+    EXPECT_NE(info[4].find(APP_URL), std::string::npos);
+  }
+  EXPECT_EQ(text_lines(HELP_TEXT.at("de"))[14], "3. \"Eigene Server aktivieren\" dr\xC3\xBC" "cken.");
+  EXPECT_EQ(text_lines(HELP_TEXT.at("en"))[14], "3. Click \"Activate own servers\".");
+}
+
+}  // namespace
+}  // namespace zw

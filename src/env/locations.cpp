@@ -1,0 +1,121 @@
+#include "env/locations.h"
+
+#include <initializer_list>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+// An empty variable is as good as a missing one: a path built from "" would
+// point into the current folder.
+std::optional<std::string> var(const Env& env, const char* name) {
+  auto v = env.get(name);
+  if (!v || v->empty()) return std::nullopt;
+  return v;
+}
+
+std::string var_or(const Env& env, const char* name, const char* fallback) {
+  auto v = var(env, name);
+  return v ? *v : std::string(fallback);
+}
+
+std::string below(std::string base, std::initializer_list<const char*> parts) {
+  for (const char* p : parts) base = path_join(base, p);
+  return base;
+}
+
+#ifdef _WIN32
+constexpr const char* DEFAULT_SYSTEM_ROOT = "C:\\Windows";
+constexpr const char* DEFAULT_PROGRAM_DATA = "C:\\ProgramData";
+constexpr const char* DEFAULT_PROGRAM_FILES = "C:\\Program Files";
+#else
+// The native build maps Windows' defaults to absolute POSIX folders of the
+// same names: a relative path would point into the working folder.
+constexpr const char* DEFAULT_SYSTEM_ROOT = "/C:/Windows";
+constexpr const char* DEFAULT_PROGRAM_DATA = "/C:/ProgramData";
+constexpr const char* DEFAULT_PROGRAM_FILES = "/C:/Program Files";
+#endif
+
+std::string system_root(const Env& env) { return var_or(env, "SystemRoot", DEFAULT_SYSTEM_ROOT); }
+
+std::string system_profile_config(const Env& env) {
+  return below(system_root(env), {"System32", "config", "systemprofile", "AppData", "Roaming",
+                                  "RustDesk", "config", "RustDesk2.toml"});
+}
+
+std::string program_data_config(const Env& env) {
+  return below(var_or(env, "ProgramData", DEFAULT_PROGRAM_DATA),
+               {"RustDesk", "config", "RustDesk2.toml"});
+}
+
+}  // namespace
+
+std::string settings_dir(const Env& env) {
+  auto base = var(env, "LOCALAPPDATA");
+  if (!base) base = var(env, "APPDATA");
+  if (!base) throw Error("LOCALAPPDATA/APPDATA is not set.");
+  return below(*base, {SETTINGS_VENDOR, SETTINGS_APP});
+}
+
+std::string settings_file(const Env& env) { return path_join(settings_dir(env), "settings.json"); }
+
+std::string rustdesk_config_dir(const Env& env) {
+  auto base = var(env, "APPDATA");
+  if (!base) throw Error("APPDATA is not set.");
+  return below(*base, {"RustDesk", "config"});
+}
+
+std::string rustdesk_config_file(const Env& env) {
+  return path_join(rustdesk_config_dir(env), "RustDesk2.toml");
+}
+
+std::string rustdesk_service_config_file(const Env& env) {
+  return below(system_root(env), {"ServiceProfiles", "LocalService", "AppData", "Roaming",
+                                  "RustDesk", "config", "RustDesk2.toml"});
+}
+
+std::string backup_dir(const Env& env) {
+  return path_join(rustdesk_config_dir(env), "server-switcher-backups");
+}
+
+std::vector<std::string> candidate_config_files(const Env& env) {
+  std::vector<std::string> result;
+  for (std::string p : {rustdesk_config_file(env), rustdesk_service_config_file(env),
+                        system_profile_config(env), program_data_config(env)}) {
+    bool seen = false;
+    for (const auto& earlier : result) seen = seen || same_path(earlier, p);
+    if (!seen) result.push_back(std::move(p));
+  }
+  return result;
+}
+
+bool is_optional_candidate(const Env& env, const std::string& path) {
+  // A path that is also the user or service copy is not optional: the
+  // de-duplication kept it in its first (mandatory) place.
+  if (same_path(path, rustdesk_config_file(env)) ||
+      same_path(path, rustdesk_service_config_file(env)))
+    return false;
+  return same_path(path, system_profile_config(env)) || same_path(path, program_data_config(env));
+}
+
+std::optional<std::string> find_rustdesk_exe(Machine& m) {
+  std::vector<std::string> candidates = {
+      below(var_or(m.env, "ProgramFiles", DEFAULT_PROGRAM_FILES), {"RustDesk", "rustdesk.exe"})};
+  if (auto local = var(m.env, "LOCALAPPDATA")) {
+    candidates.push_back(below(*local, {"RustDesk", "rustdesk.exe"}));
+    candidates.push_back(below(*local, {"rustdesk", "rustdesk.exe"}));
+  }
+  for (const auto& c : candidates) {
+    try {
+      if (m.fs.exists(c)) return c;
+    } catch (const Error&) {
+      // A folder we may not look into holds no program we could start.
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace zw

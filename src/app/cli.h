@@ -1,6 +1,9 @@
 #pragma once
 // The command line: options, the action order and exit statuses.
 #include <functional>
+#include <map>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,5 +20,48 @@ using WindowRunner = std::function<int(Machine&)>;
 // the exit status: 0 done, 1 error, 2 usage error.
 int run_main(Machine& machine, Output& output, const std::vector<std::string>& args,
              const WindowRunner& open_window);
+
+// A wrong command line: the message goes after the usage, status 2.
+class UsageError : public std::runtime_error {
+ public:
+  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+};
+
+struct CliOption {
+  enum class Kind { Flag, Text };
+  std::string name;                  // with the leading "--"
+  Kind kind;
+  std::vector<std::string> choices;  // allowed values; empty: any text
+  std::string help;
+};
+
+struct ParsedArgs {
+  bool help = false;
+  std::set<std::string> flags;                // names of the flags given
+  std::map<std::string, std::string> values;  // last value of each value option given
+  bool flag(const std::string& name) const { return flags.count(name) > 0; }
+  const std::string* value(const std::string& name) const {
+    auto it = values.find(name);
+    return it == values.end() ? nullptr : &it->second;
+  }
+};
+
+class OptionParser {
+ public:
+  OptionParser(std::string prog, std::string description, std::vector<CliOption> options);
+  // Throws UsageError. Stops at the help option, as later arguments no longer matter.
+  ParsedArgs parse(const std::vector<std::string>& args) const;
+  std::string usage() const;  // one line, with its line end
+  std::string help() const;   // usage, description and every option
+  const std::vector<CliOption>& options() const { return options_; }
+
+ private:
+  const CliOption& match(const std::string& given) const;
+  std::string prog_, description_;
+  std::vector<CliOption> options_;
+};
+
+// The program's options, in the order the help lists them.
+OptionParser build_parser();
 
 }  // namespace zw

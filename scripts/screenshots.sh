@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Renders the main window in German and English, the Help window and the
+# warning box to PNG files under build/screenshots/ (Wine under Xvfb; the
+# window is put into each state by build/windows/tests/gui_screens.exe).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$(pwd)"
+out="$root/build/screenshots"
+prefix="$root/build/wine-shots"
+
+if [ -z "${ZW_IN_XVFB:-}" ]; then
+  scripts/build.sh windows
+  mkdir -p "$out"
+  export ZW_IN_XVFB=1
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+export WINEPREFIX="$prefix" WINEDEBUG=-all ZW_WINEPREFIX="$prefix"
+wine=/usr/lib/wine/wine64
+cleanup() { /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
+trap cleanup EXIT
+scripts/wine-prefix.sh "$prefix"
+# Wine's own visual style, so the shots show the themed look of today's Windows.
+theme='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'
+"$wine" reg add "$theme" /v ThemeActive /d 1 /f >/dev/null 2>&1
+"$wine" reg add "$theme" /v DllName /d 'C:\windows\resources\themes\light\light.msstyles' /f >/dev/null 2>&1
+"$wine" reg add "$theme" /v ColorName /d NormalColor /f >/dev/null 2>&1
+"$wine" reg add "$theme" /v SizeName /d NormalSize /f >/dev/null 2>&1
+
+# A machine as a user has it: saved entries and RustDesk on own servers.
+user="$(ls "$prefix/drive_c/users" | grep -v -x -e Public | head -n1)"
+home="$prefix/drive_c/users/$user"
+settings_dir="$home/AppData/Local/Kelvora/Zielweiche"
+config_dir="$home/AppData/Roaming/RustDesk/config"
+mkdir -p "$settings_dir" "$config_dir"
+printf "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\ncustom-rendezvous-server = 'rustdesk.example.com'\nrelay-server = 'rustdesk.example.com'\nkey = 'OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw='\n" \
+  > "$config_dir/RustDesk2.toml"
+
+settings() {
+  printf '{\n  "language": "%s",\n  "rendezvous": "rustdesk.example.com",\n  "relay": "",\n  "api": "",\n  "key": ""\n}\n' "$1" \
+    > "$settings_dir/settings.json"
+}
+
+# shot <name> <scenario>: runs the scenario, waits for its marker, captures.
+shot() {
+  local name="$1" scenario="$2" marker="$out/.marker"
+  rm -f "$marker"
+  "$wine" build/windows/tests/gui_screens.exe "$scenario" "$(winepath -w "$marker" 2>/dev/null || echo "Z:${marker//\//\\}")" >/dev/null 2>&1 &
+  local pid=$!
+  for _ in $(seq 1 600); do
+    [ -s "$marker" ] && break
+    sleep 0.1
+  done
+  if [ ! -s "$marker" ]; then
+    echo "screenshots: $name did not appear" >&2
+    kill "$pid" 2>/dev/null || true
+    return 1
+  fi
+  read -r x y w h < "$marker"
+  import -window root -crop "${w}x${h}+${x}+${y}" +repage "$out/$name.png"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  echo "screenshots: $out/$name.png (${w}x${h})"
+}
+
+settings de
+shot main-de main
+shot warning-de warning
+settings en
+shot main-en main
+shot help-en help

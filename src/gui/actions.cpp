@@ -1,0 +1,120 @@
+// The window's actions that change RustDesk, and the text windows. The
+// operations run on a worker thread so the window stays responsive (a switch
+// can take a minute); the window thread keeps every control to itself.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "config/switching.h"
+#include "gui/ids.h"
+#include "gui/switcher_app.h"
+#include "gui/text_window.h"
+#include "runtime/service.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
+
+// Controls and menu items that start something that touches the machine.
+constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
+                                   ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
+constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_RESTART};
+
+}  // namespace
+
+void SwitcherApp::activate_custom() {
+  if (busy_) return;
+  const Profile profile = current_profile();
+  if (profile.at("rendezvous").empty()) {
+    boxes_.show(root, gui::BoxKind::warning, APP_NAME, tr("missing_server", lang));
+    return;
+  }
+  try {
+    for (const auto& [k, v] : profile) settings[k] = v;
+    save_settings(machine_, settings);
+  } catch (const std::exception& e) {
+    show_error(e.what());
+    return;
+  }
+  Machine& m = machine_;
+  const std::string language = lang;
+  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
+}
+
+void SwitcherApp::activate_public() {
+  if (busy_) return;
+  Machine& m = machine_;
+  const std::string language = lang;
+  start_operation(true, [&m, language] { return switch_to_public(m, true, language); });
+}
+
+void SwitcherApp::restart_only() {
+  if (busy_) return;
+  Machine& m = machine_;
+  const std::string language = lang;
+  start_operation(false, [&m, language] { return restart_rustdesk(m, language); });
+}
+
+void SwitcherApp::start_operation(bool refresh, std::function<std::string()> work) {
+  refresh_after_ = refresh;
+  set_busy(true);
+  HWND target = root;
+  try {
+    worker_ = std::thread([this, target, work = std::move(work)] {
+      Outcome outcome;
+      try {
+        outcome.text = work();
+      } catch (const std::exception& e) {
+        outcome = {false, e.what()};
+      } catch (...) {
+        outcome = {false, "unknown failure"};
+      }
+      outcome_ = std::move(outcome);  // read by the window thread after join()
+      PostMessageW(target, WM_OPERATION_DONE, 0, 0);
+    });
+  } catch (const std::exception& e) {
+    set_busy(false);
+    show_error(e.what());
+  }
+}
+
+void SwitcherApp::finish_operation() {
+  if (!worker_.joinable()) return;
+  worker_.join();
+  const Outcome outcome = std::move(outcome_);
+  set_busy(false);
+  if (outcome.ok) {
+    append_log(outcome.text);
+    if (refresh_after_) guarded([this] { reload_status(); });
+  } else {
+    show_error(outcome.text);
+  }
+  if (close_when_done_ && root) DestroyWindow(root);
+}
+
+void SwitcherApp::set_busy(bool on) {
+  busy_ = on;
+  HWND focus = GetFocus();
+  for (int id : ACTION_CONTROLS) {
+    HWND c = GetDlgItem(root, id);
+    if (on && c == focus) SetFocus(log);  // a disabled control can't keep the keyboard
+    EnableWindow(c, on ? FALSE : TRUE);
+  }
+  for (int id : ACTION_MENU_ITEMS) EnableMenuItem(actions_menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
+  DrawMenuBar(root);
+  HWND bar = GetDlgItem(root, ids::BUSY_BAR);
+  SendMessageW(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, 30);
+  ShowWindow(bar, on ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(GetDlgItem(root, ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
+}
+
+void SwitcherApp::show_help() { show_text_window(tr("help_title", lang), HELP_TEXT.at(normalize_language(lang))); }
+
+void SwitcherApp::show_info() { show_text_window(tr("info_title", lang), INFO_TEXT.at(normalize_language(lang))); }
+
+HWND SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
+  return gui::open_text_window(root, title, body, tr("open_website", lang), tr("close", lang), style_ == "classic");
+}
+
+}  // namespace zw

@@ -1,0 +1,251 @@
+#include "gui/gui_util.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "common/text.h"
+#include "platform/wide_win.h"
+
+namespace zw::gui {
+
+UINT window_dpi(HWND hwnd) {
+  const UINT dpi = hwnd ? GetDpiForWindow(hwnd) : GetDpiForSystem();
+  return dpi ? dpi : 96;
+}
+
+HFONT create_message_font(UINT dpi) {
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0, dpi))
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  // Older systems: the font at the system DPI, rescaled.
+  metrics.cbSize = sizeof(metrics);
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0)) {
+    metrics.lfMessageFont.lfHeight =
+        MulDiv(metrics.lfMessageFont.lfHeight, static_cast<int>(dpi), static_cast<int>(GetDpiForSystem()));
+    return CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  return create_font(L"Segoe UI", 9, false, dpi);
+}
+
+HFONT create_font(const wchar_t* face, int points, bool bold, UINT dpi) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(points, static_cast<int>(dpi), 72);
+  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = CLEARTYPE_QUALITY;
+  lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  return CreateFontIndirectW(&lf);
+}
+
+std::string get_text(HWND hwnd) {
+  const int n = GetWindowTextLengthW(hwnd);
+  std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+  const int got = GetWindowTextW(hwnd, w.data(), n + 1);
+  w.resize(static_cast<size_t>(got > 0 ? got : 0));
+  return narrow(w);
+}
+
+void set_text(HWND hwnd, std::string_view utf8) { SetWindowTextW(hwnd, widen(utf8).c_str()); }
+
+std::string lf_to_crlf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::string crlf_to_lf(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i)
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  return out;
+}
+
+namespace {
+
+// A screen DC with a font selected, for measuring.
+class MeasureDc {
+ public:
+  MeasureDc(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
+    old_ = SelectObject(dc_, font);
+  }
+  ~MeasureDc() {
+    SelectObject(dc_, old_);
+    ReleaseDC(hwnd_, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND hwnd_;
+  HDC dc_;
+  HGDIOBJ old_;
+};
+
+}  // namespace
+
+SIZE text_size(HWND any, HFONT font, std::string_view utf8, bool no_prefix) {
+  MeasureDc dc(any, font);
+  const std::wstring w = widen(utf8);
+  RECT r{0, 0, 0, 0};
+  DrawTextW(dc.get(), w.c_str(), static_cast<int>(w.size()), &r,
+            DT_CALCRECT | DT_SINGLELINE | (no_prefix ? DT_NOPREFIX : 0u));
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+int wrapped_height(HWND any, HFONT font, std::string_view utf8, int width) {
+  MeasureDc dc(any, font);
+  const std::wstring w = widen(utf8);
+  RECT r{0, 0, width, 0};
+  DrawTextW(dc.get(), w.c_str(), static_cast<int>(w.size()), &r,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  return r.bottom - r.top;
+}
+
+int line_height(HWND any, HFONT font) {
+  MeasureDc dc(any, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc.get(), &tm);
+  return tm.tmHeight;
+}
+
+int average_char_width(HWND any, HFONT font) {
+  MeasureDc dc(any, font);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc.get(), &tm);
+  return tm.tmAveCharWidth;
+}
+
+namespace {
+
+bool is_letter_or_digit(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+  return IsCharAlphaNumericW(static_cast<wchar_t>(c)) != 0 && c <= 0xFFFF;
+}
+
+char32_t fold(char32_t c) {
+  if (c > 0xFFFF) return c;
+  wchar_t w[2] = {static_cast<wchar_t>(c), 0};
+  CharLowerW(w);
+  return w[0];
+}
+
+}  // namespace
+
+std::string with_mnemonic(std::string_view text, std::set<char32_t>& taken) {
+  struct Cp { char32_t c; size_t begin; };
+  std::vector<Cp> cps;
+  const std::string valid = decode_utf8_lossy(text);
+  for (size_t pos = 0; pos < valid.size();) {
+    const size_t begin = pos;
+    cps.push_back({next_code_point(valid, pos), begin});
+  }
+  auto pick = [&](bool word_start_only) -> long {
+    for (size_t i = 0; i < cps.size(); ++i) {
+      const char32_t c = cps[i].c;
+      if (!is_letter_or_digit(c) || taken.count(fold(c))) continue;
+      const bool starts_word = i == 0 || !is_letter_or_digit(cps[i - 1].c);
+      if (!word_start_only || starts_word) return static_cast<long>(i);
+    }
+    return -1;
+  };
+  long chosen = pick(true);
+  if (chosen < 0) chosen = pick(false);
+  std::string out;
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (static_cast<long>(i) == chosen) out += '&';
+    if (cps[i].c == U'&') out += '&';
+    append_utf8(out, cps[i].c);
+  }
+  if (chosen >= 0) taken.insert(fold(cps[static_cast<size_t>(chosen)].c));
+  return out;
+}
+
+std::string escape_mnemonic(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += '&';
+    out += c;
+  }
+  return out;
+}
+
+std::string strip_mnemonic(std::string_view label) {
+  std::string out;
+  for (size_t i = 0; i < label.size(); ++i) {
+    if (label[i] == '&') {
+      if (i + 1 < label.size() && label[i + 1] == '&') out += '&';
+      ++i;
+      if (i < label.size() && label[i] != '&') out += label[i];
+      continue;
+    }
+    out += label[i];
+  }
+  return out;
+}
+
+namespace {
+
+LRESULT CALLBACK edit_keys_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR) {
+  switch (msg) {
+    case WM_GETDLGCODE: {
+      LRESULT code = DefSubclassProc(hwnd, msg, wp, lp);
+      // A multi-line edit asks for every key; give Tab, Enter and Esc back
+      // to the dialog manager (the text areas are read-only anyway).
+      const MSG* m = reinterpret_cast<const MSG*>(lp);
+      if (m && m->message == WM_KEYDOWN &&
+          (m->wParam == VK_TAB || m->wParam == VK_RETURN || m->wParam == VK_ESCAPE))
+        code &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
+      else if (!m)
+        code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      return code;
+    }
+    case WM_CHAR:
+      if (wp == 1) {  // Ctrl+A
+        SendMessageW(hwnd, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(hwnd, edit_keys_proc, id);
+      break;
+  }
+  return DefSubclassProc(hwnd, msg, wp, lp);
+}
+
+std::set<HWND>& dialog_windows() {
+  static std::set<HWND> windows;  // only touched on the window thread
+  return windows;
+}
+
+}  // namespace
+
+void install_edit_keys(HWND edit) { SetWindowSubclass(edit, edit_keys_proc, 1, 0); }
+
+void add_dialog_window(HWND hwnd) { dialog_windows().insert(hwnd); }
+void remove_dialog_window(HWND hwnd) { dialog_windows().erase(hwnd); }
+
+bool route_dialog_message(MSG& msg) {
+  if (!msg.hwnd) return false;
+  HWND root = GetAncestor(msg.hwnd, GA_ROOT);
+  if (!root || !dialog_windows().count(root)) return false;
+  return IsDialogMessageW(root, &msg) != 0;
+}
+
+void process_message(MSG& msg) {
+  if (route_dialog_message(msg)) return;
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
+void open_url(HWND owner, std::string_view url) {
+  ShellExecuteW(owner, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace zw::gui

@@ -1,0 +1,83 @@
+#pragma once
+// Small helpers shared by the window classes: DPI scaling, fonts, text in and
+// out of controls, mnemonics, the keyboard handling of edit controls, and the
+// message loop's dialog-key routing.
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace zw::gui {
+
+// A length given at 96 DPI, at this DPI.
+inline int scale(int px96, UINT dpi) { return MulDiv(px96, static_cast<int>(dpi), 96); }
+UINT window_dpi(HWND hwnd);
+
+// The system's message font (Segoe UI on current Windows) at this DPI.
+HFONT create_message_font(UINT dpi);
+// A named font at this DPI.
+HFONT create_font(const wchar_t* face, int points, bool bold, UINT dpi);
+
+// Owns one GDI font.
+class Font {
+ public:
+  Font() = default;
+  explicit Font(HFONT f) : font_(f) {}
+  ~Font() { reset(); }
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+  void reset(HFONT f = nullptr) {
+    if (font_) DeleteObject(font_);
+    font_ = f;
+  }
+  HFONT get() const { return font_; }
+
+ private:
+  HFONT font_ = nullptr;
+};
+
+// Text of a control as UTF-8, and back.
+std::string get_text(HWND hwnd);
+void set_text(HWND hwnd, std::string_view utf8);
+
+// Line ends: the program's texts use LF, edit controls need CR LF.
+std::string lf_to_crlf(std::string_view text);
+std::string crlf_to_lf(std::string_view text);
+
+// Size of a text drawn in a font: one line (with "&" taken as a mnemonic
+// mark unless no_prefix), or wrapped to a width.
+SIZE text_size(HWND any, HFONT font, std::string_view utf8, bool no_prefix = false);
+int wrapped_height(HWND any, HFONT font, std::string_view utf8, int width);
+// Height of one line of text, and the average character width, in a font.
+int line_height(HWND any, HFONT font);
+int average_char_width(HWND any, HFONT font);
+
+// A label with an access key: existing "&" are doubled, and one "&" goes
+// before the first letter that starts a word and isn't taken yet (else any
+// free letter). The chosen letter is added to `taken`.
+std::string with_mnemonic(std::string_view text, std::set<char32_t>& taken);
+// A label shown literally ("&" doubled).
+std::string escape_mnemonic(std::string_view text);
+// The label as the user reads it.
+std::string strip_mnemonic(std::string_view label);
+
+// Makes an edit control behave in the keyboard loop: Ctrl+A selects all, and
+// Tab, Enter and Esc are left to the dialog manager even in a multi-line edit
+// (so Tab leaves the log and Esc closes a text window).
+void install_edit_keys(HWND edit);
+
+// Top-level windows whose keyboard navigation the message loop handles with
+// IsDialogMessage (the main window and the text windows).
+void add_dialog_window(HWND hwnd);
+void remove_dialog_window(HWND hwnd);
+// Gives the message to the dialog manager of its top-level window; true when
+// it was handled there (then it must not be translated or dispatched).
+bool route_dialog_message(MSG& msg);
+// One message-loop step for a message already retrieved.
+void process_message(MSG& msg);
+
+// Opens an address in the default browser.
+void open_url(HWND owner, std::string_view url);
+
+}  // namespace zw::gui

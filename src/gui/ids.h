@@ -1,0 +1,54 @@
+#pragma once
+// Control and menu IDs of the main window and the text windows. The window
+// tests drive the real window through these, so they live in one place.
+// IDOK (1) and IDCANCEL (2) are left to the dialog manager: Enter in an entry
+// field sends IDOK, which nothing answers, so a stray Enter never switches.
+
+namespace zw::ids {
+
+// Main window: labels and fields.
+inline constexpr int TITLE = 1001;
+inline constexpr int LANGUAGE_LABEL = 1002;
+inline constexpr int LANGUAGE_CHOICE = 1003;
+inline constexpr int SUBTITLE = 1004;
+inline constexpr int ACTIVE_MODE_LABEL = 1005;
+inline constexpr int MODE = 1006;
+inline constexpr int CUSTOM_GROUP = 1007;
+inline constexpr int RENDEZVOUS_LABEL = 1010;
+inline constexpr int RENDEZVOUS = 1011;
+inline constexpr int RELAY_LABEL = 1012;
+inline constexpr int RELAY = 1013;
+inline constexpr int API_LABEL = 1014;
+inline constexpr int API = 1015;
+inline constexpr int KEY_LABEL = 1016;
+inline constexpr int KEY = 1017;
+
+// Main window: buttons.
+inline constexpr int ACTIVATE_CUSTOM = 1020;
+inline constexpr int ACTIVATE_PUBLIC = 1021;
+inline constexpr int SAVE = 1022;
+inline constexpr int RESTART = 1023;
+inline constexpr int STATUS_BUTTON = 1024;
+
+// Main window: status panel, log and the busy indicator.
+inline constexpr int STATUS_FRAME = 1030;
+inline constexpr int STATUS = 1031;
+inline constexpr int LOG_LABEL = 1032;
+inline constexpr int LOG = 1033;
+inline constexpr int BUSY_TEXT = 1034;
+inline constexpr int BUSY_BAR = 1035;
+
+// Menu items (the menu commands arrive as WM_COMMAND like the buttons).
+inline constexpr int MENU_RELOAD = 1101;
+inline constexpr int MENU_RESTART = 1102;
+inline constexpr int MENU_QUIT = 1103;
+inline constexpr int MENU_HELP = 1104;
+inline constexpr int MENU_INFO = 1105;
+inline constexpr int MENU_WEBSITE = 1106;
+
+// Text windows (Help, About).
+inline constexpr int TEXT_BODY = 1201;
+inline constexpr int TEXT_WEBSITE = 1202;
+inline constexpr int TEXT_CLOSE = 1203;
+
+}  // namespace zw::ids

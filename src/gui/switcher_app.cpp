@@ -1,0 +1,456 @@
+// The main window: construction, the window procedure, the language and the
+// window's own state (entries, status, log).
+#include "gui/switcher_app.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+#include <ctime>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "config/reading.h"
+#include "gui/gui_texts.h"
+#include "gui/ids.h"
+#include "platform/wide_win.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+const wchar_t* const MAIN_CLASS = L"ZielweicheMainWindow";
+constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
+
+// Widget keys of the buttons, their IDs and the text entries of their hover help.
+struct ButtonSpec { const char* key; int id; const char* tooltip; };
+constexpr ButtonSpec BUTTONS[] = {
+    {"activate_custom", ids::ACTIVATE_CUSTOM, "tooltip_custom"},
+    {"activate_public", ids::ACTIVATE_PUBLIC, "tooltip_public"},
+    {"save", ids::SAVE, "tooltip_save"},
+    {"restart", ids::RESTART, "tooltip_restart"},
+    {"status_button", ids::STATUS_BUTTON, "tooltip_status"},
+};
+
+struct FieldSpec { const char* key; int label_id; int entry_id; };
+constexpr FieldSpec FIELDS[] = {
+    {"rendezvous", ids::RENDEZVOUS_LABEL, ids::RENDEZVOUS},
+    {"relay", ids::RELAY_LABEL, ids::RELAY},
+    {"api", ids::API_LABEL, ids::API},
+    {"key", ids::KEY_LABEL, ids::KEY},
+};
+
+void register_main_class(WNDPROC proc) {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  wc.lpszClassName = MAIN_CLASS;
+  RegisterClassExW(&wc);
+  done = true;
+}
+
+// The first non-empty value of these keys; values that name RustDesk's public
+// servers are no own-server entry (RustDesk caches the public rendezvous host
+// in rendezvous_server itself).
+std::string first_own_value(const std::map<std::string, std::string>& values,
+                            std::initializer_list<const char*> keys) {
+  for (const char* k : keys) {
+    auto it = values.find(k);
+    if (it == values.end() || is_blank(it->second)) continue;
+    return is_public_server_value(it->second) ? std::string() : it->second;
+  }
+  return "";
+}
+
+}  // namespace
+
+SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes) : machine_(machine), boxes_(boxes) {
+  settings = load_settings(machine_);
+  lang = normalize_language(settings["language"]);
+  register_main_class(window_proc);
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+  InitCommonControlsEx(&icc);
+
+  root = CreateWindowExW(0, MAIN_CLASS, widen(tr("window_title", lang)).c_str(),
+                         WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,
+                         nullptr, nullptr, GetModuleHandleW(nullptr), this);
+  if (!root) throw Error("The window could not be created: " + system_message(GetLastError()));
+  try {
+    dpi_ = gui::window_dpi(root);
+    style_ = _apply_windows_style();
+    mode.clear();
+    status.clear();
+    language_choice = tr("language_name", lang);
+    prefill_ = profile_from_current_or_settings(machine_, settings);
+    _build_menu();
+    _build_ui();
+    apply_language();
+    reload_status();
+
+    // 900 x 700 (at least 780 x 600) is the room for the content; the frame
+    // and the menu bar come on top. It must still fit the screen.
+    RECT r{0, 0, gui::scale(900, dpi_), gui::scale(700, dpi_)};
+    AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi_);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTOPRIMARY), &mi);
+    const RECT& work = mi.rcWork;
+    const int w = std::min<int>(r.right - r.left, work.right - work.left);
+    const int h = std::min<int>(r.bottom - r.top, work.bottom - work.top);
+    SetWindowPos(root, nullptr, work.left + (work.right - work.left - w) / 2,
+                 work.top + (work.bottom - work.top - h) / 2, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+  } catch (...) {
+    DestroyWindow(root);
+    throw;
+  }
+}
+
+SwitcherApp::~SwitcherApp() {
+  if (worker_.joinable()) worker_.join();
+  tooltips_.clear();
+  if (root) DestroyWindow(root);
+}
+
+void SwitcherApp::show() {
+  ShowWindow(root, SW_SHOW);
+  UpdateWindow(root);
+}
+
+int SwitcherApp::run() {
+  show();
+  running_ = true;
+  MSG msg;
+  while (root && GetMessageW(&msg, nullptr, 0, 0) > 0) gui::process_message(msg);
+  running_ = false;
+  return 0;
+}
+
+std::string SwitcherApp::_apply_windows_style() {
+  // "xpnative" and "vista" both stand for the visual styles of common
+  // controls 6; "classic" is the unthemed look, taken when styles are off.
+  if (IsAppThemed()) return "xpnative";
+  return "classic";
+}
+
+void SwitcherApp::_build_menu() {
+  menu = CreateMenu();
+  actions_menu = CreatePopupMenu();
+  help_menu = CreatePopupMenu();
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_RELOAD, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
+  AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_QUIT, L"-");
+  AppendMenuW(help_menu, MF_STRING, ids::MENU_HELP, L"-");
+  AppendMenuW(help_menu, MF_STRING, ids::MENU_INFO, L"-");
+  AppendMenuW(help_menu, MF_STRING, ids::MENU_WEBSITE, L"-");
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(actions_menu), L"-");
+  AppendMenuW(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(help_menu), L"-");
+  SetMenu(root, menu);
+}
+
+HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, int id, const std::string& key) {
+  HWND hwnd = CreateWindowExW(ex_style, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, root,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  if (!hwnd) throw Error("The window could not be created: " + system_message(GetLastError()));
+  if (style_ == "classic") SetWindowTheme(hwnd, L"", L"");
+  if (!key.empty()) widgets[key] = hwnd;
+  return hwnd;
+}
+
+void SwitcherApp::_field(HWND, int row, const std::string& name, HWND& variable) {
+  const FieldSpec& spec = FIELDS[row];
+  HWND caption = add_control(L"STATIC", SS_LEFT, 0, spec.label_id, name + "_label");
+  variable = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, spec.entry_id, name);
+  widgets.erase(name);  // the entry's text is the user's, not the language's
+  auto it = prefill_.find(name);
+  gui::set_text(variable, it == prefill_.end() ? "" : it->second);
+  field_rows_.push_back({caption, variable});
+}
+
+void SwitcherApp::_build_ui() {
+  // Created top to bottom: creation order is the tab order.
+  add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::TITLE, "title");
+  add_control(L"STATIC", SS_LEFT, 0, ids::LANGUAGE_LABEL, "language_label");
+  HWND combo = add_control(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ids::LANGUAGE_CHOICE,
+                           "language_choice");
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr("language_name", "de")).c_str()));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr("language_name", "en")).c_str()));
+  add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::SUBTITLE, "subtitle");
+  add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ACTIVE_MODE_LABEL, "active_mode_label");
+  add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::MODE, "mode");
+  add_control(L"BUTTON", BS_GROUPBOX, 0, ids::CUSTOM_GROUP, "custom_group");
+  _field(root, 0, "rendezvous", rendezvous);
+  _field(root, 1, "relay", relay);
+  _field(root, 2, "api", api);
+  _field(root, 3, "key", key);
+  for (const ButtonSpec& b : BUTTONS) {
+    HWND button = add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, b.id, b.key);
+    const std::string entry = b.tooltip;
+    tooltips_.push_back(std::make_unique<Tooltip>(button, [this, entry] { return tr(entry, lang); }));
+  }
+  add_control(L"STATIC", SS_ETCHEDFRAME, 0, ids::STATUS_FRAME);
+  // The status is an edit so that its paths can be selected and copied.
+  HWND status_box = add_control(L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, ids::STATUS, "status");
+  gui::install_edit_keys(status_box);
+  add_control(L"STATIC", SS_LEFT, 0, ids::LOG_LABEL, "log_label");
+  HWND busy_text = add_control(L"STATIC", SS_RIGHT | SS_NOPREFIX, 0, ids::BUSY_TEXT);
+  HWND busy_bar = add_control(PROGRESS_CLASSW, PBS_MARQUEE, 0, ids::BUSY_BAR);
+  ShowWindow(busy_text, SW_HIDE);
+  ShowWindow(busy_bar, SW_HIDE);
+  log = add_control(L"EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                    WS_EX_CLIENTEDGE, ids::LOG);
+  SendMessageW(log, EM_SETLIMITTEXT, 0, 0);
+  gui::install_edit_keys(log);
+  apply_dpi(dpi_);
+}
+
+void SwitcherApp::apply_language() {
+  gui::set_text(root, tr("window_title", lang));
+  language_choice = tr("language_name", lang);
+  SendMessageW(widgets["language_choice"], CB_SETCURSEL, lang == "en" ? 1 : 0, 0);
+
+  // Access keys: the menu bar's letters first (Alt+letter must still open
+  // the menus), then the buttons, then the captions of the fields.
+  std::set<char32_t> taken;
+  auto set_menu_text = [](HMENU m, UINT item, bool by_position, const std::string& text) {
+    const std::wstring w = widen(text);
+    MENUITEMINFOW mii{};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_STRING;
+    mii.dwTypeData = const_cast<wchar_t*>(w.c_str());
+    SetMenuItemInfoW(m, item, by_position, &mii);
+  };
+  set_menu_text(menu, 0, TRUE, gui::with_mnemonic(tr("actions_menu", lang), taken));
+  set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr("help_menu", lang), taken));
+  std::set<char32_t> actions_taken, help_taken;
+  set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE, gui::with_mnemonic(tr("reload", lang), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr("restart", lang), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr("quit", lang), actions_taken));
+  set_menu_text(help_menu, ids::MENU_HELP, FALSE, gui::with_mnemonic(tr("open_help", lang), help_taken));
+  set_menu_text(help_menu, ids::MENU_INFO, FALSE, gui::with_mnemonic(tr("open_info", lang), help_taken));
+  set_menu_text(help_menu, ids::MENU_WEBSITE, FALSE, gui::with_mnemonic(tr("open_website", lang), help_taken));
+  DrawMenuBar(root);
+
+  for (const ButtonSpec& b : BUTTONS)
+    gui::set_text(widgets[b.key], gui::with_mnemonic(tr(b.id == ids::STATUS_BUTTON ? "status" : b.key, lang), taken));
+  gui::set_text(widgets["language_label"], gui::with_mnemonic(tr("language", lang), taken));
+  for (const FieldSpec& f : FIELDS)
+    gui::set_text(widgets[std::string(f.key) + "_label"], gui::with_mnemonic(tr(f.key, lang), taken));
+  gui::set_text(widgets["log_label"], gui::with_mnemonic(tr("log", lang), taken));
+
+  gui::set_text(widgets["title"], tr("title", lang));
+  gui::set_text(widgets["subtitle"], tr("subtitle", lang));
+  gui::set_text(widgets["active_mode_label"], tr("active_mode", lang));
+  gui::set_text(widgets["custom_group"], gui::escape_mnemonic(tr("custom_group", lang)));
+  gui::set_text(GetDlgItem(root, ids::BUSY_TEXT), gui::gui_tr("busy", lang));
+  // An open hover help would still speak the old language.
+  for (auto& t : tooltips_) t->hide();
+  _layout();
+}
+
+void SwitcherApp::on_language_changed() {
+  if (busy_) return;
+  const LRESULT sel = SendMessageW(widgets["language_choice"], CB_GETCURSEL, 0, 0);
+  std::string shown;
+  if (sel >= 0) {
+    const LRESULT n = SendMessageW(widgets["language_choice"], CB_GETLBTEXTLEN, sel, 0);
+    std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(widgets["language_choice"], CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(w.data()));
+    w.resize(static_cast<size_t>(n));
+    shown = narrow(w);
+  }
+  lang = shown == "English" ? "en" : "de";
+  settings["language"] = lang;
+  apply_language();
+  // A failed save is shown, but the window still turns to the new language.
+  guarded([this] { save_entries(true); });
+  guarded([this] { reload_status(); });
+}
+
+Profile SwitcherApp::current_profile() {
+  return Profile{{"language", lang},
+                 {"rendezvous", trim(gui::get_text(rendezvous))},
+                 {"relay", trim(gui::get_text(relay))},
+                 {"api", trim(gui::get_text(api))},
+                 {"key", trim(gui::get_text(key))}};
+}
+
+void SwitcherApp::save_entries(bool silent) {
+  for (const auto& [k, v] : current_profile()) settings[k] = v;
+  save_settings(machine_, settings);
+  if (!silent) append_log(tr("settings_saved", lang));
+}
+
+void SwitcherApp::append_log(const std::string& text) {
+  const std::tm t = machine_.clock.local_time();
+  char stamp[16];
+  std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &t);
+  const std::wstring entry = widen(gui::lf_to_crlf("[" + std::string(stamp) + "] " + text + "\n\n"));
+  const int end = GetWindowTextLengthW(log);
+  SendMessageW(log, EM_SETSEL, end, end);
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(entry.c_str()));
+  SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+void SwitcherApp::reload_status() {
+  mode = mode_label(detect_effective_mode_code(machine_), lang);
+  status = status_text(machine_, lang);
+  gui::set_text(widgets["mode"], mode);
+  gui::set_text(widgets["status"], gui::lf_to_crlf(status));
+  _layout();
+}
+
+Profile SwitcherApp::profile_from_current_or_settings(Machine& machine, const Settings& settings) {
+  Profile p;
+  for (const char* k : {"rendezvous", "relay", "api", "key"}) {
+    auto it = settings.find(k);
+    p[k] = it == settings.end() ? "" : it->second;
+  }
+  std::string text;
+  try {
+    text = read_user_config(machine);
+  } catch (const IoError&) {
+    return p;  // an unreadable configuration leaves the saved entries
+  }
+  const ServerValues found = extract_server_values(text);
+  std::map<std::string, std::string> all = found.top;
+  all.insert(found.options.begin(), found.options.end());
+  if (p["rendezvous"].empty()) p["rendezvous"] = first_own_value(all, {"rendezvous_server", "custom-rendezvous-server"});
+  if (p["relay"].empty()) p["relay"] = first_own_value(all, {"relay_server", "custom-relay-server", "relay-server"});
+  if (p["api"].empty()) p["api"] = first_own_value(all, {"api_server", "custom-api-server", "api-server"});
+  if (p["key"].empty()) {
+    auto it = found.options.find("key");
+    if (it != found.options.end()) p["key"] = it->second;
+  }
+  return p;
+}
+
+Tooltip* SwitcherApp::tooltip_for(HWND widget) {
+  for (auto& t : tooltips_)
+    if (t->widget() == widget) return t.get();
+  return nullptr;
+}
+
+void SwitcherApp::show_error(const std::string& message) {
+  boxes_.show(root, gui::BoxKind::error, APP_NAME, message);
+  append_log("Error: " + message);
+}
+
+void SwitcherApp::guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    show_error(e.what());
+  }
+}
+
+void SwitcherApp::on_command(int id, int code) {
+  switch (id) {
+    case ids::LANGUAGE_CHOICE:
+      if (code == CBN_SELCHANGE) on_language_changed();
+      return;
+    case ids::ACTIVATE_CUSTOM: guarded([this] { activate_custom(); }); return;
+    case ids::ACTIVATE_PUBLIC: guarded([this] { activate_public(); }); return;
+    case ids::RESTART:
+    case ids::MENU_RESTART: guarded([this] { restart_only(); }); return;
+    case ids::SAVE:
+      if (!busy_) guarded([this] { save_entries(); });
+      return;
+    case ids::STATUS_BUTTON:
+    case ids::MENU_RELOAD:
+      if (!busy_) guarded([this] { reload_status(); });
+      return;
+    case ids::MENU_QUIT: on_close(); return;
+    case ids::MENU_HELP: show_help(); return;
+    case ids::MENU_INFO: show_info(); return;
+    case ids::MENU_WEBSITE: gui::open_url(root, APP_URL); return;
+    default: return;  // IDOK from Enter in a field, IDCANCEL from Esc: nothing
+  }
+}
+
+void SwitcherApp::on_close() {
+  if (!busy_) {
+    DestroyWindow(root);
+    return;
+  }
+  if (close_when_done_) return;
+  if (boxes_.show(root, gui::BoxKind::question, APP_NAME, gui::gui_tr("close_while_busy", lang)) == IDYES)
+    close_when_done_ = true;
+}
+
+LRESULT CALLBACK SwitcherApp::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto* self = reinterpret_cast<SwitcherApp*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  if (msg == WM_NCCREATE) {
+    self = static_cast<SwitcherApp*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+    self->root = hwnd;
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    gui::add_dialog_window(hwnd);
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+  return self->handle(msg, wp, lp);
+}
+
+LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND:
+      on_command(LOWORD(wp), HIWORD(wp));
+      return 0;
+    case WM_SIZE:
+      _layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      const UINT dpi = gui::window_dpi(root);
+      RECT r{0, 0, gui::scale(780, dpi), gui::scale(600, dpi)};
+      AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      apply_dpi(HIWORD(wp));
+      SetWindowPos(root, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                   suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+      _layout();
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+      // The log is read-only but reads best on the window colour.
+      if (reinterpret_cast<HWND>(lp) == log) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+      }
+      break;
+    case WM_OPERATION_DONE:
+      finish_operation();
+      return 0;
+    case WM_CLOSE:
+      on_close();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return busy_ ? FALSE : TRUE;
+    case WM_DESTROY:
+      for (auto& t : tooltips_) t->hide();
+      if (running_) PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      gui::remove_dialog_window(root);
+      SetWindowLongPtrW(root, GWLP_USERDATA, 0);
+      {
+        HWND old = root;
+        root = nullptr;
+        return DefWindowProcW(old, msg, wp, lp);
+      }
+  }
+  return DefWindowProcW(root, msg, wp, lp);
+}
+
+}  // namespace zw

@@ -1,0 +1,193 @@
+#include "gui/text_window.h"
+
+#include <uxtheme.h>
+
+#include <set>
+
+#include "gui/gui_util.h"
+#include "gui/ids.h"
+#include "platform/wide_win.h"
+#include "texts/texts.h"
+
+namespace zw::gui {
+namespace {
+
+// Sizes at 96 DPI. Window sizes are client sizes, like the main window's.
+constexpr int WIDTH = 720, HEIGHT = 560, MIN_WIDTH = 560, MIN_HEIGHT = 400;
+constexpr int PAD = 12, BUTTON_MIN_WIDTH = 88, BUTTON_PAD_X = 24, BUTTON_PAD_Y = 10, BUTTON_MIN_HEIGHT = 26;
+
+class TextWindow {
+ public:
+  static HWND open(HWND owner, const std::string& title, const std::string& body,
+                   const std::string& website_label, const std::string& close_label, bool classic) {
+    register_class();
+    auto* self = new TextWindow();
+    self->classic_ = classic;
+    const UINT dpi = window_dpi(owner);
+    RECT r{0, 0, scale(WIDTH, dpi), scale(HEIGHT, dpi)};
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    AdjustWindowRectExForDpi(&r, style, FALSE, 0, dpi);
+    RECT owner_rect{};
+    GetWindowRect(owner, &owner_rect);
+    // A little below and right of the owner's corner, so several stay visible.
+    const int offset = scale(40, dpi);
+    HWND hwnd = CreateWindowExW(0, TEXT_WINDOW_CLASS, widen(title).c_str(), style,
+                                owner_rect.left + offset, owner_rect.top + offset, r.right - r.left,
+                                r.bottom - r.top, owner, nullptr, GetModuleHandleW(nullptr), self);
+    if (!hwnd) {
+      delete self;
+      return nullptr;
+    }
+    self->fill(body, website_label, close_label);
+    ShowWindow(hwnd, SW_SHOW);
+    SetFocus(self->body_);
+    return hwnd;
+  }
+
+ private:
+  static void register_class() {
+    static bool done = false;
+    if (done) return;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    wc.lpszClassName = TEXT_WINDOW_CLASS;
+    RegisterClassExW(&wc);
+    done = true;
+  }
+
+  void fill(const std::string& body, const std::string& website_label, const std::string& close_label) {
+    HINSTANCE inst = GetModuleHandleW(nullptr);
+    body_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                                ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
+                            0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_BODY)), inst, nullptr);
+    std::set<char32_t> taken;
+    website_ = CreateWindowExW(0, L"BUTTON", widen(with_mnemonic(website_label, taken)).c_str(),
+                               WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_WEBSITE)), inst, nullptr);
+    close_ = CreateWindowExW(0, L"BUTTON", widen(with_mnemonic(close_label, taken)).c_str(),
+                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_CLOSE)), inst, nullptr);
+    if (classic_)
+      for (HWND c : {body_, website_, close_}) SetWindowTheme(c, L"", L"");
+    install_edit_keys(body_);
+    SendMessageW(body_, EM_SETLIMITTEXT, 0, 0);
+    set_text(body_, lf_to_crlf(body));
+    apply_dpi(window_dpi(hwnd_));
+  }
+
+  void apply_dpi(UINT dpi) {
+    dpi_ = dpi;
+    font_.reset(create_message_font(dpi));
+    for (HWND c : {body_, website_, close_})
+      SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    layout();
+  }
+
+  void layout() {
+    if (!body_) return;
+    RECT rc;
+    GetClientRect(hwnd_, &rc);
+    const int pad = scale(PAD, dpi_);
+    const int font_h = line_height(hwnd_, font_.get());
+    const int button_h = std::max(scale(BUTTON_MIN_HEIGHT, dpi_), font_h + scale(BUTTON_PAD_Y, dpi_));
+    auto button_w = [&](HWND b) {
+      return std::max(scale(BUTTON_MIN_WIDTH, dpi_),
+                      static_cast<int>(text_size(hwnd_, font_.get(), get_text(b)).cx) + scale(BUTTON_PAD_X, dpi_));
+    };
+    const int button_y = rc.bottom - pad - button_h;
+    const int body_h = std::max(0, button_y - pad - pad);
+    const int close_w = button_w(close_);
+    HDWP dwp = BeginDeferWindowPos(3);
+    dwp = DeferWindowPos(dwp, body_, nullptr, pad, pad, std::max(0, static_cast<int>(rc.right) - 2 * pad), body_h,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    dwp = DeferWindowPos(dwp, website_, nullptr, pad, button_y, button_w(website_), button_h,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    dwp = DeferWindowPos(dwp, close_, nullptr, rc.right - pad - close_w, button_y, close_w, button_h,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+    EndDeferWindowPos(dwp);
+  }
+
+  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    auto* self = reinterpret_cast<TextWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE) {
+      self = static_cast<TextWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
+      self->hwnd_ = hwnd;
+      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+      add_dialog_window(hwnd);
+    }
+    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+    switch (msg) {
+      case WM_SIZE:
+        self->layout();
+        return 0;
+      case WM_GETMINMAXINFO: {
+        const UINT dpi = window_dpi(hwnd);
+        RECT r{0, 0, scale(MIN_WIDTH, dpi), scale(MIN_HEIGHT, dpi)};
+        AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE, 0, dpi);
+        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+        info->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+        return 0;
+      }
+      case WM_DPICHANGED: {
+        const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+        self->dpi_ = HIWORD(wp);
+        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        self->apply_dpi(HIWORD(wp));
+        return 0;
+      }
+      case WM_CTLCOLORSTATIC:
+        // The read-only text reads best on the window colour, not greyed out.
+        if (reinterpret_cast<HWND>(lp) == self->body_) {
+          HDC dc = reinterpret_cast<HDC>(wp);
+          SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+          SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+          return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
+        }
+        break;
+      case WM_COMMAND:
+        switch (LOWORD(wp)) {
+          case ids::TEXT_WEBSITE:
+            open_url(hwnd, APP_URL);
+            return 0;
+          case ids::TEXT_CLOSE:
+          case IDCANCEL:  // Esc
+            DestroyWindow(hwnd);
+            return 0;
+        }
+        return 0;
+      case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+      case WM_NCDESTROY:
+        remove_dialog_window(hwnd);
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        delete self;
+        return DefWindowProcW(hwnd, msg, wp, lp);
+    }
+    return DefWindowProcW(hwnd, msg, wp, lp);
+  }
+
+  HWND hwnd_ = nullptr;
+  HWND body_ = nullptr;
+  HWND website_ = nullptr;
+  HWND close_ = nullptr;
+  UINT dpi_ = 96;
+  bool classic_ = false;
+  Font font_;
+};
+
+}  // namespace
+
+HWND open_text_window(HWND owner, const std::string& title, const std::string& body,
+                      const std::string& website_label, const std::string& close_label, bool classic) {
+  return TextWindow::open(owner, title, body, website_label, close_label, classic);
+}
+
+}  // namespace zw::gui

@@ -1,0 +1,20 @@
+#pragma once
+// The Help and About windows: a read-only text with "Open website" and
+// "Close". Not modal; each menu click opens another one.
+#include <windows.h>
+
+#include <string>
+
+namespace zw::gui {
+
+// Opens a text window owned by `owner` (kept above it, no taskbar button of
+// its own). The texts are fixed once it is open. `classic` drops the visual
+// styles as the main window does. Returns the new window.
+HWND open_text_window(HWND owner, const std::string& title, const std::string& body,
+                      const std::string& website_label, const std::string& close_label,
+                      bool classic);
+
+// The class name of text windows, so tests can find them.
+inline constexpr const wchar_t* TEXT_WINDOW_CLASS = L"ZielweicheTextWindow";
+
+}  // namespace zw::gui

@@ -1,0 +1,79 @@
+#pragma once
+// Drives the real main window in-process: a TestMachine behind it, message
+// boxes answered by the test, and message pumping instead of a user.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "gui/gui_util.h"
+#include "gui/ids.h"
+#include "gui/message_boxes.h"
+#include "gui/switcher_app.h"
+
+namespace zw::test {
+
+class FakeBoxes : public gui::MessageBoxes {
+ public:
+  struct Shown {
+    gui::BoxKind kind;
+    std::string title, text;
+  };
+  std::vector<Shown> shown;
+  std::deque<int> answers;  // for questions; IDNO when none is left
+  std::function<void()> on_show;
+
+  int show(HWND, gui::BoxKind kind, const std::string& title, const std::string& text) override {
+    shown.push_back({kind, title, text});
+    if (on_show) on_show();
+    if (kind != gui::BoxKind::question) return IDOK;
+    if (answers.empty()) return IDNO;
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+  }
+};
+
+// Processes every message waiting in this thread's queue.
+void pump();
+// Pumps until the condition holds; gives up (returning false) only after a
+// generous bound, so a hang fails the test instead of the whole run.
+bool pump_until(const std::function<bool()>& done);
+
+class WindowTest : public ::testing::Test {
+ protected:
+  TestMachine tm;
+  FakeBoxes boxes;
+  std::unique_ptr<SwitcherApp> app;
+
+  void TearDown() override;
+  // The settings file and the user configuration the window reads.
+  std::string settings_path() { return tm.file("Local/Kelvora/Zielweiche/settings.json"); }
+  std::string user_config_path() { return tm.file("Roaming/RustDesk/config/RustDesk2.toml"); }
+  std::string service_config_path() {
+    return tm.file("Windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml");
+  }
+  void save_settings_file(const std::string& language, const std::string& rendezvous = "",
+                          const std::string& relay = "");
+
+  void open();
+  HWND item(int id) const { return GetDlgItem(app->root, id); }
+  // A control's text with CR LF as LF, and a label's text as the user reads it.
+  std::string text(int id) const { return gui::crlf_to_lf(gui::get_text(item(id))); }
+  std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
+  std::string menu_label(int id) const;
+  void type(int id, const std::string& value) { gui::set_text(item(id), value); }
+  // A click as the button gets it from the mouse; then the queue is pumped.
+  void click(int id);
+  void command(int id);  // a menu command
+  void wait_idle();
+  void choose_language(const std::string& name);
+  std::string log() const { return text(ids::LOG); }
+};
+
+}  // namespace zw::test

@@ -1,0 +1,74 @@
+// Puts the real window into one state for a screenshot (scripts/screenshots.sh):
+//   gui_screens main|help|warning <marker file>
+// It runs against the machine it is started on (a throwaway Wine prefix the
+// script seeds). Once the state is on screen it writes the rectangle to
+// capture ("x y width height") to the marker file and waits to be ended.
+#include <windows.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "gui/ids.h"
+#include "gui/switcher_app.h"
+#include "platform/wide_win.h"
+
+namespace {
+
+HWND find_owned(DWORD thread, const wchar_t* cls) {
+  struct Search { const wchar_t* cls; HWND found; } s{cls, nullptr};
+  EnumThreadWindows(
+      thread,
+      [](HWND w, LPARAM lp) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(lp);
+        wchar_t name[64];
+        GetClassNameW(w, name, 64);
+        if (IsWindowVisible(w) && lstrcmpW(name, s->cls) == 0) {
+          s->found = w;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) return 2;
+  const std::wstring scenario = argv[1];
+  const std::wstring marker = argv[2];
+  zw::SwitcherApp app(zw::real_machine(), zw::gui::system_message_boxes());
+  app.show();
+  const DWORD thread = GetCurrentThreadId();
+  const wchar_t* target_class = L"ZielweicheMainWindow";
+  if (scenario == L"help") {
+    app.show_help();
+    target_class = L"ZielweicheTextWindow";
+  } else if (scenario == L"warning") {
+    SetWindowTextW(app.rendezvous, L"");
+    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
+    target_class = L"#32770";
+  }
+  // Waits for the state to be painted, then tells the script where it is.
+  std::thread watcher([thread, target_class, marker] {
+    for (int i = 0; i < 600; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      HWND w = find_owned(thread, target_class);
+      if (!w) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      RECT r;
+      GetWindowRect(w, &r);
+      if (FILE* f = _wfopen(marker.c_str(), L"w")) {
+        std::fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
+        std::fclose(f);
+      }
+      return;
+    }
+  });
+  watcher.detach();
+  return app.run();
+}

@@ -21,6 +21,9 @@ run: bootstrap
 	@scripts/build.sh windows
 	@scripts/run.sh $(ARGS)
 
+screenshots: bootstrap
+	@scripts/screenshots.sh
+
 clean:
 	rm -rf build dist
 

@@ -46,7 +46,7 @@ void pump();
 bool pump_until(const std::function<bool()>& done);
 
 class WindowTest : public ::testing::Test {
- protected:
+ public:
   TestMachine tm;
   FakeBoxes boxes;
   std::unique_ptr<SwitcherApp> app;

@@ -1,20 +1,314 @@
-// The main window: construction, prefill, language, save, log, hover help.
+// The main window's own state: prefill, language, saving, log, hover help,
+// layout and keyboard.
+#include <windows.h>
+#include <uxtheme.h>
+
+#include <algorithm>
+
 #include "harness.h"
+#include "config/reading.h"
+#include "platform/wide_win.h"
 #include "texts/texts.h"
 
 namespace zw::test {
 namespace {
 
-using WindowState = WindowTest;
+using MainWindow = WindowTest;
 
-TEST_F(WindowState, PrefillsFromSavedSettingsAndOpensInSavedLanguage) {
+TEST_F(MainWindow, PrefillsFromSavedSettingsAndOpensInSavedLanguage) {
   save_settings_file("en", "192.0.2.10:21116", "relay.example.net");
   open();
   EXPECT_EQ(text(ids::RENDEZVOUS), "192.0.2.10:21116");
   EXPECT_EQ(text(ids::RELAY), "relay.example.net");
   EXPECT_EQ(text(ids::LANGUAGE_CHOICE), "English");
-  EXPECT_EQ(gui::get_text(app->root), tr("window_title", "en"));
   EXPECT_EQ(label(ids::ACTIVATE_CUSTOM), "Activate own servers");
+  EXPECT_EQ(gui::get_text(app->root), std::string(APP_NAME) + " " + APP_VERSION);
+}
+
+TEST_F(MainWindow, PrefillsEmptyFieldsFromTheUserConfigurationOnly) {
+  save_settings_file("de", "", "saved-relay.example.net");
+  tm.write(user_config_path(),
+           "rendezvous_server = 'id.example.net:21116'\n"
+           "[options]\n"
+           "custom-relay-server = 'config-relay.example.net'\n"
+           "api-server = 'http://api.example.net:21114'\n"
+           "key = 'KEY='\n");
+  tm.write(service_config_path(), "[options]\ncustom-api-server = 'service-api.example.net'\n");
+  open();
+  EXPECT_EQ(text(ids::RENDEZVOUS), "id.example.net:21116");
+  EXPECT_EQ(text(ids::RELAY), "saved-relay.example.net");  // a saved value wins
+  EXPECT_EQ(text(ids::API), "http://api.example.net:21114");  // RustDesk's own key, read last
+  EXPECT_EQ(text(ids::KEY), "KEY=");
+}
+
+TEST_F(MainWindow, PrefillIgnoresRustDesksCachedPublicServerAndUnreadableFiles) {
+  // RustDesk writes the public host it last used to rendezvous_server itself;
+  // it is no own server and must not end up in the entry.
+  tm.write(user_config_path(), "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\nkey = 'K'\n");
+  open();
+  EXPECT_EQ(text(ids::RENDEZVOUS), "");
+  EXPECT_EQ(text(ids::KEY), "K");
+  app.reset();
+
+  save_settings_file("de", "saved.example.net");
+  tm.write(user_config_path(), "[options]\nkey = 'K'\ncustom-relay-server = 'r.example.net'\n");
+  tm.fs.fail("read", "RustDesk2.toml");
+  open();
+  EXPECT_EQ(text(ids::RENDEZVOUS), "saved.example.net");
+  EXPECT_EQ(text(ids::RELAY), "");
+  EXPECT_EQ(text(ids::KEY), "");
+}
+
+// Every language-dependent text of the window with its text entry.
+struct Labelled { int id; const char* entry; };
+constexpr Labelled LABELS[] = {
+    {ids::TITLE, "title"}, {ids::SUBTITLE, "subtitle"}, {ids::LANGUAGE_LABEL, "language"},
+    {ids::ACTIVE_MODE_LABEL, "active_mode"}, {ids::CUSTOM_GROUP, "custom_group"},
+    {ids::RENDEZVOUS_LABEL, "rendezvous"}, {ids::RELAY_LABEL, "relay"}, {ids::API_LABEL, "api"},
+    {ids::KEY_LABEL, "key"}, {ids::ACTIVATE_CUSTOM, "activate_custom"}, {ids::ACTIVATE_PUBLIC, "activate_public"},
+    {ids::SAVE, "save"}, {ids::RESTART, "restart"}, {ids::STATUS_BUTTON, "status"}, {ids::LOG_LABEL, "log"},
+};
+constexpr Labelled MENU_ITEMS[] = {
+    {ids::MENU_RELOAD, "reload"}, {ids::MENU_RESTART, "restart"}, {ids::MENU_QUIT, "quit"},
+    {ids::MENU_HELP, "open_help"}, {ids::MENU_INFO, "open_info"}, {ids::MENU_WEBSITE, "open_website"},
+};
+constexpr Labelled HOVER_HELP[] = {
+    {ids::ACTIVATE_CUSTOM, "tooltip_custom"}, {ids::ACTIVATE_PUBLIC, "tooltip_public"},
+    {ids::SAVE, "tooltip_save"}, {ids::RESTART, "tooltip_restart"}, {ids::STATUS_BUTTON, "tooltip_status"},
+};
+
+void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
+  for (const Labelled& l : LABELS)
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root, l.id))), tr(l.entry, lang)) << l.entry;
+  for (const Labelled& l : MENU_ITEMS) {
+    wchar_t buf[256];
+    const int n = GetMenuStringW(app.menu, static_cast<UINT>(l.id), buf, 256, MF_BYCOMMAND);
+    EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(l.entry, lang));
+  }
+  const char* bar[] = {"actions_menu", "help_menu"};
+  for (UINT pos = 0; pos < 2; ++pos) {
+    wchar_t buf[256];
+    const int n = GetMenuStringW(app.menu, pos, buf, 256, MF_BYPOSITION);
+    EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(bar[pos], lang));
+  }
+  for (const Labelled& l : HOVER_HELP) {
+    Tooltip* tip = app.tooltip_for(GetDlgItem(app.root, l.id));
+    ASSERT_NE(tip, nullptr) << l.entry;
+    tip->show();
+    ASSERT_NE(tip->popup(), nullptr) << l.entry;
+    EXPECT_EQ(gui::get_text(tip->popup()), tr(l.entry, lang));
+    tip->hide();
+  }
+  EXPECT_EQ(gui::get_text(app.root), tr("window_title", lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LANGUAGE_CHOICE)), tr("language_name", lang));
+  EXPECT_EQ(app.language_choice, tr("language_name", lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::MODE)), mode_label("public", lang));
+  EXPECT_EQ(t.text(ids::STATUS).rfind(tr("path_mode", lang) + ": " + mode_label("public", lang) + "\n", 0), 0u);
+}
+
+TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus) {
+  open();
+  expect_language(*this, *app, "de");
+  type(ids::RENDEZVOUS, "  id.example.net  ");
+  type(ids::KEY, "K=");
+  choose_language("English");
+  EXPECT_EQ(app->lang, "en");
+  expect_language(*this, *app, "en");
+  EXPECT_EQ(log(), "");
+  EXPECT_EQ(tm.read(settings_path()),
+            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
+            "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
+  choose_language("Deutsch");
+  expect_language(*this, *app, "de");
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindow, HoverHelpOpensOncePerWidgetAndNeverEmpty) {
+  open();
+  Tooltip* tip = app->tooltip_for(item(ids::SAVE));
+  tip->show();
+  HWND first = tip->popup();
+  ASSERT_NE(first, nullptr);
+  tip->show();
+  EXPECT_EQ(tip->popup(), first);
+  RECT button, popup;
+  GetWindowRect(item(ids::SAVE), &button);
+  GetWindowRect(first, &popup);
+  EXPECT_EQ(popup.left, button.left + 24);
+  EXPECT_EQ(popup.top, button.bottom + 8);
+  const LONG_PTR style = GetWindowLongPtrW(first, GWL_STYLE);
+  EXPECT_EQ(style & (WS_DLGFRAME | WS_THICKFRAME), 0);  // no title bar, no frame
+  EXPECT_EQ(style & WS_BORDER, WS_BORDER);              // a thin border
+  tip->hide();
+  EXPECT_EQ(tip->popup(), nullptr);
+  EXPECT_FALSE(IsWindow(first));
+
+  Tooltip empty(item(ids::LOG_LABEL), [] { return std::string(); });
+  empty.show();
+  EXPECT_EQ(empty.popup(), nullptr);
+}
+
+TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
+  save_settings_file("en");
+  open();
+  type(ids::RENDEZVOUS, " 192.0.2.10:21116 ");
+  type(ids::API, "https://api.example.net");
+  click(ids::SAVE);
+  click(ids::SAVE);
+  const std::string entry = "[09:05:03] Entries were saved locally.\n\n";
+  EXPECT_EQ(log(), entry + entry);
+  EXPECT_EQ(tm.read(settings_path()),
+            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
+            "  \"api\": \"https://api.example.net\",\n  \"key\": \"\"\n}\n");
+  // The edit control holds CR LF.
+  EXPECT_NE(gui::get_text(item(ids::LOG)).find("locally.\r\n\r\n["), std::string::npos);
+}
+
+TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange) {
+  save_settings_file("de", "saved.example.net");
+  const std::string before = tm.read(settings_path());
+  open();
+  tm.fs.fail("create_new", "Zielweiche", "disk full");
+  tm.fs.fail("replace", "settings.json", "disk full");
+  click(ids::SAVE);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
+  EXPECT_EQ(boxes.shown[0].title, APP_NAME);
+  EXPECT_NE(boxes.shown[0].text.find("disk full"), std::string::npos);
+  EXPECT_EQ(log(), "[09:05:03] Error: " + boxes.shown[0].text + "\n\n");
+
+  choose_language("English");
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(label(ids::SAVE), "Save entries locally");  // the window still turned
+  EXPECT_EQ(tm.read(settings_path()), before);
+}
+
+TEST_F(MainWindow, LogEntryOfSeveralLinesHasOneTimeStampAndAnEmptyLineAfter) {
+  open();
+  app->append_log("first\nsecond\nthird");
+  tm.clock.local.tm_sec = 4;
+  app->append_log("next");
+  EXPECT_EQ(log(), "[09:05:03] first\nsecond\nthird\n\n[09:05:04] next\n\n");
+}
+
+// The window's own texts fit their controls, at 96 DPI and at 150 %, in both
+// languages, at the minimum size.
+void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
+  const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE,
+                          ids::RENDEZVOUS_LABEL, ids::RELAY_LABEL, ids::API_LABEL, ids::KEY_LABEL,
+                          ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
+                          ids::STATUS_BUTTON, ids::LOG_LABEL};
+  RECT client;
+  GetClientRect(app.root, &client);
+  for (int id : text_ids) {
+    HWND w = GetDlgItem(app.root, id);
+    RECT r;
+    GetWindowRect(w, &r);
+    MapWindowPoints(nullptr, app.root, reinterpret_cast<POINT*>(&r), 2);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
+    const SIZE need = gui::text_size(w, font, gui::get_text(w), id == ids::TITLE || id == ids::MODE);
+    EXPECT_GE(r.right - r.left, need.cx) << t.label(id);
+    EXPECT_GE(r.bottom - r.top, need.cy) << t.label(id);
+    EXPECT_GE(r.left, 0) << t.label(id);
+    EXPECT_LE(r.right, client.right) << t.label(id);
+  }
+  // The buttons stay in one row without overlapping.
+  const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON};
+  for (size_t i = 0; i + 1 < std::size(buttons); ++i) {
+    RECT a, b;
+    GetWindowRect(GetDlgItem(app.root, buttons[i]), &a);
+    GetWindowRect(GetDlgItem(app.root, buttons[i + 1]), &b);
+    EXPECT_LT(a.right, b.left);
+    EXPECT_EQ(a.top, b.top);
+  }
+  RECT log;
+  GetWindowRect(GetDlgItem(app.root, ids::LOG), &log);
+  MapWindowPoints(nullptr, app.root, reinterpret_cast<POINT*>(&log), 2);
+  EXPECT_GT(log.bottom - log.top, 3 * 10);
+  EXPECT_LE(log.bottom, client.bottom);
+}
+
+void resize_client(HWND root, int w, int h, UINT dpi) {
+  RECT r{0, 0, w, h};
+  AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(root, GWL_STYLE)), TRUE, 0, dpi);
+  SetWindowPos(root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+}
+
+TEST_F(MainWindow, NoTextIsClippedAtTheMinimumSizeInEitherLanguageOrAtHighDpi) {
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  tm.write(service_config_path(), "[options]\n");
+  open();
+  MINMAXINFO mmi{};
+  SendMessageW(app->root, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  RECT min_client{0, 0, 780, 600};
+  AdjustWindowRectExForDpi(&min_client, static_cast<DWORD>(GetWindowLongPtrW(app->root, GWL_STYLE)), TRUE, 0, 96);
+  EXPECT_EQ(mmi.ptMinTrackSize.x, min_client.right - min_client.left);
+  EXPECT_EQ(mmi.ptMinTrackSize.y, min_client.bottom - min_client.top);
+
+  resize_client(app->root, 780, 600, 96);
+  expect_nothing_clipped(*this, *app);
+  choose_language("English");
+  expect_nothing_clipped(*this, *app);
+
+  // Moving to a 150 % monitor: fonts and sizes grow with the DPI.
+  const int title_before = gui::line_height(app->root, reinterpret_cast<HFONT>(
+                                                          SendMessageW(item(ids::TITLE), WM_GETFONT, 0, 0)));
+  RECT suggested{0, 0, 0, 0};
+  GetWindowRect(app->root, &suggested);
+  suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
+  suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
+  SendMessageW(app->root, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  pump();
+  const int title_after = gui::line_height(app->root, reinterpret_cast<HFONT>(
+                                                         SendMessageW(item(ids::TITLE), WM_GETFONT, 0, 0)));
+  EXPECT_GT(title_after, title_before * 5 / 4);
+  expect_nothing_clipped(*this, *app);
+  choose_language("Deutsch");
+  expect_nothing_clipped(*this, *app);
+}
+
+TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
+  tm.write(user_config_path(), "[options]\n");
+  open();
+  type(ids::RENDEZVOUS, "id.example.net");
+  SetFocus(item(ids::RENDEZVOUS));
+  for (UINT m : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) PostMessageW(item(ids::RENDEZVOUS), m, VK_RETURN, 0);
+  pump();
+  EXPECT_FALSE(app->busy());
+  EXPECT_TRUE(tm.proc.calls.empty());
+  EXPECT_EQ(log(), "");
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_FALSE(tm.exists(settings_path()));
+
+  const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API, ids::KEY,
+                       ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
+                       ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    EXPECT_EQ(GetNextDlgTabItem(app->root, item(order[i]), FALSE), item(order[i + 1])) << i;
+
+  // Tab leaves the log (a multi-line edit would keep it), Esc closes nothing.
+  SetFocus(item(ids::LOG));
+  PostMessageW(item(ids::LOG), WM_KEYDOWN, VK_TAB, 0);
+  pump();
+  EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
+  PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
+  pump();
+  EXPECT_TRUE(IsWindow(app->root));
+}
+
+TEST_F(MainWindow, CtrlASelectsTheWholeLog) {
+  open();
+  app->append_log("one\ntwo");
+  SendMessageW(item(ids::LOG), WM_CHAR, 1, 0);  // Ctrl+A as TranslateMessage delivers it
+  DWORD from = 1, to = 0;
+  SendMessageW(item(ids::LOG), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(item(ids::LOG))));
+}
+
+TEST_F(MainWindow, StyleIsTheThemedLookWhenAvailableElseClassic) {
+  open();
+  EXPECT_EQ(app->style(), IsAppThemed() ? "xpnative" : "classic");
 }
 
 }  // namespace

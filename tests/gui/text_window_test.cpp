@@ -1,0 +1,96 @@
+// The Help and About windows.
+#include <vector>
+
+#include "gui/text_window.h"
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using TextWindows = WindowTest;
+
+std::vector<HWND> text_windows() {
+  std::vector<HWND> found;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND w, LPARAM lp) -> BOOL {
+        wchar_t cls[64];
+        GetClassNameW(w, cls, 64);
+        if (lstrcmpW(cls, gui::TEXT_WINDOW_CLASS) == 0) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(w);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+std::string body_of(HWND w) { return gui::crlf_to_lf(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
+
+TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
+  open();
+  command(ids::MENU_HELP);
+  command(ids::MENU_HELP);
+  std::vector<HWND> wins = text_windows();
+  ASSERT_EQ(wins.size(), 2u);
+  for (HWND w : wins) {
+    EXPECT_EQ(gui::get_text(w), tr("help_title", "de"));
+    EXPECT_EQ(body_of(w), HELP_TEXT.at("de"));
+    EXPECT_EQ(GetWindow(w, GW_OWNER), app->root);
+    EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr("close", "de"));
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr("open_website", "de"));
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_EQ(client.right, 720);
+    EXPECT_EQ(client.bottom, 560);
+  }
+  SendMessageW(GetDlgItem(wins[0], ids::TEXT_CLOSE), BM_CLICK, 0, 0);
+  pump();
+  EXPECT_FALSE(IsWindow(wins[0]));
+  EXPECT_TRUE(IsWindow(wins[1]));
+  EXPECT_TRUE(IsWindow(app->root));
+
+  // Esc in the text closes its window.
+  HWND body = GetDlgItem(wins[1], ids::TEXT_BODY);
+  SetFocus(body);
+  PostMessageW(body, WM_KEYDOWN, VK_ESCAPE, 0);
+  pump();
+  EXPECT_FALSE(IsWindow(wins[1]));
+  EXPECT_TRUE(IsWindow(app->root));
+}
+
+TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
+  open();
+  command(ids::MENU_INFO);
+  ASSERT_EQ(text_windows().size(), 1u);
+  HWND german = text_windows()[0];
+  choose_language("English");
+  command(ids::MENU_INFO);
+  std::vector<HWND> wins = text_windows();
+  ASSERT_EQ(wins.size(), 2u);
+  HWND english = wins[0] == german ? wins[1] : wins[0];
+  EXPECT_EQ(gui::get_text(german), tr("info_title", "de"));
+  EXPECT_EQ(body_of(german), INFO_TEXT.at("de"));
+  EXPECT_EQ(gui::get_text(english), tr("info_title", "en"));
+  EXPECT_EQ(body_of(english), INFO_TEXT.at("en"));
+
+  HWND body = GetDlgItem(german, ids::TEXT_BODY);
+  SendMessageW(body, EM_SETSEL, 0, 5);
+  SendMessageW(body, WM_CHAR, 'x', 0);
+  SendMessageW(body, WM_CHAR, VK_BACK, 0);
+  SendMessageW(body, WM_KEYDOWN, VK_DELETE, 0);
+  SendMessageW(body, WM_CUT, 0, 0);
+  SendMessageW(body, WM_CLEAR, 0, 0);
+  SendMessageW(body, WM_PASTE, 0, 0);
+  pump();
+  EXPECT_EQ(body_of(german), INFO_TEXT.at("de"));
+
+  SendMessageW(body, WM_CHAR, 1, 0);  // Ctrl+A
+  DWORD from = 1, to = 0;
+  SendMessageW(body, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+  EXPECT_EQ(from, 0u);
+  EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(body)));
+}
+
+}  // namespace
+}  // namespace zw::test

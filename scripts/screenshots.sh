@@ -65,7 +65,10 @@ shot() {
 
 settings de
 shot main-de main
+shot main-de-minimum minimum
 shot warning-de warning
 settings en
 shot main-en main
+shot main-en-minimum minimum
+shot main-en-busy busy
 shot help-en help

@@ -1,5 +1,5 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|help|warning <marker file>
+//   gui_screens main|minimum|busy|help|warning <marker file>
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -48,18 +48,28 @@ int wmain(int argc, wchar_t** argv) {
   if (scenario == L"help") {
     app.show_help();
     target_class = L"ZielweicheTextWindow";
+  } else if (scenario == L"minimum") {
+    RECT r{0, 0, 780, 600};
+    AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(app.root));
+    SetWindowPos(app.root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+  } else if (scenario == L"busy") {
+    // A restart takes a few seconds (the pause after ending RustDesk's
+    // processes); the shot is taken while it runs.
+    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
   } else if (scenario == L"warning") {
     SetWindowTextW(app.rendezvous, L"");
     PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
     target_class = L"#32770";
   }
   // Waits for the state to be painted, then tells the script where it is.
-  std::thread watcher([thread, target_class, marker] {
+  const bool busy = scenario == L"busy";
+  HWND bar = GetDlgItem(app.root, zw::ids::BUSY_BAR);
+  std::thread watcher([thread, target_class, marker, busy, bar] {
     for (int i = 0; i < 600; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 20 : 100));
       HWND w = find_owned(thread, target_class);
-      if (!w) continue;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+      if (!w || (busy && !IsWindowVisible(bar))) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 300 : 1500));
       RECT r;
       GetWindowRect(w, &r);
       if (FILE* f = _wfopen(marker.c_str(), L"w")) {

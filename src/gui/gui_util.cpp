@@ -126,7 +126,7 @@ namespace {
 
 bool is_letter_or_digit(char32_t c) {
   if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-  return IsCharAlphaNumericW(static_cast<wchar_t>(c)) != 0 && c <= 0xFFFF;
+  return c <= 0xFFFF && IsCharAlphaNumericW(static_cast<wchar_t>(c)) != 0;
 }
 
 char32_t fold(char32_t c) {

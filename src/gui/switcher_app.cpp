@@ -166,6 +166,7 @@ void SwitcherApp::_field(HWND, int row, const std::string& name, HWND& variable)
   const FieldSpec& spec = FIELDS[row];
   HWND caption = add_control(L"STATIC", SS_LEFT, 0, spec.label_id, name + "_label");
   variable = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, spec.entry_id, name);
+  gui::install_edit_keys(variable);
   widgets.erase(name);  // the entry's text is the user's, not the language's
   auto it = prefill_.find(name);
   gui::set_text(variable, it == prefill_.end() ? "" : it->second);
@@ -420,6 +421,11 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       _layout();
       return 0;
     }
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+      // The user may have changed the message font or the look.
+      apply_dpi(dpi_);
+      break;
     case WM_CTLCOLORSTATIC:
       // The log is read-only but reads best on the window colour.
       if (reinterpret_cast<HWND>(lp) == log) {

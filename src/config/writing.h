@@ -1,8 +1,10 @@
 #pragma once
 // Backups and writing of every configuration file.
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
@@ -11,7 +13,20 @@ namespace zw {
 
 using Transform = std::function<std::string(const std::string& old_text)>;
 
+// The backup name's parts: the path as a file name (backslashes and colons
+// trimmed from both ends, every run of characters other than A-Z a-z 0-9 _ . -
+// made one "_"), and the local time as "%Y%m%d-%H%M%S".
+std::string backup_safe_name(std::string_view path);
+std::string backup_stamp(const std::tm& local_time);
+
+// A byte-for-byte copy of `cfg` in backup_dir(), named {safe name}.{stamp}.bak,
+// or {safe name}.{stamp}-2.bak, -3, ... when that name is taken; nothing when
+// `cfg` doesn't exist. Throws IoError.
 std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg);
+
+// Rewrites every candidate configuration file with `transform`, backing each
+// existing one up first; one note per file. A file's input/output failure is
+// its note; any other error ends the whole operation.
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
                                            std::string_view language);
 

@@ -1,12 +1,168 @@
 #include "runtime/service.h"
 
 #include "common/errors.h"
+#include "common/text.h"
+#include "env/locations.h"
+#include "texts/texts.h"
 
 namespace zw {
+namespace {
 
-// Placeholder until service control lands: never a silent success.
-std::string restart_rustdesk(Machine&, std::string_view) {
-  throw Error("Restarting RustDesk is not available yet.");
+constexpr double QUERY_TIMEOUT = 10;
+constexpr double CONTROL_TIMEOUT = 20;
+constexpr double STATE_WAIT = 20;
+constexpr double POLL_PAUSE = 0.5;
+constexpr double PAUSE_AFTER_KILL = 1.5;
+// sc.exe's exit statuses (and the numbers in its messages) for "not running"
+// on stop and "already running" on start: both mean the wish is fulfilled.
+constexpr int ERROR_SERVICE_NOT_ACTIVE = 1062;
+constexpr int ERROR_SERVICE_ALREADY_RUNNING = 1056;
+
+std::vector<std::string> sc_command(Machine& m, const char* verb) {
+  return {m.proc.system_program("sc.exe"), verb, SERVICE_NAME};
+}
+
+constexpr const char* STATE_NAMES[] = {"STOPPED",          "START_PENDING", "STOP_PENDING",
+                                       "RUNNING",          "CONTINUE_PENDING", "PAUSE_PENDING",
+                                       "PAUSED"};
+
+// Reads a state value at pos: optional blanks, ":", optional blanks, digits,
+// blanks, and a word of A-Z and "_".
+struct StateValue {
+  std::string number, word;
+};
+std::optional<StateValue> state_value_at(std::string_view s, size_t pos) {
+  auto blanks = [&] {
+    const size_t from = pos;
+    while (pos < s.size() && (s[pos] == ' ' || (s[pos] >= '\t' && s[pos] <= '\r'))) ++pos;
+    return pos - from;
+  };
+  auto run_of = [&](auto pred) {
+    const size_t from = pos;
+    while (pos < s.size() && pred(s[pos])) ++pos;
+    return std::string(s.substr(from, pos - from));
+  };
+  blanks();
+  if (pos >= s.size() || s[pos] != ':') return std::nullopt;
+  ++pos;
+  blanks();
+  StateValue v;
+  v.number = run_of([](char c) { return c >= '0' && c <= '9'; });
+  if (v.number.empty() || blanks() == 0) return std::nullopt;
+  v.word = run_of([](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+  if (v.word.empty()) return std::nullopt;
+  return v;
+}
+
+// The state word of sc.exe's query output: the word after "STATE : <number>",
+// ignoring case. Translated Windows versions translate that label ("STATUS" in
+// German, "ÉTAT" in French) but keep the number and the state constant, so
+// without an English label a line whose value is a state number followed by
+// its own constant counts.
+std::optional<std::string> state_from_output(const std::string& out) {
+  const std::string upper = ascii_upper(out);
+  for (size_t at = upper.find("STATE"); at != std::string::npos; at = upper.find("STATE", at + 1))
+    if (auto v = state_value_at(upper, at + 5)) return v->word;
+  for (size_t at = out.find(':'); at != std::string::npos; at = out.find(':', at + 1)) {
+    const auto v = state_value_at(out, at);
+    if (v && v->number.size() == 1 && v->number[0] >= '1' && v->number[0] <= '7' &&
+        v->word == STATE_NAMES[v->number[0] - '1'])
+      return v->word;
+  }
+  return std::nullopt;
+}
+
+bool accepted(const CommandResult& r, int ok_code) {
+  const std::string code = std::to_string(ok_code);
+  return r.exit_code == 0 || r.exit_code == ok_code || r.out.find(code) != std::string::npos ||
+         r.err.find(code) != std::string::npos;
+}
+
+std::string failure_detail(const CommandResult& r) {
+  const std::string err = trim(r.err);
+  return err.empty() ? trim(r.out) : err;
+}
+
+void append(std::vector<std::string>& notes, const std::vector<std::string>& more) {
+  notes.insert(notes.end(), more.begin(), more.end());
+}
+
+}  // namespace
+
+CommandResult run_quiet(Machine& m, const std::vector<std::string>& command, double timeout) {
+  return m.proc.run(command, timeout);
+}
+
+std::optional<std::string> query_service_state(Machine& m) {
+  const CommandResult r = run_quiet(m, sc_command(m, "query"), QUERY_TIMEOUT);
+  if (r.exit_code != 0) return std::nullopt;
+  return state_from_output(r.out).value_or("UNKNOWN");
+}
+
+bool wait_for_service_state(Machine& m, std::string_view expected, double timeout) {
+  const std::string wanted = ascii_upper(expected);
+  const double deadline = m.clock.monotonic_seconds() + timeout;
+  while (m.clock.monotonic_seconds() < deadline) {
+    if (query_service_state(m) == wanted) return true;
+    m.clock.sleep(POLL_PAUSE);
+  }
+  return query_service_state(m) == wanted;
+}
+
+std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
+  std::vector<std::string> notes;
+  if (const auto state = query_service_state(m)) {
+    if (*state == "STOPPED") {
+      notes.push_back(tr("service_already_stopped", language));
+    } else {
+      const CommandResult r = run_quiet(m, sc_command(m, "stop"), CONTROL_TIMEOUT);
+      if (accepted(r, ERROR_SERVICE_NOT_ACTIVE)) {
+        notes.push_back(tr(wait_for_service_state(m, "STOPPED", STATE_WAIT) ? "service_stopped"
+                                                                           : "service_stop_pending",
+                           language));
+      } else {
+        notes.push_back(tr("service_stop_failed", language) + ": " + failure_detail(r));
+      }
+    }
+  }
+  // No process left is no failure, so taskkill's result doesn't matter; that
+  // it can be started at all does.
+  m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"});
+  // Give the ended processes time to let go of their files.
+  m.clock.sleep(PAUSE_AFTER_KILL);
+  notes.push_back(tr("processes_killed", language));
+  return notes;
+}
+
+std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
+  std::vector<std::string> notes;
+  if (const auto state = query_service_state(m)) {
+    if (*state == "RUNNING") {
+      notes.push_back(tr("service_already_running", language));
+    } else {
+      const CommandResult r = run_quiet(m, sc_command(m, "start"), CONTROL_TIMEOUT);
+      if (accepted(r, ERROR_SERVICE_ALREADY_RUNNING)) {
+        notes.push_back(tr(wait_for_service_state(m, "RUNNING", STATE_WAIT) ? "service_started"
+                                                                           : "service_start_pending",
+                           language));
+      } else {
+        notes.push_back(tr("service_start_failed", language) + ": " + failure_detail(r));
+      }
+    }
+  }
+  if (const auto exe = find_rustdesk_exe(m)) {
+    m.proc.start_detached(*exe);
+    notes.push_back(tr("gui_started", language) + ": " + *exe);
+  } else {
+    notes.push_back(tr("exe_not_found", language));
+  }
+  return notes;
+}
+
+std::string restart_rustdesk(Machine& m, std::string_view language) {
+  std::vector<std::string> notes = stop_rustdesk_runtime(m, language);
+  append(notes, start_rustdesk_runtime(m, language));
+  return join_lines(notes);
 }
 
 }  // namespace zw

@@ -143,6 +143,15 @@ TEST_F(MainWindow, HoverHelpOpensOncePerWidgetAndNeverEmpty) {
   EXPECT_EQ(tip->popup(), nullptr);
   EXPECT_FALSE(IsWindow(first));
 
+  // The pointer entering and leaving the button opens and closes it.
+  SendMessageW(item(ids::SAVE), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  HWND shown = tip->popup();
+  ASSERT_NE(shown, nullptr);
+  SendMessageW(item(ids::SAVE), WM_MOUSEMOVE, 0, MAKELPARAM(6, 5));
+  EXPECT_EQ(tip->popup(), shown);
+  SendMessageW(item(ids::SAVE), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(tip->popup(), nullptr);
+
   Tooltip empty(item(ids::LOG_LABEL), [] { return std::string(); });
   empty.show();
   EXPECT_EQ(empty.popup(), nullptr);
@@ -296,14 +305,25 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   EXPECT_TRUE(IsWindow(app->root));
 }
 
-TEST_F(MainWindow, CtrlASelectsTheWholeLog) {
+TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
   open();
   app->append_log("one\ntwo");
-  SendMessageW(item(ids::LOG), WM_CHAR, 1, 0);  // Ctrl+A as TranslateMessage delivers it
+  // Ctrl+A and Ctrl+C as TranslateMessage delivers them.
+  SendMessageW(item(ids::LOG), WM_CHAR, 1, 0);
   DWORD from = 1, to = 0;
   SendMessageW(item(ids::LOG), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
   EXPECT_EQ(from, 0u);
   EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(item(ids::LOG))));
+  SendMessageW(item(ids::LOG), WM_CHAR, 3, 0);
+  ASSERT_TRUE(OpenClipboard(app->root));
+  HANDLE data = GetClipboardData(CF_UNICODETEXT);
+  std::string copied;
+  if (data) {
+    copied = narrow(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_EQ(copied, "[09:05:03] one\r\ntwo\r\n\r\n");
 }
 
 TEST_F(MainWindow, StyleIsTheThemedLookWhenAvailableElseClassic) {

@@ -76,4 +76,20 @@ class WindowTest : public ::testing::Test {
   std::string log() const { return text(ids::LOG); }
 };
 
+// For the actions that run an operation on the worker thread.
+class ActionTest : public WindowTest {
+ public:
+  // sc.exe answers that no RustDesk service is installed (stop and start each
+  // ask once); taskkill and the program search need no script.
+  void no_service() {
+    for (int i = 0; i < 2; ++i)
+      tm.proc.expect({}, 1060, "", "The specified service does not exist as an installed service.");
+  }
+  static size_t count(const std::string& haystack, const std::string& needle) {
+    size_t n = 0;
+    for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
+    return n;
+  }
+};
+
 }  // namespace zw::test

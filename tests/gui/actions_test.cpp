@@ -1,0 +1,116 @@
+// Restarting RustDesk from the window, and the window while an operation
+// runs on the worker thread: busy state, dropped clicks, closing.
+#include "config/reading.h"
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using Actions = ActionTest;
+
+TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
+  open();
+  const std::string mode_before = text(ids::MODE), status_before = text(ids::STATUS);
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
+  no_service();
+  click(ids::RESTART);
+  wait_idle();
+  no_service();
+  command(ids::MENU_RESTART);
+  wait_idle();
+  const std::string entry =
+      "[09:05:03] " + tr("processes_killed", "de") + "\n" + tr("exe_not_found", "de") + "\n\n";
+  EXPECT_EQ(log(), entry + entry);
+  EXPECT_EQ(text(ids::MODE), mode_before);
+  EXPECT_EQ(text(ids::STATUS), status_before);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  tm.proc.expect_error({}, "sc.exe ran past its time limit");
+  click(ids::RESTART);
+  wait_idle();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
+  EXPECT_EQ(log(), entry + entry + "[09:05:03] Error: sc.exe ran past its time limit\n\n");
+}
+
+// Holds the worker inside its first command until released.
+struct Gate {
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ~Gate() {
+    SetEvent(release);
+    CloseHandle(entered);
+    CloseHandle(release);
+  }
+  void hold(ScriptedProcessRunner& proc) {
+    ResetEvent(entered);
+    ResetEvent(release);
+    proc.on_run = [this] {
+      SetEvent(entered);
+      WaitForSingleObject(release, INFINITE);
+    };
+  }
+  bool is_entered() const { return WaitForSingleObject(entered, 0) == WAIT_OBJECT_0; }
+};
+
+TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
+  open();
+  Gate gate;
+  gate.hold(tm.proc);
+  no_service();
+  click(ids::RESTART);
+  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  EXPECT_TRUE(app->busy());
+  for (int id : {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON,
+                 ids::LANGUAGE_CHOICE})
+    EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
+  for (int id : {ids::MENU_RELOAD, ids::MENU_RESTART})
+    EXPECT_TRUE(GetMenuState(app->actions_menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) << id;
+  EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_BAR)));
+  EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_TEXT)));
+
+  // Clicks and menu commands meanwhile are dropped, not queued.
+  type(ids::RENDEZVOUS, "id.example.net");
+  for (int id : {ids::ACTIVATE_PUBLIC, ids::ACTIVATE_CUSTOM, ids::RESTART, ids::SAVE, ids::MENU_RESTART,
+                 ids::MENU_RELOAD})
+    command(id);
+  // Closing asks; "No" keeps the window.
+  boxes.answers = {IDNO};
+  SendMessageW(app->root, WM_CLOSE, 0, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
+  EXPECT_EQ(boxes.shown[0].title, APP_NAME);
+  EXPECT_TRUE(IsWindow(app->root));
+
+  SetEvent(gate.release);
+  wait_idle();
+  EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
+  EXPECT_NE(log().find(tr("processes_killed", "de")), std::string::npos);
+  EXPECT_EQ(tm.proc.calls.size(), 3u);  // query, taskkill, query: one operation only
+  EXPECT_FALSE(tm.exists(settings_path()));
+  EXPECT_TRUE(IsWindowEnabled(item(ids::ACTIVATE_CUSTOM)));
+  EXPECT_FALSE(GetMenuState(app->actions_menu, ids::MENU_RESTART, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(IsWindowVisible(item(ids::BUSY_BAR)));
+  EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(Actions, ClosingDuringAnOperationClosesWhenItHasFinished) {
+  open();
+  Gate gate;
+  gate.hold(tm.proc);
+  no_service();
+  click(ids::RESTART);
+  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  boxes.answers = {IDYES};
+  command(ids::MENU_QUIT);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  HWND window = app->root;
+  EXPECT_TRUE(IsWindow(window));
+  SetEvent(gate.release);
+  EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
+  EXPECT_EQ(tm.proc.calls.size(), 3u);  // the restart ran to its end
+}
+
+}  // namespace
+}  // namespace zw::test

@@ -12,7 +12,7 @@ if [ -z "${ZW_IN_XVFB:-}" ]; then
   scripts/build.sh windows
   mkdir -p "$out"
   export ZW_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
 fi
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all ZW_WINEPREFIX="$prefix"
@@ -71,4 +71,16 @@ settings en
 shot main-en main
 shot main-en-minimum minimum
 shot main-en-busy busy
+shot main-en-hover hover
 shot help-en help
+
+# The same at 150 % (144 DPI): Wine takes the DPI from LogPixels when it starts.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+/usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+scripts/wine-prefix.sh "$prefix"
+settings de
+shot main-de-150 main
+settings en
+shot help-en-150 help
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1

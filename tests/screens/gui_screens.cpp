@@ -1,5 +1,5 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|help|warning <marker file>
+//   gui_screens main|minimum|busy|hover|help|warning <marker file>
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -41,6 +41,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 3) return 2;
   const std::wstring scenario = argv[1];
   const std::wstring marker = argv[2];
+  // The pointer out of the way, so no hover help shows by chance.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   zw::SwitcherApp app(zw::real_machine(), zw::gui::system_message_boxes());
   app.show();
   const DWORD thread = GetCurrentThreadId();
@@ -52,6 +54,10 @@ int wmain(int argc, wchar_t** argv) {
     RECT r{0, 0, 780, 600};
     AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(app.root));
     SetWindowPos(app.root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+  } else if (scenario == L"hover") {
+    RECT r;
+    GetWindowRect(GetDlgItem(app.root, zw::ids::SAVE), &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   } else if (scenario == L"busy") {
     // A restart takes a few seconds (the pause after ending RustDesk's
     // processes); the shot is taken while it runs.

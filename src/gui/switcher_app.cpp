@@ -421,6 +421,16 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       _layout();
       return 0;
     }
+    case WM_ACTIVATE:
+      // Keep the keyboard where the user left it; the first time, in the
+      // rendezvous entry.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(root, focus)) last_focus_ = focus;
+      } else {
+        SetFocus(last_focus_ && IsWindow(last_focus_) && IsWindowEnabled(last_focus_) ? last_focus_ : rendezvous);
+      }
+      return 0;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:
       // The user may have changed the message font or the look.

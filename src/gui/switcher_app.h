@@ -102,6 +102,7 @@ class SwitcherApp {
   gui::Font font_, title_font_, mode_font_;
   std::vector<std::unique_ptr<Tooltip>> tooltips_;
   std::vector<std::pair<HWND, HWND>> field_rows_;  // caption, entry in row order
+  HWND last_focus_ = nullptr;
   bool busy_ = false;
   bool running_ = false;
   bool close_when_done_ = false;

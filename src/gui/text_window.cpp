@@ -143,6 +143,14 @@ class TextWindow {
         self->apply_dpi(HIWORD(wp));
         return 0;
       }
+      case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+          HWND focus = GetFocus();
+          if (focus && IsChild(hwnd, focus)) self->last_focus_ = focus;
+        } else {
+          SetFocus(self->last_focus_ && IsWindow(self->last_focus_) ? self->last_focus_ : self->body_);
+        }
+        return 0;
       case WM_CTLCOLORSTATIC:
         // The read-only text reads best on the window colour, not greyed out.
         if (reinterpret_cast<HWND>(lp) == self->body_) {
@@ -179,6 +187,7 @@ class TextWindow {
   HWND body_ = nullptr;
   HWND website_ = nullptr;
   HWND close_ = nullptr;
+  HWND last_focus_ = nullptr;
   UINT dpi_ = 96;
   bool classic_ = false;
   Font font_;

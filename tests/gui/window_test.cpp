@@ -289,6 +289,16 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_FALSE(tm.exists(settings_path()));
 
+  // Activation puts the keyboard into the rendezvous entry, and back where
+  // it was after another window was active.
+  SendMessageW(app->root, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), item(ids::RENDEZVOUS));
+  SetFocus(item(ids::KEY));
+  SendMessageW(app->root, WM_ACTIVATE, WA_INACTIVE, 0);
+  SetFocus(nullptr);
+  SendMessageW(app->root, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), item(ids::KEY));
+
   const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API, ids::KEY,
                        ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
                        ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};

@@ -15,9 +15,10 @@ void pump() {
 }
 
 bool pump_until(const std::function<bool()>& done) {
-  // About two minutes at most; an idle wait returns as soon as a message or
+  // About a minute at most (below the test time limit, so a hang fails here
+  // with a message); an idle wait returns as soon as a message or
   // the worker's completion arrives.
-  for (int i = 0; i < 1200; ++i) {
+  for (int i = 0; i < 600; ++i) {
     pump();
     if (done()) return true;
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);

@@ -4,9 +4,19 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "env/settings.h"
 
 namespace zw {
+
+// The own-server form can't be written without breaking the file: its
+// `options` are set in a form other than an `[options]` table (dotted keys, an
+// inline table, a quoted or array header), or a server key is already taken
+// by a table or dotted key. It is a per-file failure: the file stays as it is.
+class UneditableOptionsError : public IoError {
+ public:
+  explicit UneditableOptionsError(const std::string& message) : IoError(message) {}
+};
 
 std::string toml_quote(std::string_view value);
 // default_port: 21116 for the rendezvous value, 21117 for the relay value.

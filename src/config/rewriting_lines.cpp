@@ -1,0 +1,199 @@
+#include "config/rewriting_lines.h"
+
+#include "common/text.h"
+#include "config/reading.h"
+
+namespace zw {
+
+namespace {
+
+enum class Open { none, basic, literal };
+
+struct ScanState {
+  Open string = Open::none;
+  size_t depth = 0;  // open [ and { brackets
+  bool clean() const { return string == Open::none && depth == 0; }
+};
+
+size_t quote_run(std::string_view s, size_t i, char q) {
+  size_t j = i;
+  while (j < s.size() && s[j] == q) ++j;
+  return j - i;
+}
+
+// Moves the state across one line. Single-line strings and comments end with
+// the line; multi-line strings and brackets carry over.
+void scan_line(std::string_view s, ScanState& st) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const char c = s[i];
+    if (st.string != Open::none) {
+      const char q = st.string == Open::basic ? '"' : '\'';
+      if (st.string == Open::basic && c == '\\') {
+        i += 2;
+      } else if (c == q && quote_run(s, i, q) >= 3) {
+        // Up to two quotes before the closing three belong to the content.
+        i += quote_run(s, i, q);
+        st.string = Open::none;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    if (c == '#') return;
+    if (c == '"' || c == '\'') {
+      if (s.substr(i, 3) == std::string(3, c)) {
+        st.string = c == '"' ? Open::basic : Open::literal;
+        i += 3;
+        continue;
+      }
+      for (++i; i < s.size(); ++i) {
+        if (c == '"' && s[i] == '\\') {
+          ++i;
+        } else if (s[i] == c) {
+          ++i;
+          break;
+        }
+      }
+      continue;
+    }
+    if (c == '[' || c == '{') ++st.depth;
+    if ((c == ']' || c == '}') && st.depth > 0) --st.depth;
+    ++i;
+  }
+}
+
+bool is_bare_key_char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+         c == '-';
+}
+
+size_t skip_blanks(std::string_view s, size_t i) {
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return i;
+}
+
+std::optional<char32_t> hex_value(std::string_view digits) {
+  char32_t v = 0;
+  for (char d : digits) {
+    v <<= 4;
+    if (d >= '0' && d <= '9') v |= static_cast<char32_t>(d - '0');
+    else if (d >= 'a' && d <= 'f') v |= static_cast<char32_t>(d - 'a' + 10);
+    else if (d >= 'A' && d <= 'F') v |= static_cast<char32_t>(d - 'A' + 10);
+    else return std::nullopt;
+  }
+  if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return std::nullopt;
+  return v;
+}
+
+// A basic string key starting at the quote at i, escapes decoded.
+std::optional<std::string> basic_key(std::string_view s, size_t& i) {
+  std::string out;
+  for (size_t j = i + 1; j < s.size(); ++j) {
+    const char c = s[j];
+    if (c == '"') {
+      i = j + 1;
+      return out;
+    }
+    if (c != '\\') {
+      out += c;
+      continue;
+    }
+    if (++j >= s.size()) return std::nullopt;
+    switch (s[j]) {
+      case 'b': out += '\b'; break;
+      case 't': out += '\t'; break;
+      case 'n': out += '\n'; break;
+      case 'f': out += '\f'; break;
+      case 'r': out += '\r'; break;
+      case '"': out += '"'; break;
+      case '\\': out += '\\'; break;
+      case 'u':
+      case 'U': {
+        const size_t len = s[j] == 'u' ? 4 : 8;
+        if (j + len >= s.size()) return std::nullopt;
+        const auto cp = hex_value(s.substr(j + 1, len));
+        if (!cp) return std::nullopt;
+        append_utf8(out, *cp);
+        j += len;
+        break;
+      }
+      default: return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> key_part(std::string_view s, size_t& i) {
+  if (i >= s.size()) return std::nullopt;
+  if (is_bare_key_char(s[i])) {
+    const size_t start = i;
+    while (i < s.size() && is_bare_key_char(s[i])) ++i;
+    return std::string(s.substr(start, i - start));
+  }
+  if (s[i] == '\'') {
+    const size_t close = s.find('\'', i + 1);
+    if (close == std::string_view::npos) return std::nullopt;
+    std::string part(s.substr(i + 1, close - i - 1));
+    i = close + 1;
+    return part;
+  }
+  if (s[i] == '"') return basic_key(s, i);
+  return std::nullopt;
+}
+
+// A dotted key at i; i ends after the last part and the blanks after it.
+std::optional<std::vector<std::string>> key_path_at(std::string_view s, size_t& i) {
+  std::vector<std::string> path;
+  i = skip_blanks(s, i);
+  while (true) {
+    auto part = key_part(s, i);
+    if (!part) return std::nullopt;
+    path.push_back(std::move(*part));
+    i = skip_blanks(s, i);
+    if (i >= s.size() || s[i] != '.') return path;
+    i = skip_blanks(s, i + 1);
+  }
+}
+
+}  // namespace
+
+StatementStarts statement_starts(const std::vector<std::string>& lines) {
+  StatementStarts result;
+  result.starts.reserve(lines.size());
+  ScanState st;
+  for (const auto& line : lines) {
+    const bool clean = st.clean();
+    result.starts.push_back(clean);
+    // A header line opens nothing, and its brackets aren't an array's.
+    if (clean && table_header_name(line)) continue;
+    scan_line(line, st);
+  }
+  result.ends_open = !st.clean();
+  return result;
+}
+
+std::optional<std::vector<std::string>> toml_key_path(std::string_view line) {
+  size_t i = 0;
+  auto path = key_path_at(line, i);
+  if (!path || i >= line.size() || line[i] != '=') return std::nullopt;
+  return path;
+}
+
+std::optional<TomlHeader> toml_header(std::string_view line) {
+  size_t i = skip_blanks(line, 0);
+  if (i >= line.size() || line[i] != '[') return std::nullopt;
+  TomlHeader h;
+  h.array = line.substr(i, 2) == "[[";
+  i += h.array ? 2 : 1;
+  auto path = key_path_at(line, i);
+  if (!path) return std::nullopt;
+  const std::string_view close = h.array ? "]]" : "]";
+  if (line.substr(i, close.size()) != close) return std::nullopt;
+  i = skip_blanks(line, i + close.size());
+  if (i < line.size() && line[i] != '#') return std::nullopt;
+  h.path = std::move(*path);
+  return h;
+}
+
+}  // namespace zw

@@ -1,0 +1,38 @@
+#pragma once
+// Just enough TOML lexing for the line-based rewrite to stay valid TOML.
+//
+// The rewrite works on lines, but a TOML value can span lines: multi-line
+// strings ("""...""", '''...''') and arrays. A line inside such a value is
+// data, not a header or a key line, and a key whose value spans lines has to
+// go as a whole or the file no longer parses (RustDesk then throws away the
+// entire configuration). These helpers say where each statement begins and
+// read TOML key paths, which may be quoted or dotted.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zw {
+
+struct StatementStarts {
+  // starts[i]: line i begins outside every multi-line string and bracket, so
+  // it begins a statement (a header, a key line, a comment or a blank line).
+  std::vector<char> starts;
+  // The text ends inside a multi-line string or an unclosed bracket (which
+  // valid TOML never does).
+  bool ends_open = false;
+};
+StatementStarts statement_starts(const std::vector<std::string>& lines);
+
+// The key path of a TOML key/value line (`a."b".c = ...`), quotes decoded, or
+// nothing when the line doesn't begin with one.
+std::optional<std::vector<std::string>> toml_key_path(std::string_view line);
+
+// A TOML table header: `[a.b]` or, for an array of tables, `[[a.b]]`.
+struct TomlHeader {
+  bool array = false;
+  std::vector<std::string> path;
+};
+std::optional<TomlHeader> toml_header(std::string_view line);
+
+}  // namespace zw

@@ -1,0 +1,79 @@
+// Applies one of the two rewrites to files, as the program reads them (byte-
+// order mark dropped, invalid UTF-8 replaced), for the property tests.
+//
+//   zw_transform public FILE
+//   zw_transform custom FILE RENDEZVOUS [RELAY [API [KEY]]]
+//     writes the new text and one LF to standard output.
+//   zw_transform --batch JOBS.json
+//     JOBS.json is a list of {"in", "out", "transform", "profile"}; each
+//     result goes to "out" (text and one LF), or a refusal or error to
+//     "out" + ".err" as "uneditable: ..." or "error: ...".
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "config/rewriting.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string apply(const std::string& transform, const std::string& path, const zw::Profile& p) {
+  const std::string text = zw::decode_utf8_lossy(zw::strip_bom(read_file(path)));
+  if (transform == "public") return zw::public_server_config(text);
+  if (transform == "custom") return zw::insert_custom_server_settings(text, p);
+  throw std::runtime_error("unknown transform " + transform);
+}
+
+int batch(const std::string& jobs_path) {
+  const auto jobs = nlohmann::json::parse(read_file(jobs_path));
+  for (const auto& job : jobs) {
+    const std::string out = job.at("out");
+    zw::Profile profile;
+    if (job.contains("profile"))
+      for (const auto& [k, v] : job.at("profile").items()) profile[k] = v.get<std::string>();
+    try {
+      write_file(out, apply(job.at("transform"), job.at("in"), profile) + "\n");
+    } catch (const zw::UneditableOptionsError& e) {
+      write_file(out + ".err", std::string("uneditable: ") + e.what());
+    } catch (const zw::Error& e) {
+      write_file(out + ".err", std::string("error: ") + e.what());
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    if (argc == 3 && std::string(argv[1]) == "--batch") return batch(argv[2]);
+    if (argc < 3) {
+      std::cerr << "usage: zw_transform public|custom FILE [RENDEZVOUS [RELAY [API [KEY]]]]\n"
+                   "       zw_transform --batch JOBS.json\n";
+      return 2;
+    }
+    zw::Profile profile{{"language", "en"}};
+    const char* names[] = {"rendezvous", "relay", "api", "key"};
+    for (int i = 3; i < argc && i - 3 < 4; ++i) profile[names[i - 3]] = argv[i];
+    std::cout << apply(argv[1], argv[2], profile) << '\n';
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "Error: " << e.what() << '\n';
+    return 1;
+  }
+}

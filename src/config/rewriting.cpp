@@ -14,6 +14,56 @@ namespace {
 
 constexpr const char* OPTIONS_HEADER = "[options]";
 
+// Lines (views into text that outlives them) with the statement flags that go
+// with them. Dropping whole statements or blank lines between statements
+// leaves the flags of the other lines as they were, so they are computed once
+// and the lines are filtered in place.
+struct Lines {
+  std::vector<std::string_view> lines;
+  std::vector<char> starts;
+  bool ends_open = false;
+
+  static Lines of(std::vector<std::string_view> lines) {
+    StatementStarts st = statement_starts(lines);
+    return {std::move(lines), std::move(st.starts), st.ends_open};
+  }
+  size_t size() const { return lines.size(); }
+  // A blank line between statements (not one inside a multi-line value).
+  bool blank(size_t i) const { return starts[i] && is_blank(lines[i]); }
+  template <class Keep>
+  void filter(Keep keep) {
+    size_t w = 0;
+    for (size_t r = 0; r < lines.size(); ++r) {
+      if (!keep(r)) continue;
+      lines[w] = lines[r];
+      starts[w] = starts[r];
+      ++w;
+    }
+    lines.resize(w);
+    starts.resize(w);
+  }
+  std::vector<std::string> strings() const { return {lines.begin(), lines.end()}; }
+};
+
+// Joins lines with LF straight into the result.
+class Joiner {
+ public:
+  explicit Joiner(size_t reserve) { out_.reserve(reserve); }
+  void add(std::string_view line) {
+    if (any_) out_ += '\n';
+    out_ += line;
+    any_ = true;
+    last_ = line;
+  }
+  bool last_is_blank() const { return is_blank(last_); }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+  std::string_view last_;
+  bool any_ = false;
+};
+
 bool contains(const std::vector<std::string>& set, std::string_view item) {
   return std::find(set.begin(), set.end(), item) != set.end();
 }
@@ -22,7 +72,7 @@ bool contains(const std::vector<std::string>& set, std::string_view item) {
 // `[ options ]` are that table; `[ Options ]` is another one (TOML names are
 // case-sensitive, and RustDesk never reads it), and so is `[[options]]`.
 bool is_options_header(std::string_view line) {
-  if (table_header_name(line) != "options") return false;
+  if (!is_header_line(line) || table_header_name(line) != "options") return false;
   const std::string t = trim(line);
   return trim(std::string_view(t).substr(1, t.find(']') - 1)) == "options";
 }
@@ -33,6 +83,13 @@ std::optional<std::string> removable_key(std::string_view line) {
   if (auto key = key_name(line)) return key;
   auto path = toml_key_path(line);
   if (path && path->size() == 1) return path->front();
+  return std::nullopt;
+}
+
+// The first part of the key a line sets, dotted or not.
+std::optional<std::string> key_head(std::string_view line) {
+  if (auto key = key_name(line)) return key;
+  if (auto path = toml_key_path(line)) return path->front();
   return std::nullopt;
 }
 
@@ -50,44 +107,73 @@ std::string key_line(std::string_view key, std::string_view value) {
 
 // Drops every statement that sets a server key where RustDesk would read it,
 // together with the lines its value spans. Blank lines are left as they are.
-std::vector<std::string> drop_server_statements(std::vector<std::string> lines) {
-  const StatementStarts st = statement_starts(lines);
-  std::vector<std::string> kept;
-  kept.reserve(lines.size());
+void drop_server_statements(Lines& in) {
   std::string table;
   bool dropping = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (st.starts[i]) {
+  in.filter([&](size_t i) {
+    const std::string_view line = in.lines[i];
+    if (in.starts[i]) {
       dropping = false;
-      if (auto name = table_header_name(lines[i])) {
-        table = std::move(*name);
-      } else if (auto key = removable_key(lines[i])) {
+      if (is_header_line(line)) {
+        table = *table_header_name(line);
+      } else if (auto key = removable_key(line)) {
         dropping = (table.empty() && contains(SERVER_TOP_KEYS, *key)) ||
                    (table == "options" && contains(SERVER_OPTION_KEYS, *key));
       }
     }
-    if (!dropping) kept.push_back(std::move(lines[i]));
-  }
-  return kept;
+    return !dropping;
+  });
+  // A string left open at the end stays open unless its statement went.
+  in.ends_open = in.ends_open && !dropping;
+}
+
+// Of every run of blank lines between statements the first stays, unchanged;
+// none stay at the start or the end.
+void collapse_blank_lines(Lines& in) {
+  // At the very end, where only a string that never closes could hold blank
+  // lines, they go as well: the file is written without trailing blanks.
+  size_t end = in.size();
+  while (end > 0 && is_blank(in.lines[end - 1])) --end;
+  bool after_blank = true;  // drops the blank lines at the start
+  in.filter([&](size_t i) {
+    const bool blank = in.blank(i);
+    const bool keep = i < end && !(blank && after_blank);
+    after_blank = blank;
+    return keep;
+  });
+}
+
+Lines stripped(std::string_view text) {
+  Lines lines = Lines::of(split_line_views(text));
+  drop_server_statements(lines);
+  collapse_blank_lines(lines);
+  return lines;
+}
+
+std::optional<size_t> first_options_header(const Lines& in) {
+  for (size_t i = 0; i < in.size(); ++i)
+    if (in.starts[i] && is_options_header(in.lines[i])) return i;
+  return std::nullopt;
 }
 
 // Refuses a text (already stripped of server keys) to which the new key lines
 // can't be added without making it invalid TOML, which RustDesk would answer
 // by discarding the whole configuration.
-void check_editable(const std::vector<std::string>& lines, const StatementStarts& st,
-                    bool has_options_header, const std::vector<std::string>& top_keys,
+void check_editable(const Lines& in, bool has_options_header,
+                    const std::vector<std::string>& top_keys,
                     const std::vector<std::string>& option_keys, const std::string& language) {
   auto refuse = [&] { throw UneditableOptionsError(tr("options_not_editable", language)); };
   // "[options]" would have to be appended inside an unclosed string or array.
-  if (!has_options_header && st.ends_open) refuse();
+  if (!has_options_header && in.ends_open) refuse();
   bool top_level = true;
   bool in_options = false;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (!st.starts[i]) continue;
-    if (table_header_name(lines[i])) {
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (!in.starts[i]) continue;
+    const std::string_view line = in.lines[i];
+    if (is_header_line(line)) {
       top_level = false;
-      in_options = is_options_header(lines[i]);
-      const auto header = toml_header(lines[i]);
+      in_options = is_options_header(line);
+      const auto header = toml_header(line);
       if (!header) continue;
       const auto& path = header->path;
       if (!has_options_header && path.size() == 1 && path[0] == "options") refuse();
@@ -95,19 +181,13 @@ void check_editable(const std::vector<std::string>& lines, const StatementStarts
       if (path.size() >= 2 && path[0] == "options" && contains(option_keys, path[1])) refuse();
       continue;
     }
-    const auto path = toml_key_path(lines[i]);
-    if (!path) continue;
-    if (top_level && !has_options_header && path->front() == "options") refuse();
-    if (top_level && contains(top_keys, path->front())) refuse();
-    if (in_options && contains(option_keys, path->front())) refuse();
+    if (!top_level && !in_options) continue;
+    const auto head = key_head(line);
+    if (!head) continue;
+    if (top_level && !has_options_header && *head == "options") refuse();
+    if (top_level && contains(top_keys, *head)) refuse();
+    if (in_options && contains(option_keys, *head)) refuse();
   }
-}
-
-std::optional<size_t> first_options_header(const std::vector<std::string>& lines,
-                                           const StatementStarts& st) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (st.starts[i] && is_options_header(lines[i])) return i;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -155,25 +235,17 @@ std::string option_host(std::string_view value, std::string_view default_port) {
 }
 
 std::vector<std::string> strip_server_settings(std::string_view text) {
-  return remove_extra_blank_lines(drop_server_statements(split_lines(text)));
+  return stripped(text).strings();
 }
 
 std::vector<std::string> remove_extra_blank_lines(const std::vector<std::string>& lines) {
-  // Blank lines inside a multi-line string are part of its value.
-  const StatementStarts st = statement_starts(lines);
-  auto blank = [&](size_t i) { return st.starts[i] && is_blank(lines[i]); };
-  size_t begin = 0, end = lines.size();
-  while (begin < end && blank(begin)) ++begin;
-  while (end > begin && blank(end - 1)) --end;
-  std::vector<std::string> out;
-  out.reserve(end - begin);
-  for (size_t i = begin; i < end; ++i)
-    if (!(blank(i) && i > begin && blank(i - 1))) out.push_back(lines[i]);
-  return out;
+  Lines l = Lines::of({lines.begin(), lines.end()});
+  collapse_blank_lines(l);
+  return l.strings();
 }
 
 std::vector<std::string> ensure_options(const std::vector<std::string>& lines) {
-  if (first_options_header(lines, statement_starts(lines))) return lines;
+  if (first_options_header(Lines::of({lines.begin(), lines.end()}))) return lines;
   std::vector<std::string> out = lines;
   if (!out.empty() && !is_blank(out.back())) out.emplace_back();
   out.emplace_back(OPTIONS_HEADER);
@@ -220,41 +292,48 @@ std::string insert_custom_server_settings(std::string_view text, const Profile& 
     option_lines.push_back(key_line("key", key));
   }
 
-  std::vector<std::string> lines = strip_server_settings(text);
-  const StatementStarts st = statement_starts(lines);
-  const auto options_at = first_options_header(lines, st);
-  check_editable(lines, st, options_at.has_value(), top_keys, option_keys, language);
+  const Lines lines = stripped(text);
+  const auto options_at = first_options_header(lines);
+  check_editable(lines, options_at.has_value(), top_keys, option_keys, language);
 
   // Top-level keys go after a leading comment block and before every table.
   size_t top_at = 0;
-  while (top_at < lines.size() && is_comment(lines[top_at])) ++top_at;
+  while (top_at < lines.size() && is_comment(lines.lines[top_at])) ++top_at;
 
-  std::vector<std::string> out;
-  out.reserve(lines.size() + top_lines.size() + option_lines.size() + 3);
+  // The lines are put together in one pass; the blank-line rules need only
+  // the two places where a line is added next to a possible blank one.
+  size_t extra = 32;
+  for (const auto& l : top_lines) extra += l.size() + 1;
+  for (const auto& l : option_lines) extra += l.size() + 1;
+  Joiner out(text.size() + extra);
+  auto add_top = [&] {
+    for (const auto& l : top_lines) out.add(l);
+    out.add("");
+  };
   for (size_t i = 0; i < lines.size(); ++i) {
     if (i == top_at) {
-      out.insert(out.end(), top_lines.begin(), top_lines.end());
-      out.emplace_back();
+      add_top();
+      if (lines.blank(i)) continue;  // one empty line after the new keys is enough
     }
-    out.push_back(std::move(lines[i]));
-    if (options_at == i) out.insert(out.end(), option_lines.begin(), option_lines.end());
+    out.add(lines.lines[i]);
+    if (options_at == i)
+      for (const auto& l : option_lines) out.add(l);
   }
-  if (top_at == lines.size()) {
-    out.insert(out.end(), top_lines.begin(), top_lines.end());
-    out.emplace_back();
-  }
+  if (top_at == lines.size()) add_top();
   if (!options_at) {
-    if (!is_blank(out.back())) out.emplace_back();
-    out.emplace_back(OPTIONS_HEADER);
-    out.insert(out.end(), option_lines.begin(), option_lines.end());
+    if (!out.last_is_blank()) out.add("");
+    out.add(OPTIONS_HEADER);
+    for (const auto& l : option_lines) out.add(l);
   }
-  return join_lines(remove_extra_blank_lines(out));
+  return out.take();
 }
 
 std::string public_server_config(std::string_view text) {
-  std::vector<std::string> lines = strip_server_settings(text);
-  if (lines.empty()) lines.emplace_back(OPTIONS_HEADER);
-  return join_lines(remove_extra_blank_lines(lines));
+  const Lines lines = stripped(text);
+  if (lines.size() == 0) return OPTIONS_HEADER;
+  Joiner out(text.size());
+  for (const auto line : lines.lines) out.add(line);
+  return out.take();
 }
 
 }  // namespace zw

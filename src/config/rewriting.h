@@ -1,5 +1,12 @@
 #pragma once
 // The two transforms: own-server form and public-server form. Pure text.
+//
+// Both work on lines with the reading grammar (reading.h), but a line only
+// counts as a header or key line where a TOML statement begins: lines inside a
+// multi-line string or array are data, and a server key goes together with
+// every line its value spans. Quoted forms of a server key ("key" = ...) are
+// the same key. So a valid TOML file stays valid TOML (or, for the own-server
+// form, is refused).
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +16,11 @@
 
 namespace zw {
 
-// The own-server form can't be written without breaking the file: its
-// `options` are set in a form other than an `[options]` table (dotted keys, an
-// inline table, a quoted or array header), or a server key is already taken
-// by a table or dotted key. It is a per-file failure: the file stays as it is.
+// The own-server form can't be written without breaking the file: there is no
+// `[options]` header and `options` is set another way (dotted keys, an inline
+// table, a quoted or array header) or the text ends inside an unclosed
+// string; or a key to be written is already taken by a table or dotted key.
+// It is a per-file failure: the file stays as it is.
 class UneditableOptionsError : public IoError {
  public:
   explicit UneditableOptionsError(const std::string& message) : IoError(message) {}
@@ -20,13 +28,15 @@ class UneditableOptionsError : public IoError {
 
 std::string toml_quote(std::string_view value);
 // default_port: 21116 for the rendezvous value, 21117 for the relay value.
+// The port goes only when it is that default; "://" or several colons keep
+// the whole value.
 std::string option_host(std::string_view value, std::string_view default_port);
 std::vector<std::string> strip_server_settings(std::string_view text);
 std::vector<std::string> remove_extra_blank_lines(const std::vector<std::string>& lines);
 std::vector<std::string> ensure_options(const std::vector<std::string>& lines);
 // Throws Error(missing_server) for an empty rendezvous; throws
-// UneditableOptionsError when the text defines `options` in a form other than
-// a table header.
+// UneditableOptionsError (see above) when the new lines can't be added
+// without breaking the file.
 std::string insert_custom_server_settings(std::string_view text, const Profile& profile);
 std::string public_server_config(std::string_view text);
 

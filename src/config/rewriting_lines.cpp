@@ -21,17 +21,29 @@ size_t quote_run(std::string_view s, size_t i, char q) {
   return j - i;
 }
 
+constexpr bool is_special(char c) {
+  return c == '#' || c == '"' || c == '\'' || c == '[' || c == ']' || c == '{' || c == '}';
+}
+
+// The next '"' or backslash from i, or npos.
+size_t find_quote_or_escape(std::string_view s, size_t i) {
+  for (; i < s.size(); ++i)
+    if (s[i] == '"' || s[i] == '\\') return i;
+  return std::string_view::npos;
+}
+
 // Moves the state across one line. Single-line strings and comments end with
 // the line; multi-line strings and brackets carry over.
 void scan_line(std::string_view s, ScanState& st) {
   size_t i = 0;
   while (i < s.size()) {
-    const char c = s[i];
     if (st.string != Open::none) {
       const char q = st.string == Open::basic ? '"' : '\'';
-      if (st.string == Open::basic && c == '\\') {
+      i = st.string == Open::basic ? find_quote_or_escape(s, i) : s.find('\'', i);
+      if (i == std::string_view::npos) return;
+      if (s[i] == '\\') {
         i += 2;
-      } else if (c == q && quote_run(s, i, q) >= 3) {
+      } else if (quote_run(s, i, q) >= 3) {
         // Up to two quotes before the closing three belong to the content.
         i += quote_run(s, i, q);
         st.string = Open::none;
@@ -40,21 +52,25 @@ void scan_line(std::string_view s, ScanState& st) {
       }
       continue;
     }
+    while (i < s.size() && !is_special(s[i])) ++i;
+    if (i >= s.size()) return;
+    const char c = s[i];
     if (c == '#') return;
     if (c == '"' || c == '\'') {
-      if (s.substr(i, 3) == std::string(3, c)) {
+      if (s.substr(i, 3) == std::string_view(c == '"' ? R"(""")" : "'''")) {
         st.string = c == '"' ? Open::basic : Open::literal;
         i += 3;
         continue;
       }
-      for (++i; i < s.size(); ++i) {
-        if (c == '"' && s[i] == '\\') {
-          ++i;
-        } else if (s[i] == c) {
-          ++i;
-          break;
-        }
+      // A single-line string; left open, it ends with the line.
+      auto next_stop = [&](size_t from) {
+        return c == '"' ? find_quote_or_escape(s, from) : s.find('\'', from);
+      };
+      for (i = next_stop(i + 1); i < s.size(); i = next_stop(i)) {
+        if (s[i] == c) break;
+        i += 2;  // an escaped character
       }
+      if (i < s.size()) ++i;
       continue;
     }
     if (c == '[' || c == '{') ++st.depth;
@@ -158,15 +174,49 @@ std::optional<std::vector<std::string>> key_path_at(std::string_view s, size_t& 
 
 }  // namespace
 
-StatementStarts statement_starts(const std::vector<std::string>& lines) {
+std::vector<std::string_view> split_line_views(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  // CR is rare: look for it once per CR, not at every LF.
+  size_t next_cr = text.find('\r');
+  while (start < text.size()) {
+    const size_t lf = text.find('\n', start);
+    if (next_cr < lf) {
+      lines.push_back(text.substr(start, next_cr - start));
+      start = next_cr + (next_cr + 1 == lf ? 2 : 1);
+      next_cr = text.find('\r', start);
+    } else if (lf != std::string_view::npos) {
+      lines.push_back(text.substr(start, lf - start));
+      start = lf + 1;
+    } else {
+      lines.push_back(text.substr(start));
+      break;
+    }
+  }
+  return lines;
+}
+
+bool is_header_line(std::string_view line) {
+  for (const char ch : line) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '[') return table_header_name(line).has_value();
+    const bool ascii_space = (c >= 0x09 && c <= 0x0D) || (c >= 0x1C && c <= 0x20);
+    // Past the white space: only other white space (beyond ASCII) can still
+    // come before the "[".
+    if (!ascii_space) return c >= 0x80 && table_header_name(line).has_value();
+  }
+  return false;
+}
+
+StatementStarts statement_starts(const std::vector<std::string_view>& lines) {
   StatementStarts result;
   result.starts.reserve(lines.size());
   ScanState st;
-  for (const auto& line : lines) {
+  for (const auto line : lines) {
     const bool clean = st.clean();
     result.starts.push_back(clean);
     // A header line opens nothing, and its brackets aren't an array's.
-    if (clean && table_header_name(line)) continue;
+    if (clean && is_header_line(line)) continue;
     scan_line(line, st);
   }
   result.ends_open = !st.clean();

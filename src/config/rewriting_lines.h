@@ -14,6 +14,9 @@
 
 namespace zw {
 
+// Splits at LF, CR LF and CR like split_lines, without copying.
+std::vector<std::string_view> split_line_views(std::string_view text);
+
 struct StatementStarts {
   // starts[i]: line i begins outside every multi-line string and bracket, so
   // it begins a statement (a header, a key line, a comment or a blank line).
@@ -22,7 +25,11 @@ struct StatementStarts {
   // valid TOML never does).
   bool ends_open = false;
 };
-StatementStarts statement_starts(const std::vector<std::string>& lines);
+StatementStarts statement_starts(const std::vector<std::string_view>& lines);
+
+// Whether the line is a table header by the reading grammar, answered
+// without copying for the lines that can't be one.
+bool is_header_line(std::string_view line);
 
 // The key path of a TOML key/value line (`a."b".c = ...`), quotes decoded, or
 // nothing when the line doesn't begin with one.

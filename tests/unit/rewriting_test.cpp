@@ -222,6 +222,7 @@ TEST(Rewriting, BlankLines) {
       {{"", " ", "a", "\t", "", "b", "", ""}, {"a", "\t", "b"}},
       {{" "}, {}},
       {{"x = '''", "", "", "'''", "", ""}, {"x = '''", "", "", "'''"}},
+      {{"x = '''", "a", "", " "}, {"x = '''", "a"}},  // never closed: the end goes
   };
   for (const auto& c : cases) EXPECT_EQ(remove_extra_blank_lines(c.in), c.out);
 

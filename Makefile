@@ -31,5 +31,9 @@ dist: bootstrap
 	@scripts/build.sh windows
 	@scripts/dist.sh
 
+# Runs the rewrite fuzzer for FUZZ_SECONDS (default 60).
+fuzz: bootstrap
+	@fuzz/run.sh
+
 bench: bootstrap
 	@scripts/bench.sh

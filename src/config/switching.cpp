@@ -1,16 +1,48 @@
 #include "config/switching.h"
 
-#include "common/errors.h"
+#include <vector>
+
+#include "common/text.h"
+#include "config/rewriting.h"
+#include "config/writing.h"
+#include "runtime/service.h"
+#include "texts/texts.h"
 
 namespace zw {
+namespace {
 
-// Placeholder until switching lands: never a silent success.
-std::string switch_to_custom(Machine&, const Profile&, bool, std::string_view) {
-  throw Error("Switching to own servers is not available yet.");
+// Stops RustDesk, notes the switch, rewrites every file, starts RustDesk. An
+// error on the way ends the switch where it happened: RustDesk then stays as
+// it was left.
+std::string switch_with(Machine& m, const Transform& transform, const char* done_key, bool restart,
+                        std::string_view language) {
+  std::vector<std::string> notes;
+  auto add = [&](const std::vector<std::string>& more) {
+    notes.insert(notes.end(), more.begin(), more.end());
+  };
+  if (restart) add(stop_rustdesk_runtime(m, language));
+  notes.push_back(tr(done_key, language));
+  add(write_all_configs(m, transform, language));
+  if (restart) add(start_rustdesk_runtime(m, language));
+  return join_lines(notes);
 }
 
-std::string switch_to_public(Machine&, bool, std::string_view) {
-  throw Error("Switching to the public servers is not available yet.");
+}  // namespace
+
+std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
+                             std::string_view language) {
+  // The transform reports a missing rendezvous in the profile's language.
+  Profile copy = profile;
+  copy["language"] = std::string(language);
+  return switch_with(
+      m, [&copy](const std::string& old) { return insert_custom_server_settings(old, copy); },
+      "custom_done", restart, language);
+}
+
+std::string switch_to_public(Machine& m, bool restart, std::string_view language) {
+  return switch_with(
+      m, [](const std::string& old) { return public_server_config(old); }, "public_done", restart,
+      language);
 }
 
 }  // namespace zw

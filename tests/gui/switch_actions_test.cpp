@@ -1,0 +1,83 @@
+// The two switch actions: saving first, the log entry under one time stamp,
+// the status refresh, and errors in a box and the log.
+#include "config/reading.h"
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using SwitchActions = ActionTest;
+
+TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
+  save_settings_file("en");
+  tm.write(user_config_path(), "[options]\nkey = 'old'\n");
+  open();
+  type(ids::RENDEZVOUS, " id.example.net ");
+  type(ids::RELAY, "relay.example.net");
+  type(ids::KEY, "K=");
+  no_service();
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+
+  const std::string entry = log();
+  EXPECT_EQ(entry.rfind("[09:05:03] " + tr("processes_killed", "en") + "\n" + tr("custom_done", "en") + "\n", 0), 0u)
+      << entry;
+  EXPECT_EQ(count(entry, "[09:05:03]"), 1u);
+  EXPECT_NE(entry.find(user_config_path()), std::string::npos);
+  EXPECT_NE(entry.find(service_config_path()), std::string::npos);
+  EXPECT_EQ(entry.substr(entry.size() - tr("exe_not_found", "en").size() - 2), tr("exe_not_found", "en") + "\n\n");
+  EXPECT_TRUE(boxes.shown.empty());
+
+  const std::string config = tm.read(user_config_path());
+  EXPECT_NE(config.find("custom-rendezvous-server = \"id.example.net\""), std::string::npos) << config;
+  EXPECT_NE(config.find("relay-server = \"relay.example.net\""), std::string::npos) << config;
+  EXPECT_TRUE(tm.exists(service_config_path()));
+  EXPECT_EQ(tm.read(settings_path()),
+            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
+            "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
+  // Mode and status were read again.
+  EXPECT_EQ(text(ids::MODE), mode_label("custom", "en"));
+  EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label("custom", "en") + "\n", 0), 0u);
+}
+
+TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
+  save_settings_file("de", "saved.example.net");
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  const std::string before = tm.read(settings_path());
+  open();
+  EXPECT_EQ(text(ids::MODE), mode_label("custom", "de"));
+  type(ids::RENDEZVOUS, "typed.example.net");
+  no_service();
+  click(ids::ACTIVATE_PUBLIC);
+  wait_idle();
+  EXPECT_EQ(text(ids::RENDEZVOUS), "typed.example.net");
+  EXPECT_EQ(tm.read(settings_path()), before);
+  EXPECT_EQ(tm.read(user_config_path()).find("custom-rendezvous-server"), std::string::npos);
+  EXPECT_EQ(text(ids::MODE), mode_label("public", "de"));
+  EXPECT_NE(log().find(tr("public_done", "de")), std::string::npos);
+  EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
+}
+
+TEST_F(SwitchActions, FailingSwitchShowsTheErrorAndKeepsModeAndStatus) {
+  open();
+  const std::string mode_before = text(ids::MODE), status_before = text(ids::STATUS);
+  // Changed behind the window: a refresh would show it.
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
+  tm.proc.expect_error({}, "sc.exe could not be started (error 2)");
+  type(ids::RENDEZVOUS, "id.example.net");
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
+  EXPECT_EQ(boxes.shown[0].title, APP_NAME);
+  EXPECT_EQ(boxes.shown[0].text, "sc.exe could not be started (error 2)");
+  EXPECT_EQ(log(), "[09:05:03] Error: sc.exe could not be started (error 2)\n\n");
+  EXPECT_EQ(text(ids::MODE), mode_before);
+  EXPECT_EQ(text(ids::STATUS), status_before);
+  // The entries were stored before the switch began.
+  EXPECT_NE(tm.read(settings_path()).find("\"rendezvous\": \"id.example.net\""), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zw::test

@@ -15,11 +15,20 @@ ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 echo "== Windows tests under Wine"
 export ZW_WINEPREFIX="$root/build/wine-test"
+cleanup() {
+  [ -d "$ZW_WINEPREFIX" ] || return 0
+  WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+}
+# A fresh prefix every run; first end the server of an interrupted earlier run.
+cleanup
 rm -rf "$ZW_WINEPREFIX"
-cleanup() { WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
 trap cleanup EXIT
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
   scripts/wine-prefix.sh "$ZW_WINEPREFIX"
+  # One hidden window for the whole run keeps Wine'"'"'s desktop process up
+  # between the window tests; its output must not reach ctest'"'"'s pipes.
+  WINEPREFIX="$ZW_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 \
+    build/windows/tests/stub_child.exe window >/dev/null 2>&1 </dev/null &
   ctest --test-dir build/windows --output-on-failure -j'"$jobs"'
 '

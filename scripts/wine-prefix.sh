@@ -9,12 +9,17 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all
 wine=/usr/lib/wine/wine64
 if [ ! -f "$prefix/system.reg" ]; then
   mkdir -p "$prefix"
-  "$wine" wineboot -i >/dev/null 2>&1 || true
+  # No Mono or Gecko: nothing here needs them, and their installers would
+  # ask on screen (under Xvfb nobody answers).
+  WINEDLLOVERRIDES="mscoree,mshtml=" "$wine" wineboot -i >/dev/null 2>&1 </dev/null || true
   # Without a window manager (Xvfb) every window close waits 2 s unless
   # Wine manages the windows itself.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
   mkdir -p "$prefix/drive_c/windows/Fonts"
   cp -n /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+  # Let the first boot finish completely: until then services.exe restarts
+  # now and then, and a service started meanwhile never reaches RUNNING.
+  /usr/lib/wine/wineserver -w
 fi
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
 "$wine" cmd.exe /c exit >/dev/null 2>&1 </dev/null || true

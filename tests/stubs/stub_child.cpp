@@ -8,6 +8,8 @@
 //   alive <pid>                     exits 0 while that process runs, 1 otherwise
 //   hold <file> <ms> <marker>       opens the file without sharing, writes the marker,
 //                                   holds the file that long
+//   window                          keeps a hidden window until killed (the test run
+//                                   starts one so Wine's desktop process stays up)
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -113,6 +115,14 @@ int wmain(int, wchar_t**) {
     stub::write_file(a[3], "held");
     ::Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())));
     ::CloseHandle(h);
+    return 0;
+  }
+  if (cmd == L"window") {
+    HWND w = ::CreateWindowExW(0, L"STATIC", L"zielweiche test keeper", 0, 0, 0, 10, 10, nullptr,
+                               nullptr, nullptr, nullptr);
+    if (!w) return 103;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
     return 0;
   }
   return 100;

@@ -1,0 +1,319 @@
+"""Runs the Windows executables under Wine for the whole-program tests.
+
+The prefix is the one scripts/test.sh prepared (ZW_WINEPREFIX, warmed up, with
+a persistent wineserver). Every test gets a `World`: its own user folders
+under C:\\zw-e2e\\..., RustDesk's shared places cleaned before and after, and
+helpers to seed RustDesk's files, install the stub RustDesk program and the
+stub `RustDesk` service, and run zielweiche.com / zielweiche.exe.
+
+Facts of Wine that shape this module:
+- Wine takes APPDATA, LOCALAPPDATA and ProgramData from the prefix's registry,
+  not from the Linux environment, so programs are started through
+  stub_launch.exe, which sets them on the Windows side.
+- SystemRoot and ProgramFiles are set afresh by Wine in every new process;
+  they stay the prefix's own (C:\\windows, C:\\Program Files). The service
+  configuration and rustdesk.exe therefore live in shared places, which the
+  World empties; tests that use them hold ctest's rustdesk_service lock.
+- Exit statuses reach Linux as status & 0xFF.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import time
+import uuid
+from dataclasses import dataclass
+from pathlib import Path, PureWindowsPath
+
+SOURCE_DIR = Path(os.environ.get("ZW_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+BUILD_DIR = Path(os.environ.get("ZW_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
+PREFIX = Path(os.environ.get("ZW_WINEPREFIX", SOURCE_DIR / "build" / "wine-test"))
+WINE = "/usr/lib/wine/wine64"
+DRIVE_C = PREFIX / "drive_c"
+STUBS = BUILD_DIR / "tests"
+SERVICE_NAME = "RustDesk"
+
+
+def wine_env(extra=None):
+    env = dict(os.environ)
+    env.update(WINEPREFIX=str(PREFIX), WINEDEBUG="-all", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    if extra:
+        env.update(extra)
+    return env
+
+
+def win_path(p):
+    """The Windows form of a Linux path: C: for the prefix's drive, else Z:."""
+    p = Path(p).resolve()
+    try:
+        rel = p.relative_to(DRIVE_C.resolve())
+        return "C:\\" + "\\".join(rel.parts)
+    except ValueError:
+        return "Z:" + str(p).replace("/", "\\")
+
+
+def unix_path(windows_path):
+    """The Linux path of a C: path. Wine ignores case; Linux doesn't, so each
+    part is matched against what exists, case-insensitively."""
+    parts = PureWindowsPath(windows_path).parts
+    assert parts[0].upper() == "C:\\", windows_path
+    p = DRIVE_C
+    for part in parts[1:]:
+        match = None
+        if p.is_dir():
+            for entry in os.listdir(p):
+                if entry.lower() == part.lower():
+                    match = entry
+                    break
+        p = p / (match or part)
+    return p
+
+
+def wine(*args, timeout=60, check=False):
+    r = subprocess.run([WINE, *map(str, args)], env=wine_env(), capture_output=True,
+                       timeout=timeout, stdin=subprocess.DEVNULL)
+    if check and r.returncode != 0:
+        raise RuntimeError(f"wine {args}: status {r.returncode}: {r.stdout!r} {r.stderr!r}")
+    return r
+
+
+_prefix_vars = None
+
+
+def prefix_vars():
+    """SystemRoot and ProgramFiles as every Windows process in the prefix sees them."""
+    global _prefix_vars
+    if _prefix_vars is None:
+        r = wine("cmd.exe", "/c", "echo %SystemRoot%^|%ProgramFiles%", check=True)
+        root, program_files = r.stdout.decode().strip().split("|")
+        _prefix_vars = {"SystemRoot": root, "ProgramFiles": program_files}
+    return _prefix_vars
+
+
+def system_program(name):
+    return prefix_vars()["SystemRoot"] + "\\system32\\" + name
+
+
+@dataclass
+class Result:
+    status: int
+    out: bytes
+    err: bytes
+
+    @property
+    def text(self):
+        return self.out.decode("utf-8")
+
+    @property
+    def lines(self):
+        return self.text.split("\n")
+
+
+# ---- the stub service -------------------------------------------------------
+
+SERVICE_DIR = DRIVE_C / "zw-stubs"
+
+
+def sc(*args, timeout=30):
+    r = wine(system_program("sc.exe"), *args, timeout=timeout)
+    return r.returncode, r.stdout.decode("utf-8", "replace")
+
+
+def service_state():
+    """The service's state word ("RUNNING", "STOPPED", ...) or None without a service."""
+    status, out = sc("query", SERVICE_NAME)
+    if status != 0:
+        return None
+    m = re.search(r"STATE\s*:\s*\d+\s+([A-Z_]+)", out, re.I)
+    return m.group(1).upper() if m else "UNKNOWN"
+
+
+def wait_for_service(state, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if service_state() == state:
+            return True
+        time.sleep(0.1)
+    return service_state() == state
+
+
+def remove_service():
+    if service_state() is None:
+        return
+    set_stop_delay(0)
+    if service_state() != "STOPPED":
+        sc("stop", SERVICE_NAME)
+        wait_for_service("STOPPED")
+    sc("delete", SERVICE_NAME)
+    deadline = time.monotonic() + 10
+    while service_state() is not None and time.monotonic() < deadline:
+        time.sleep(0.1)
+
+
+def set_stop_delay(ms):
+    """Makes the stub service's next stops slow (STOP_PENDING for ms first)."""
+    f = SERVICE_DIR / "stub_service.stop-delay-ms"
+    if ms:
+        SERVICE_DIR.mkdir(parents=True, exist_ok=True)
+        f.write_text(str(ms))
+    elif f.exists():
+        f.unlink()
+
+
+def install_service(start=True, stop_delay_ms=0):
+    """Registers stub_service.exe as the service RustDesk (started unless told)."""
+    remove_service()
+    SERVICE_DIR.mkdir(parents=True, exist_ok=True)
+    shutil.copy2(STUBS / "stub_service.exe", SERVICE_DIR / "stub_service.exe")
+    log = SERVICE_DIR / "service.log"
+    if log.exists():
+        log.unlink()
+    set_stop_delay(stop_delay_ms)
+    exe = win_path(SERVICE_DIR / "stub_service.exe")
+    status, out = sc("create", SERVICE_NAME, "binPath=",
+                     f"{exe} {SERVICE_NAME} --log {win_path(log)}")
+    if status != 0:
+        raise RuntimeError(f"sc create failed ({status}): {out}")
+    if start:
+        sc("start", SERVICE_NAME)
+        if not wait_for_service("RUNNING"):
+            raise RuntimeError(f"stub service did not start: {service_state()}")
+
+
+def service_log():
+    """The stub service's events in order: "start <pid>", "stop-requested", "stopped"."""
+    log = SERVICE_DIR / "service.log"
+    return log.read_text().splitlines() if log.exists() else []
+
+
+# ---- a test's world ---------------------------------------------------------
+
+class World:
+    """One test's machine: its own user folders, RustDesk's shared places empty."""
+
+    def __init__(self, name="t"):
+        self.root = DRIVE_C / "zw-e2e" / f"{name}-{uuid.uuid4().hex[:8]}"
+        self.roaming = self.root / "Users" / "ann" / "AppData" / "Roaming"
+        self.local = self.root / "Users" / "ann" / "AppData" / "Local"
+        self.program_data = self.root / "ProgramData"
+        for d in (self.roaming, self.local, self.program_data):
+            d.mkdir(parents=True)
+        v = prefix_vars()
+        self.system_root = v["SystemRoot"]
+        self.program_files = v["ProgramFiles"]
+        self.env = {
+            "APPDATA": win_path(self.roaming),
+            "LOCALAPPDATA": win_path(self.local),
+            "ProgramData": win_path(self.program_data),
+        }
+        self.clean_shared()
+
+    # Windows paths, as the program prints them.
+    @property
+    def user_config(self):
+        return self.env["APPDATA"] + r"\RustDesk\config\RustDesk2.toml"
+
+    @property
+    def service_config(self):
+        return (self.system_root +
+                r"\ServiceProfiles\LocalService\AppData\Roaming\RustDesk\config\RustDesk2.toml")
+
+    @property
+    def system_profile_config(self):
+        return (self.system_root +
+                r"\System32\config\systemprofile\AppData\Roaming\RustDesk\config\RustDesk2.toml")
+
+    @property
+    def program_data_config(self):
+        return self.env["ProgramData"] + r"\RustDesk\config\RustDesk2.toml"
+
+    @property
+    def settings_file(self):
+        return self.env["LOCALAPPDATA"] + r"\Kelvora\Zielweiche\settings.json"
+
+    @property
+    def rustdesk_exe(self):
+        return self.program_files + r"\RustDesk\rustdesk.exe"
+
+    def shared_places(self):
+        # ...\Roaming\RustDesk of both system profiles, and RustDesk's program folder.
+        return [unix_path(self.service_config).parents[1],
+                unix_path(self.system_profile_config).parents[1],
+                unix_path(self.rustdesk_exe).parent]
+
+    def clean_shared(self):
+        kill_rustdesk()
+        for p in self.shared_places():
+            shutil.rmtree(p, ignore_errors=True)
+
+    def close(self):
+        kill_rustdesk()
+        remove_service()
+        self.clean_shared()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # Files, by their Windows paths.
+    def write(self, windows_path, data):
+        p = unix_path(windows_path)
+        p.parent.mkdir(parents=True, exist_ok=True)
+        p.write_bytes(data.encode("utf-8") if isinstance(data, str) else data)
+
+    def read(self, windows_path):
+        return unix_path(windows_path).read_bytes()
+
+    def exists(self, windows_path):
+        return unix_path(windows_path).exists()
+
+    def install_rustdesk_exe(self):
+        """The stub program as C:\\Program Files\\RustDesk\\rustdesk.exe; it logs its
+        starts to stub-rustdesk.log in its folder."""
+        p = unix_path(self.rustdesk_exe)
+        p.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(STUBS / "stub_rustdesk.exe", p)
+
+    def rustdesk_starts(self):
+        log = unix_path(self.rustdesk_exe).parent / "stub-rustdesk.log"
+        return log.read_text().splitlines() if log.exists() else []
+
+    # Running the program.
+    def run(self, *args, exe="com", program=None, cwd=None, env=None, timeout=120):
+        """Runs zielweiche.<exe> (or the program at `program`, a Linux path) with
+        this world's environment; returns status (& 0xFF), stdout, stderr."""
+        target = Path(program) if program else BUILD_DIR / f"zielweiche.{exe}"
+        variables = dict(self.env)
+        if env:
+            variables.update(env)
+        command = [WINE, str(STUBS / "stub_launch.exe")]
+        command += [f"{k}={v}" for k, v in variables.items()]
+        command += ["--", win_path(target), *args]
+        r = subprocess.run(command, env=wine_env(), capture_output=True, timeout=timeout,
+                           cwd=cwd, stdin=subprocess.DEVNULL)
+        return Result(r.returncode & 0xFF, r.stdout, r.stderr)
+
+
+def kill_rustdesk():
+    wine(system_program("taskkill.exe"), "/F", "/IM", "rustdesk.exe")
+
+
+# A RustDesk user configuration as RustDesk writes it.
+RUSTDESK_CONFIG = """rendezvous_server = 'rs-ny.rustdesk.com:21116'
+nat_type = 1
+serial = 0
+unlock_pin = ''
+trusted_devices = ''
+
+[options]
+av1-test = 'Y'
+local-ip-addr = '192.168.1.20'
+"""
+
+
+def own_server_config(host="rustdesk.example.com", key="OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="):
+    return RUSTDESK_CONFIG + f"custom-rendezvous-server = '{host}'\nrelay-server = '{host}'\nkey = '{key}'\n"

@@ -29,7 +29,7 @@ class Status(unittest.TestCase):
         w.install_rustdesk_exe()
 
         r = w.run("--status", "--language", "en")
-        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual((r.status, r.err), (0, b""), r.out)
         lines = r.lines
         self.assertEqual(lines[-1], "", "the text ends with one line end")
         self.assertRegex(lines[1], ADMIN_LINE)
@@ -49,7 +49,7 @@ class Status(unittest.TestCase):
     def test_status_without_any_rustdesk(self):
         w = self.w
         r = w.run("--stat", "--language", "en")  # a unique prefix is the option
-        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual((r.status, r.err), (0, b""), r.out)
         self.assertEqual(r.lines[0], "mode: Public RustDesk servers")
         self.assertEqual(r.lines[4], "RustDesk EXE: not found automatically")
         self.assertFalse([l for l in r.lines if l.startswith("- ")])
@@ -58,7 +58,7 @@ class Status(unittest.TestCase):
         w = self.w
         w.write(w.user_config, PUBLIC_SERVICE_CONFIG)
         com = w.run("--status", "--language", "de")
-        self.assertEqual(com.status, 0)
+        self.assertEqual(com.status, 0, com)
         out = com.out
         self.assertFalse(out.startswith(b"\xef\xbb\xbf"))
         self.assertNotIn(b"\r", out)

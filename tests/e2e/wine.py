@@ -15,12 +15,16 @@ Facts of Wine that shape this module:
   configuration and rustdesk.exe therefore live in shared places, which the
   World empties; tests that use them hold ctest's rustdesk_service lock.
 - Exit statuses reach Linux as status & 0xFF.
+- Every process Wine starts inherits the Unix stderr of the process that
+  started it, even a detached one without inherited handles; output is
+  therefore captured in files, never in pipes something could hold open.
 """
 
 import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 import uuid
 from dataclasses import dataclass
@@ -293,9 +297,15 @@ class World:
         command = [WINE, str(STUBS / "stub_launch.exe")]
         command += [f"{k}={v}" for k, v in variables.items()]
         command += ["--", win_path(target), *args]
-        r = subprocess.run(command, env=wine_env(), capture_output=True, timeout=timeout,
-                           cwd=cwd, stdin=subprocess.DEVNULL)
-        return Result(r.returncode & 0xFF, r.stdout, r.stderr)
+        # Files, not pipes: Wine hands its Unix stderr to every process it
+        # starts, so a rustdesk.exe started by the program would hold a pipe
+        # open (and the test waiting) for as long as it runs.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            r = subprocess.run(command, env=wine_env(), stdout=out, stderr=err, timeout=timeout,
+                               cwd=cwd, stdin=subprocess.DEVNULL)
+            out.seek(0)
+            err.seek(0)
+            return Result(r.returncode & 0xFF, out.read(), err.read())
 
 
 def kill_rustdesk():

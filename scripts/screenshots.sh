@@ -72,6 +72,7 @@ shot main-en main
 shot main-en-minimum minimum
 shot main-en-busy busy
 shot main-en-hover hover
+shot main-en-switched custom
 shot help-en help
 
 # The same at 150 % (144 DPI): Wine takes the DPI from LogPixels when it starts.

@@ -1,5 +1,5 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|help|warning <marker file>
+//   gui_screens main|minimum|busy|hover|custom|help|warning <marker file>
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -58,6 +58,9 @@ int wmain(int argc, wchar_t** argv) {
     RECT r;
     GetWindowRect(GetDlgItem(app.root, zw::ids::SAVE), &r);
     SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  } else if (scenario == L"custom") {
+    // A whole switch to own servers, shown once its notes are in the log.
+    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
   } else if (scenario == L"busy") {
     // A restart takes a few seconds (the pause after ending RustDesk's
     // processes); the shot is taken while it runs.
@@ -68,13 +71,14 @@ int wmain(int argc, wchar_t** argv) {
     target_class = L"#32770";
   }
   // Waits for the state to be painted, then tells the script where it is.
-  const bool busy = scenario == L"busy";
+  const bool busy = scenario == L"busy", logged = scenario == L"custom";
   HWND bar = GetDlgItem(app.root, zw::ids::BUSY_BAR);
-  std::thread watcher([thread, target_class, marker, busy, bar] {
+  HWND log = app.log;
+  std::thread watcher([thread, target_class, marker, busy, bar, logged, log] {
     for (int i = 0; i < 600; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 20 : 100));
       HWND w = find_owned(thread, target_class);
-      if (!w || (busy && !IsWindowVisible(bar))) continue;
+      if (!w || (busy && !IsWindowVisible(bar)) || (logged && GetWindowTextLengthW(log) == 0)) continue;
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 300 : 1500));
       RECT r;
       GetWindowRect(w, &r);

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <uxtheme.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/errors.h"
@@ -22,8 +23,8 @@ const wchar_t* const MAIN_CLASS = L"ZielweicheMainWindow";
 constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
 
 // Widget keys of the buttons, their IDs and the text entries of their hover help.
-struct ButtonSpec { const char* key; int id; const char* tooltip; };
-constexpr ButtonSpec BUTTONS[] = {
+struct ButtonDef { const char* key; int id; const char* tooltip; };
+constexpr ButtonDef BUTTONS[] = {
     {"activate_custom", ids::ACTIVATE_CUSTOM, "tooltip_custom"},
     {"activate_public", ids::ACTIVATE_PUBLIC, "tooltip_public"},
     {"save", ids::SAVE, "tooltip_save"},
@@ -31,8 +32,8 @@ constexpr ButtonSpec BUTTONS[] = {
     {"status_button", ids::STATUS_BUTTON, "tooltip_status"},
 };
 
-struct FieldSpec { const char* key; int label_id; int entry_id; };
-constexpr FieldSpec FIELDS[] = {
+struct FieldDef { const char* key; int label_id; int entry_id; };
+constexpr FieldDef FIELDS[] = {
     {"rendezvous", ids::RENDEZVOUS_LABEL, ids::RENDEZVOUS},
     {"relay", ids::RELAY_LABEL, ids::RELAY},
     {"api", ids::API_LABEL, ids::API},
@@ -163,11 +164,11 @@ HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, i
 }
 
 void SwitcherApp::_field(HWND, int row, const std::string& name, HWND& variable) {
-  const FieldSpec& spec = FIELDS[row];
-  HWND caption = add_control(L"STATIC", SS_LEFT, 0, spec.label_id, name + "_label");
-  variable = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, spec.entry_id, name);
+  const FieldDef& def = FIELDS[row];
+  HWND caption = add_control(L"STATIC", SS_LEFT, 0, def.label_id, name + "_label");
+  // The entry's text is the user's, not the language's: no widget key.
+  variable = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, def.entry_id);
   gui::install_edit_keys(variable);
-  widgets.erase(name);  // the entry's text is the user's, not the language's
   auto it = prefill_.find(name);
   gui::set_text(variable, it == prefill_.end() ? "" : it->second);
   field_rows_.push_back({caption, variable});
@@ -189,7 +190,7 @@ void SwitcherApp::_build_ui() {
   _field(root, 1, "relay", relay);
   _field(root, 2, "api", api);
   _field(root, 3, "key", key);
-  for (const ButtonSpec& b : BUTTONS) {
+  for (const ButtonDef& b : BUTTONS) {
     HWND button = add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, b.id, b.key);
     const std::string entry = b.tooltip;
     tooltips_.push_back(std::make_unique<Tooltip>(button, [this, entry] { return tr(entry, lang); }));
@@ -237,10 +238,10 @@ void SwitcherApp::apply_language() {
   set_menu_text(help_menu, ids::MENU_WEBSITE, FALSE, gui::with_mnemonic(tr("open_website", lang), help_taken));
   DrawMenuBar(root);
 
-  for (const ButtonSpec& b : BUTTONS)
+  for (const ButtonDef& b : BUTTONS)
     gui::set_text(widgets[b.key], gui::with_mnemonic(tr(b.id == ids::STATUS_BUTTON ? "status" : b.key, lang), taken));
   gui::set_text(widgets["language_label"], gui::with_mnemonic(tr("language", lang), taken));
-  for (const FieldSpec& f : FIELDS)
+  for (const FieldDef& f : FIELDS)
     gui::set_text(widgets[std::string(f.key) + "_label"], gui::with_mnemonic(tr(f.key, lang), taken));
   gui::set_text(widgets["log_label"], gui::with_mnemonic(tr("log", lang), taken));
 
@@ -409,8 +410,14 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       const UINT dpi = gui::window_dpi(root);
       RECT r{0, 0, gui::scale(780, dpi), gui::scale(600, dpi)};
       AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
+      // Never larger than the screen: on a small or zoomed display the
+      // window must still fit.
+      MONITORINFO mi{};
+      mi.cbSize = sizeof(mi);
+      GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTONEAREST), &mi);
       auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+      info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
+                                   std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
       return 0;
     }
     case WM_DPICHANGED: {

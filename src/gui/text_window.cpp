@@ -30,11 +30,19 @@ class TextWindow {
     AdjustWindowRectExForDpi(&r, style, FALSE, 0, dpi);
     RECT owner_rect{};
     GetWindowRect(owner, &owner_rect);
-    // A little below and right of the owner's corner, so several stay visible.
+    MONITORINFO mi{};
+    mi.cbSize = sizeof(mi);
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi);
+    const RECT& work = mi.rcWork;
+    // A little below and right of the owner's corner, so several stay
+    // visible, and all of it on the screen.
     const int offset = scale(40, dpi);
-    HWND hwnd = CreateWindowExW(0, TEXT_WINDOW_CLASS, widen(title).c_str(), style,
-                                owner_rect.left + offset, owner_rect.top + offset, r.right - r.left,
-                                r.bottom - r.top, owner, nullptr, GetModuleHandleW(nullptr), self);
+    const int w = std::min<int>(r.right - r.left, work.right - work.left);
+    const int h = std::min<int>(r.bottom - r.top, work.bottom - work.top);
+    const int x = std::clamp<int>(owner_rect.left + offset, work.left, work.right - w);
+    const int y = std::clamp<int>(owner_rect.top + offset, work.top, work.bottom - h);
+    HWND hwnd = CreateWindowExW(0, TEXT_WINDOW_CLASS, widen(title).c_str(), style, x, y, w, h, owner, nullptr,
+                                GetModuleHandleW(nullptr), self);
     if (!hwnd) {
       delete self;
       return nullptr;
@@ -131,8 +139,12 @@ class TextWindow {
         const UINT dpi = window_dpi(hwnd);
         RECT r{0, 0, scale(MIN_WIDTH, dpi), scale(MIN_HEIGHT, dpi)};
         AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE, 0, dpi);
+        MONITORINFO mi{};
+        mi.cbSize = sizeof(mi);
+        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
         auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        info->ptMinTrackSize = POINT{r.right - r.left, r.bottom - r.top};
+        info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
+                                     std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
         return 0;
       }
       case WM_DPICHANGED: {

@@ -37,24 +37,21 @@ std::string config_of_size(size_t bytes) {
   return s;
 }
 
-// Seconds per call: the best of five repeats of at least 0.2 s each (the
-// best is the least disturbed by whatever else the machine does).
+// Seconds per call: the fastest of the calls made in about a second (at
+// least five). The fastest call is the one least disturbed by whatever else
+// the machine is doing, at either size alike.
 double seconds_per_call(const std::function<void()>& f) {
+  using clock = std::chrono::steady_clock;
   f();  // warm-up
-  std::vector<double> samples;
-  for (int r = 0; r < 5; ++r) {
-    size_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    double elapsed = 0;
-    do {
-      f();
-      ++calls;
-      elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    } while (elapsed < 0.2);
-    samples.push_back(elapsed / static_cast<double>(calls));
+  double best = 1e9, total = 0;
+  for (int calls = 0; calls < 5 || total < 1.0; ++calls) {
+    const auto start = clock::now();
+    f();
+    const double s = std::chrono::duration<double>(clock::now() - start).count();
+    best = std::min(best, s);
+    total += s;
   }
-  std::sort(samples.begin(), samples.end());
-  return samples.front();
+  return best;
 }
 
 }  // namespace

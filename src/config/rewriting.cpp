@@ -28,6 +28,10 @@ struct Lines {
     return {std::move(lines), std::move(st.starts), st.ends_open};
   }
   size_t size() const { return lines.size(); }
+  void push(std::string_view line, bool start) {
+    lines.push_back(line);
+    starts.push_back(start);
+  }
   // A blank line between statements (not one inside a multi-line value).
   bool blank(size_t i) const { return starts[i] && is_blank(lines[i]); }
   template <class Keep>
@@ -105,14 +109,50 @@ std::string key_line(std::string_view key, std::string_view value) {
   return line;
 }
 
-// Drops every statement that sets a server key where RustDesk would read it,
-// together with the lines its value spans. Blank lines are left as they are.
-void drop_server_statements(Lines& in) {
+// Of every run of blank lines between statements only the first stays,
+// unchanged, and none at the start. (Those at the end go at the end.)
+class BlankRuns {
+ public:
+  bool keep(bool blank) {
+    const bool keep = !(blank && after_blank_);
+    after_blank_ = blank;
+    return keep;
+  }
+
+ private:
+  bool after_blank_ = true;
+};
+
+// Blank lines at the very end go, also inside a string that never closes:
+// the file is written without trailing blanks anyway.
+void drop_trailing_blank_lines(Lines& in) {
+  while (in.size() > 0 && is_blank(in.lines.back())) {
+    in.lines.pop_back();
+    in.starts.pop_back();
+  }
+}
+
+void collapse_blank_lines(Lines& in) {
+  BlankRuns runs;
+  in.filter([&](size_t i) { return runs.keep(in.blank(i)); });
+  drop_trailing_blank_lines(in);
+}
+
+// The lines of text without the statements that set a server key where
+// RustDesk would read it (each with every line its value spans), and with
+// blank lines collapsed. One pass, so a big file is read only once.
+Lines stripped(std::string_view text) {
+  Lines out;
+  out.lines.reserve(text.size() / 32 + 8);
+  out.starts.reserve(text.size() / 32 + 8);
+  LineSplitter split(text);
+  StatementScanner scanner;
+  BlankRuns runs;
   std::string table;
   bool dropping = false;
-  in.filter([&](size_t i) {
-    const std::string_view line = in.lines[i];
-    if (in.starts[i]) {
+  for (std::string_view line; split.next(line);) {
+    const bool start = scanner.at_statement_start();
+    if (start) {
       dropping = false;
       if (is_header_line(line)) {
         table = *table_header_name(line);
@@ -121,33 +161,13 @@ void drop_server_statements(Lines& in) {
                    (table == "options" && contains(SERVER_OPTION_KEYS, *key));
       }
     }
-    return !dropping;
-  });
+    scanner.feed(line);
+    if (!dropping && runs.keep(start && is_blank(line))) out.push(line, start);
+  }
   // A string left open at the end stays open unless its statement went.
-  in.ends_open = in.ends_open && !dropping;
-}
-
-// Of every run of blank lines between statements the first stays, unchanged;
-// none stay at the start or the end.
-void collapse_blank_lines(Lines& in) {
-  // At the very end, where only a string that never closes could hold blank
-  // lines, they go as well: the file is written without trailing blanks.
-  size_t end = in.size();
-  while (end > 0 && is_blank(in.lines[end - 1])) --end;
-  bool after_blank = true;  // drops the blank lines at the start
-  in.filter([&](size_t i) {
-    const bool blank = in.blank(i);
-    const bool keep = i < end && !(blank && after_blank);
-    after_blank = blank;
-    return keep;
-  });
-}
-
-Lines stripped(std::string_view text) {
-  Lines lines = Lines::of(split_line_views(text));
-  drop_server_statements(lines);
-  collapse_blank_lines(lines);
-  return lines;
+  out.ends_open = !scanner.at_statement_start() && !dropping;
+  drop_trailing_blank_lines(out);
+  return out;
 }
 
 std::optional<size_t> first_options_header(const Lines& in) {

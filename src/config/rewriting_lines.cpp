@@ -7,14 +7,6 @@ namespace zw {
 
 namespace {
 
-enum class Open { none, basic, literal };
-
-struct ScanState {
-  Open string = Open::none;
-  size_t depth = 0;  // open [ and { brackets
-  bool clean() const { return string == Open::none && depth == 0; }
-};
-
 size_t quote_run(std::string_view s, size_t i, char q) {
   size_t j = i;
   while (j < s.size() && s[j] == q) ++j;
@@ -30,53 +22,6 @@ size_t find_quote_or_escape(std::string_view s, size_t i) {
   for (; i < s.size(); ++i)
     if (s[i] == '"' || s[i] == '\\') return i;
   return std::string_view::npos;
-}
-
-// Moves the state across one line. Single-line strings and comments end with
-// the line; multi-line strings and brackets carry over.
-void scan_line(std::string_view s, ScanState& st) {
-  size_t i = 0;
-  while (i < s.size()) {
-    if (st.string != Open::none) {
-      const char q = st.string == Open::basic ? '"' : '\'';
-      i = st.string == Open::basic ? find_quote_or_escape(s, i) : s.find('\'', i);
-      if (i == std::string_view::npos) return;
-      if (s[i] == '\\') {
-        i += 2;
-      } else if (quote_run(s, i, q) >= 3) {
-        // Up to two quotes before the closing three belong to the content.
-        i += quote_run(s, i, q);
-        st.string = Open::none;
-      } else {
-        ++i;
-      }
-      continue;
-    }
-    while (i < s.size() && !is_special(s[i])) ++i;
-    if (i >= s.size()) return;
-    const char c = s[i];
-    if (c == '#') return;
-    if (c == '"' || c == '\'') {
-      if (s.substr(i, 3) == std::string_view(c == '"' ? R"(""")" : "'''")) {
-        st.string = c == '"' ? Open::basic : Open::literal;
-        i += 3;
-        continue;
-      }
-      // A single-line string; left open, it ends with the line.
-      auto next_stop = [&](size_t from) {
-        return c == '"' ? find_quote_or_escape(s, from) : s.find('\'', from);
-      };
-      for (i = next_stop(i + 1); i < s.size(); i = next_stop(i)) {
-        if (s[i] == c) break;
-        i += 2;  // an escaped character
-      }
-      if (i < s.size()) ++i;
-      continue;
-    }
-    if (c == '[' || c == '{') ++st.depth;
-    if ((c == ']' || c == '}') && st.depth > 0) --st.depth;
-    ++i;
-  }
 }
 
 bool is_bare_key_char(char c) {
@@ -174,25 +119,30 @@ std::optional<std::vector<std::string>> key_path_at(std::string_view s, size_t& 
 
 }  // namespace
 
+LineSplitter::LineSplitter(std::string_view text) : text_(text), next_cr_(text.find('\r')) {}
+
+bool LineSplitter::next(std::string_view& line) {
+  if (start_ >= text_.size()) return false;
+  const size_t lf = text_.find('\n', start_);
+  // CR is rare: it is looked for once per CR, not at every LF.
+  if (next_cr_ < lf) {
+    line = text_.substr(start_, next_cr_ - start_);
+    start_ = next_cr_ + (next_cr_ + 1 == lf ? 2 : 1);
+    next_cr_ = text_.find('\r', start_);
+  } else if (lf != std::string_view::npos) {
+    line = text_.substr(start_, lf - start_);
+    start_ = lf + 1;
+  } else {
+    line = text_.substr(start_);
+    start_ = text_.size();
+  }
+  return true;
+}
+
 std::vector<std::string_view> split_line_views(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  // CR is rare: look for it once per CR, not at every LF.
-  size_t next_cr = text.find('\r');
-  while (start < text.size()) {
-    const size_t lf = text.find('\n', start);
-    if (next_cr < lf) {
-      lines.push_back(text.substr(start, next_cr - start));
-      start = next_cr + (next_cr + 1 == lf ? 2 : 1);
-      next_cr = text.find('\r', start);
-    } else if (lf != std::string_view::npos) {
-      lines.push_back(text.substr(start, lf - start));
-      start = lf + 1;
-    } else {
-      lines.push_back(text.substr(start));
-      break;
-    }
-  }
+  LineSplitter split(text);
+  for (std::string_view line; split.next(line);) lines.push_back(line);
   return lines;
 }
 
@@ -208,18 +158,67 @@ bool is_header_line(std::string_view line) {
   return false;
 }
 
+void StatementScanner::feed(std::string_view line) {
+  // A header line opens nothing, and its brackets aren't an array's.
+  if (at_statement_start() && is_header_line(line)) return;
+  scan(line);
+}
+
+// Single-line strings and comments end with the line; multi-line strings and
+// brackets carry over.
+void StatementScanner::scan(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    if (string_) {
+      i = string_ == '"' ? find_quote_or_escape(s, i) : s.find('\'', i);
+      if (i == std::string_view::npos) return;
+      if (s[i] == '\\') {
+        i += 2;
+      } else if (quote_run(s, i, string_) >= 3) {
+        // Up to two quotes before the closing three belong to the content.
+        i += quote_run(s, i, string_);
+        string_ = 0;
+      } else {
+        ++i;
+      }
+      continue;
+    }
+    while (i < s.size() && !is_special(s[i])) ++i;
+    if (i >= s.size()) return;
+    const char c = s[i];
+    if (c == '#') return;
+    if (c == '"' || c == '\'') {
+      if (quote_run(s, i, c) >= 3) {
+        string_ = c;
+        i += 3;
+        continue;
+      }
+      // A single-line string; left open, it ends with the line.
+      auto next_stop = [&](size_t from) {
+        return c == '"' ? find_quote_or_escape(s, from) : s.find('\'', from);
+      };
+      for (i = next_stop(i + 1); i < s.size(); i = next_stop(i)) {
+        if (s[i] == c) break;
+        i += 2;  // an escaped character
+      }
+      if (i < s.size()) ++i;
+      continue;
+    }
+    if (c == '[' || c == '{') ++depth_;
+    if ((c == ']' || c == '}') && depth_ > 0) --depth_;
+    ++i;
+  }
+}
+
 StatementStarts statement_starts(const std::vector<std::string_view>& lines) {
   StatementStarts result;
   result.starts.reserve(lines.size());
-  ScanState st;
+  StatementScanner scanner;
   for (const auto line : lines) {
-    const bool clean = st.clean();
-    result.starts.push_back(clean);
-    // A header line opens nothing, and its brackets aren't an array's.
-    if (clean && is_header_line(line)) continue;
-    scan_line(line, st);
+    result.starts.push_back(scanner.at_statement_start());
+    scanner.feed(line);
   }
-  result.ends_open = !st.clean();
+  result.ends_open = !scanner.at_statement_start();
   return result;
 }
 

@@ -14,12 +14,36 @@
 
 namespace zw {
 
-// Splits at LF, CR LF and CR like split_lines, without copying.
+// Hands out the lines of a text one by one, split at LF, CR LF and CR like
+// split_lines, without copying.
+class LineSplitter {
+ public:
+  explicit LineSplitter(std::string_view text);
+  bool next(std::string_view& line);
+
+ private:
+  std::string_view text_;
+  size_t start_ = 0;
+  size_t next_cr_;
+};
 std::vector<std::string_view> split_line_views(std::string_view text);
 
+// Follows a text line by line and tells whether a line begins a statement (a
+// header, a key line, a comment or a blank line) or lies inside a multi-line
+// string or bracket.
+class StatementScanner {
+ public:
+  bool at_statement_start() const { return string_ == 0 && depth_ == 0; }
+  void feed(std::string_view line);
+
+ private:
+  void scan(std::string_view s);
+  char string_ = 0;  // the quote of the open multi-line string, or 0
+  size_t depth_ = 0;  // open [ and { brackets
+};
+
 struct StatementStarts {
-  // starts[i]: line i begins outside every multi-line string and bracket, so
-  // it begins a statement (a header, a key line, a comment or a blank line).
+  // starts[i]: line i begins a statement.
   std::vector<char> starts;
   // The text ends inside a multi-line string or an unclosed bracket (which
   // valid TOML never does).

@@ -24,7 +24,9 @@ void write_to(DWORD which, std::string_view s) {
     std::wstring w = widen(s);
     std::wstring_view rest(w);
     while (!rest.empty()) {
-      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 8192));
+      DWORD chunk = static_cast<DWORD>(std::min<size_t>(rest.size(), 8192));
+      // Never split a surrogate pair between two writes.
+      if (chunk < rest.size() && rest[chunk - 1] >= 0xD800 && rest[chunk - 1] <= 0xDBFF) --chunk;
       DWORD wrote = 0;
       if (!::WriteConsoleW(h, rest.data(), chunk, &wrote, nullptr) || wrote == 0) return;
       rest.remove_prefix(wrote);

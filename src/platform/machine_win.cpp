@@ -167,8 +167,11 @@ class WinFileSystem : public FileSystem {
                            nullptr, nullptr))
           return;
         err = ::GetLastError();
-        // The target vanished between the test and the call: move instead.
-        if (err == ERROR_FILE_NOT_FOUND &&
+        // The target is gone while the new file is still there: it vanished
+        // between the test and the call, or ReplaceFileW removed it and then
+        // failed to rename the new file (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+        // Either way a plain move puts the new file in place.
+        if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_UNABLE_TO_MOVE_REPLACEMENT) &&
             ::GetFileAttributesW(wto.c_str()) == INVALID_FILE_ATTRIBUTES &&
             ::GetFileAttributesW(wfrom.c_str()) != INVALID_FILE_ATTRIBUTES)
           continue;
@@ -343,7 +346,14 @@ std::string captured_text(const std::string& bytes) {
 // starts a process at the same moment.
 class InheritList {
  public:
-  explicit InheritList(std::vector<HANDLE> handles) : handles_(std::move(handles)) {
+  explicit InheritList(const std::vector<HANDLE>& handles) {
+    // Windows refuses a list that names a handle twice (stdout and stderr
+    // are often the same) or holds an invalid one.
+    for (HANDLE h : handles)
+      if (h && h != INVALID_HANDLE_VALUE &&
+          std::find(handles_.begin(), handles_.end(), h) == handles_.end())
+        handles_.push_back(h);
+    if (handles_.empty()) return;
     SIZE_T size = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
     storage_.reset(new char[size]);
@@ -386,7 +396,7 @@ Started start_with_handles(const std::vector<std::string>& command, HANDLE in, H
   const std::wstring app = has_folder(command[0]) ? widen(command[0]) : std::wstring();
   InheritList inherit({in, out, err});
   STARTUPINFOEXW si{};
-  si.StartupInfo.cb = sizeof si;
+  si.StartupInfo.cb = inherit.get() ? sizeof si : sizeof si.StartupInfo;
   si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   si.StartupInfo.hStdInput = in;
   si.StartupInfo.hStdOutput = out;

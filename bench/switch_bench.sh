@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The cost of switching under Wine, through the same harness as the
+# whole-program tests (tests/e2e/wine.py):
+# - `--public --no-restart` against `--status` on the same files
+#   (target: at most 1.3x);
+# - a full `--custom` switch with the stub service stopping at once
+#   (target: the fixed 1.5 s pause plus less than 1 s).
+# Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
+export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
+python3 - "${RUNS:-9}" "${SWITCH_RUNS:-5}" <<'PY'
+import statistics, sys, time
+sys.path.insert(0, "tests/e2e")
+import wine
+
+runs, switch_runs = int(sys.argv[1]), int(sys.argv[2])
+PAUSE = 1.5
+
+def timed(w, *args):
+    t = time.perf_counter()
+    r = w.run(*args)
+    elapsed = time.perf_counter() - t
+    if r.status != 0:
+        sys.exit(f"zielweiche.com {' '.join(args)} failed ({r.status}): {r.err.decode()}")
+    return elapsed
+
+with wine.World("bench") as w:
+    for cfg in (w.user_config, w.service_config):
+        w.write(cfg, wine.own_server_config())
+    # Alternate the two kinds of run so drift in the machine's load hits both.
+    status, public = [], []
+    for _ in range(runs):
+        status.append(timed(w, "--status", "--language", "en"))
+        public.append(timed(w, "--public", "--no-restart", "--language", "en"))
+    s, p = statistics.median(status), statistics.median(public)
+    print(f"--status                       {s*1000:8.1f} ms (median of {runs})")
+    print(f"--public --no-restart          {p*1000:8.1f} ms (median of {runs})")
+    print(f"ratio                          {p/s:8.2f}x   target <= 1.30x")
+
+    wine.install_service()
+    w.install_rustdesk_exe()
+    switch = []
+    for i in range(switch_runs):
+        switch.append(timed(w, "--custom", "--rendezvous", f"192.0.2.{10 + i}",
+                            "--language", "en"))
+        wine.kill_rustdesk()
+    t = statistics.median(switch)
+    print(f"--custom with restart          {t*1000:8.1f} ms (median of {switch_runs})")
+    print(f"  beyond the {PAUSE} s pause     {(t-PAUSE)*1000:8.1f} ms          target < 1000 ms")
+PY

@@ -1,0 +1,248 @@
+"""Switching end to end under Wine: zielweiche.com --custom / --public /
+--restart against the stub RustDesk service in Wine's real service manager
+and the stub rustdesk.exe. Checks the printed notes, that the service really
+went STOPPED and RUNNING again, that the running program was ended and a new
+one started, the bytes of every written file and of every backup."""
+
+import re
+import subprocess
+import sys
+import time
+import tomllib
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
+KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+
+# RUSTDESK_CONFIG in its own-server form for the profile of CUSTOM_ARGS.
+CUSTOM_TEXT = f"""rendezvous_server = "rustdesk.example.com:21116"
+relay_server = "relay.example.com:21117"
+
+nat_type = 1
+serial = 0
+unlock_pin = ''
+trusted_devices = ''
+
+[options]
+custom-rendezvous-server = "rustdesk.example.com"
+custom-relay-server = "relay.example.com"
+relay-server = "relay.example.com"
+key = "{KEY}"
+av1-test = 'Y'
+local-ip-addr = '192.168.1.20'
+"""
+
+PUBLIC_TEXT = """nat_type = 1
+serial = 0
+unlock_pin = ''
+trusted_devices = ''
+
+[options]
+av1-test = 'Y'
+local-ip-addr = '192.168.1.20'
+"""
+
+CUSTOM_ARGS = ["--custom", "--rendezvous", "rustdesk.example.com:21116",
+               "--relay", "relay.example.com:21117", "--key", KEY, "--language", "en"]
+
+
+def on_disk(text):
+    """What the program writes for a text: CR LF line ends, one at the end."""
+    return text.replace("\n", "\r\n").encode("utf-8")
+
+
+class Switch(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("switch")
+        self.addCleanup(self.w.close)
+
+    def start_rustdesk(self):
+        """Starts the stub rustdesk.exe as a user would have it running."""
+        w = self.w
+        before = len(w.rustdesk_starts())
+        p = subprocess.Popen([wine.WINE, str(wine.unix_path(w.rustdesk_exe))],
+                             env=wine.wine_env(), stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        def end():
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.addCleanup(end)
+        for _ in range(200):
+            if len(w.rustdesk_starts()) > before:
+                return p
+            try:
+                p.wait(0.05)
+            except subprocess.TimeoutExpired:
+                pass
+        self.fail("the stub rustdesk.exe did not start")
+
+    def assert_started_times(self, n):
+        """The stub program notes its start a moment after it was launched."""
+        deadline = time.monotonic() + 20
+        while len(self.w.rustdesk_starts()) < n and time.monotonic() < deadline:
+            time.sleep(0.05)
+        self.assertEqual(len(self.w.rustdesk_starts()), n)
+
+    def backup_pattern(self, cfg):
+        """A backup line's path for cfg, as a regular expression."""
+        folder = self.w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups"
+        safe = re.sub(r"[^A-Za-z0-9_.-]+", "_", cfg.strip("\\:"))
+        return re.escape(folder + "\\" + safe) + r"\.\d{8}-\d{6}(?:-\d+)?\.bak"
+
+    def check_changed_lines(self, lines, files):
+        """The notes for files that existed; returns their backup paths."""
+        backups = []
+        for line, cfg in zip(lines, files):
+            m = re.fullmatch(re.escape(f"Configuration changed: {cfg} (backup: ") +
+                             f"({self.backup_pattern(cfg)})" + r"\)", line)
+            self.assertIsNotNone(m, line)
+            backups.append(m.group(1))
+        return backups
+
+    def test_custom_then_public(self):
+        w = self.w
+        wine.install_service()
+        w.install_rustdesk_exe()
+        user_bytes = wine.RUSTDESK_CONFIG.encode()  # as RustDesk writes it
+        # As a deployment script writes it: byte-order mark and CR LF.
+        service_bytes = b"\xef\xbb\xbf" + on_disk(wine.RUSTDESK_CONFIG)
+        data_bytes = on_disk(wine.own_server_config("old.example.com"))
+        w.write(w.user_config, user_bytes)
+        w.write(w.service_config, service_bytes)
+        w.write(w.program_data_config, data_bytes)
+        files = [w.user_config, w.service_config, w.program_data_config]
+        running = self.start_rustdesk()
+
+        r = w.run(*CUSTOM_ARGS)
+        print("\n$ zielweiche.com " + " ".join(CUSTOM_ARGS) + "\n" + r.text, end="")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        lines = r.lines
+        self.assertEqual(lines[:3], ["RustDesk service was stopped.",
+                                     "RustDesk processes were terminated.",
+                                     "Own RustDesk servers were activated."])
+        backups = self.check_changed_lines(lines[3:6], files)
+        self.assertEqual(lines[6:], ["RustDesk service was started.",
+                                     "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+        for backup, old in zip(backups, [user_bytes, service_bytes, data_bytes]):
+            self.assertEqual(w.read(backup), old)
+        for cfg in files:
+            self.assertEqual(w.read(cfg), on_disk(CUSTOM_TEXT), cfg)
+        options = tomllib.loads(CUSTOM_TEXT)["options"]
+        self.assertEqual(options["custom-rendezvous-server"], "rustdesk.example.com")
+        self.assertEqual(options["relay-server"], "relay.example.com")
+        # The service went down and came up again; the running program was
+        # ended, and a new one started.
+        self.assertEqual([e.split()[0] for e in wine.service_log()],
+                         ["start", "stop-requested", "stopped", "start"])
+        self.assertEqual(wine.service_state(), "RUNNING")
+        running.wait(timeout=10)
+        self.assert_started_times(2)
+
+        print("\n" + w.user_config + ":\n" + w.read(w.user_config).decode(), end="")
+
+        r = w.run("--public", "--language", "en")
+        print("\n$ zielweiche.com --public --language en\n" + r.text, end="")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        lines = r.lines
+        self.assertEqual(lines[:3], ["RustDesk service was stopped.",
+                                     "RustDesk processes were terminated.",
+                                     "Public RustDesk servers were activated."])
+        public_backups = self.check_changed_lines(lines[3:6], files)
+        self.assertEqual(lines[6:], ["RustDesk service was started.",
+                                     "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+        for backup in public_backups:
+            self.assertEqual(w.read(backup), on_disk(CUSTOM_TEXT))
+        # The backups of the first switch are still the original files.
+        self.assertEqual(w.read(backups[0]), user_bytes)
+        for cfg in files:
+            self.assertEqual(w.read(cfg), on_disk(PUBLIC_TEXT), cfg)
+        self.assertEqual([e.split()[0] for e in wine.service_log()],
+                         ["start", "stop-requested", "stopped", "start",
+                          "stop-requested", "stopped", "start"])
+        self.assertEqual(wine.service_state(), "RUNNING")
+        self.assert_started_times(3)
+
+        print("\n" + w.user_config + ":\n" + w.read(w.user_config).decode(), end="")
+
+    def test_public_without_restart_leaves_rustdesk_running(self):
+        # The situation of the example in the documentation: only the user
+        # configuration exists, the service's is created.
+        w = self.w
+        wine.install_service()
+        w.install_rustdesk_exe()
+        w.write(w.user_config, wine.own_server_config())
+        running = self.start_rustdesk()
+
+        r = w.run("--public", "--no-restart", "--language", "en")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines[0], "Public RustDesk servers were activated.")
+        self.check_changed_lines(r.lines[1:2], [w.user_config])
+        self.assertEqual(r.lines[2:], ["Configuration newly written: " + w.service_config, ""])
+        self.assertEqual(w.read(w.service_config), b"[options]\r\n")
+        self.assertEqual(w.read(w.user_config), on_disk(PUBLIC_TEXT))
+        self.assertEqual([e.split()[0] for e in wine.service_log()], ["start"])
+        self.assertIsNone(running.poll(), "the running program was left alone")
+        self.assertEqual(len(w.rustdesk_starts()), 1)
+
+    def test_slow_stop_is_waited_for(self):
+        w = self.w
+        wine.install_service(stop_delay_ms=3000)
+        w.install_rustdesk_exe()
+
+        r = w.run("--restart", "--language", "en")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines, ["RustDesk service was stopped.",
+                                   "RustDesk processes were terminated.",
+                                   "RustDesk service was started.",
+                                   "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+        self.assertEqual([e.split()[0] for e in wine.service_log()],
+                         ["start", "stop-requested", "stopped", "start"])
+        self.assertEqual(wine.service_state(), "RUNNING")
+        self.assert_started_times(1)
+
+    def test_without_a_service_the_program_is_still_ended_and_started(self):
+        w = self.w
+        w.install_rustdesk_exe()
+        running = self.start_rustdesk()
+
+        r = w.run("--custom", "--rendezvous", "192.0.2.10", "--language", "en")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines, ["RustDesk processes were terminated.",
+                                   "Own RustDesk servers were activated.",
+                                   "Configuration newly written: " + w.user_config,
+                                   "Configuration newly written: " + w.service_config,
+                                   "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+        running.wait(timeout=10)
+        self.assert_started_times(2)
+        self.assertEqual(w.read(w.service_config),
+                         on_disk('rendezvous_server = "192.0.2.10"\n\n[options]\n'
+                                 'custom-rendezvous-server = "192.0.2.10"\n'))
+
+    def test_blank_rendezvous_touches_nothing(self):
+        w = self.w
+        wine.install_service()
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+
+        r = w.run("--custom", "--rendezvous", "  ", "--save-settings", "--language", "en")
+
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.out, b"")
+        self.assertEqual(r.err.decode().rstrip("\n"),
+                         "Error: Please enter at least the ID / rendezvous server.")
+        self.assertEqual([e.split()[0] for e in wine.service_log()], ["start"])
+        self.assertEqual(w.read(w.user_config), wine.RUSTDESK_CONFIG.encode())
+        self.assertFalse(w.exists(w.service_config))
+        self.assertFalse(w.exists(w.settings_file))
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

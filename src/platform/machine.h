@@ -42,8 +42,8 @@ class FileSystem {
 
 struct CommandResult {
   int exit_code = 0;
-  std::string out;  // standard output, as text (UTF-8)
-  std::string err;  // standard error, as text (UTF-8)
+  std::string out;  // standard output, as text (UTF-8, lines ending in LF)
+  std::string err;  // standard error, as text (UTF-8, lines ending in LF)
 };
 
 class ProcessRunner {

@@ -6,12 +6,14 @@
 # - a full `--custom` switch with the stub service stopping at once
 #   (target: the fixed 1.5 s pause plus less than 1 s).
 # Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
+# Each figure is the fastest of several runs: other work on the machine only
+# ever adds time, so the fastest run is the closest to the program's own cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
 export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
 python3 - "${RUNS:-9}" "${SWITCH_RUNS:-5}" <<'PY'
-import statistics, sys, time
+import os, sys, time
 sys.path.insert(0, "tests/e2e")
 import wine
 
@@ -29,14 +31,15 @@ def timed(w, *args):
 with wine.World("bench") as w:
     for cfg in (w.user_config, w.service_config):
         w.write(cfg, wine.own_server_config())
+    print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
     # Alternate the two kinds of run so drift in the machine's load hits both.
     status, public = [], []
     for _ in range(runs):
         status.append(timed(w, "--status", "--language", "en"))
         public.append(timed(w, "--public", "--no-restart", "--language", "en"))
-    s, p = statistics.median(status), statistics.median(public)
-    print(f"--status                       {s*1000:8.1f} ms (median of {runs})")
-    print(f"--public --no-restart          {p*1000:8.1f} ms (median of {runs})")
+    s, p = min(status), min(public)
+    print(f"--status                       {s*1000:8.1f} ms (fastest of {runs})")
+    print(f"--public --no-restart          {p*1000:8.1f} ms (fastest of {runs})")
     print(f"ratio                          {p/s:8.2f}x   target <= 1.30x")
 
     wine.install_service()
@@ -46,7 +49,7 @@ with wine.World("bench") as w:
         switch.append(timed(w, "--custom", "--rendezvous", f"192.0.2.{10 + i}",
                             "--language", "en"))
         wine.kill_rustdesk()
-    t = statistics.median(switch)
-    print(f"--custom with restart          {t*1000:8.1f} ms (median of {switch_runs})")
+    t = min(switch)
+    print(f"--custom with restart          {t*1000:8.1f} ms (fastest of {switch_runs})")
     print(f"  beyond the {PAUSE} s pause     {(t-PAUSE)*1000:8.1f} ms          target < 1000 ms")
 PY

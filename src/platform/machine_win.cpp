@@ -404,8 +404,13 @@ Started start_with_handles(const std::vector<std::string>& command, HANDLE in, H
   si.lpAttributeList = inherit.get();
   if (inherit.get()) flags |= EXTENDED_STARTUPINFO_PRESENT;
   PROCESS_INFORMATION pi{};
+  // No console at all: the program talks through the handles above, and a
+  // hidden console would cost a conhost.exe per call (under Wine about a
+  // tenth of a second each, several times per switch). The programs run here
+  // (sc.exe, taskkill.exe) start no console programs of their own, which
+  // would otherwise get a console window.
   if (!::CreateProcessW(app.empty() ? nullptr : app.c_str(), line.data(), nullptr, nullptr, TRUE,
-                        flags | CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW, nullptr, nullptr,
+                        flags | CREATE_UNICODE_ENVIRONMENT | DETACHED_PROCESS, nullptr, nullptr,
                         &si.StartupInfo, &pi))
     throw not_started(command, ::GetLastError());
   Started s;

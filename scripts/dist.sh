@@ -13,7 +13,9 @@ version="$(sed -n 's/^set(APP_VERSION "\(.*\)")$/\1/p' CMakeLists.txt)"
 stage="$(mktemp -d)"
 trap 'rm -rf "$stage"' EXIT
 for f in zielweiche.exe zielweiche.com; do
-  x86_64-w64-mingw32-strip --strip-all -o "$stage/$f" "$build/$f"
+  # strip stamps the PE header with the time unless SOURCE_DATE_EPOCH fixes
+  # it; 0, as the linker leaves it (--no-insert-timestamp).
+  SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$stage/$f" "$build/$f"
 done
 # The user part of the README: everything before the developers' section,
 # without the picture (a text file can't show it).

@@ -1,16 +1,29 @@
 // The Windows entry of both executables. zielweiche.exe (GUI subsystem) opens
 // the window without arguments and attaches to the caller's console with
 // them; zielweiche.com (console subsystem, ZW_CONSOLE_COMPANION) is the same
-// program for scripts, where the console is already its own.
+// command line for scripts, where the console is already its own.
 #include "app/cli.h"
-#include "gui/window.h"
 #include "platform/startup.h"
+#ifdef ZW_CONSOLE_COMPANION
+#include "platform/companion.h"
+#else
+#include "gui/window.h"
+#endif
 
 int wmain(int, wchar_t**) {
   zw::restrict_dll_search();
   const std::vector<std::string> args = zw::process_arguments();
-#ifndef ZW_CONSOLE_COMPANION
+#ifdef ZW_CONSOLE_COMPANION
+  // The companion has no window of its own: asked for the window (no action
+  // given), it hands over to zielweiche.exe, which asks for administrator
+  // rights, and leaves the console at once.
+  const zw::WindowRunner open_window = [&args](zw::Machine&) {
+    zw::start_window_program(args);
+    return 0;
+  };
+#else
   if (!args.empty()) zw::attach_parent_console();
+  const zw::WindowRunner open_window = zw::run_main_window;
 #endif
-  return zw::run_main(zw::real_machine(), zw::process_output(), args, zw::run_main_window);
+  return zw::run_main(zw::real_machine(), zw::process_output(), args, open_window);
 }

@@ -244,6 +244,12 @@ void process_message(MSG& msg) {
   DispatchMessageW(&msg);
 }
 
+HICON app_icon(int width_metric, int height_metric) {
+  return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
+                                       GetSystemMetrics(width_metric), GetSystemMetrics(height_metric),
+                                       LR_DEFAULTCOLOR | LR_SHARED));
+}
+
 void open_url(HWND owner, std::string_view url) {
   ShellExecuteW(owner, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }

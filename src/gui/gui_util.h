@@ -77,6 +77,11 @@ bool route_dialog_message(MSG& msg);
 // One message-loop step for a message already retrieved.
 void process_message(MSG& msg);
 
+// The program's icon (resource 1) at the size of these system metrics
+// (SM_CXICON, SM_CYICON or SM_CXSMICON, SM_CYSMICON); null where the module
+// has none. Shared, so never destroyed.
+HICON app_icon(int width_metric, int height_metric);
+
 // Opens an address in the default browser.
 void open_url(HWND owner, std::string_view url);
 

@@ -3,7 +3,6 @@
 #include "gui/switcher_app.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 
 #include <algorithm>
 #include <ctime>
@@ -13,6 +12,7 @@
 #include "config/reading.h"
 #include "gui/gui_texts.h"
 #include "gui/ids.h"
+#include "gui/visual_styles.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 
@@ -49,7 +49,8 @@ void register_main_class(WNDPROC proc) {
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  wc.hIcon = gui::app_icon(SM_CXICON, SM_CYICON);
+  wc.hIconSm = gui::app_icon(SM_CXSMICON, SM_CYSMICON);
   wc.lpszClassName = MAIN_CLASS;
   RegisterClassExW(&wc);
   done = true;
@@ -134,7 +135,7 @@ int SwitcherApp::run() {
 std::string SwitcherApp::_apply_windows_style() {
   // "xpnative" and "vista" both stand for the visual styles of common
   // controls 6; "classic" is the unthemed look, taken when styles are off.
-  if (IsAppThemed()) return "xpnative";
+  if (gui::app_themed()) return "xpnative";
   return "classic";
 }
 
@@ -158,7 +159,7 @@ HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, i
   HWND hwnd = CreateWindowExW(ex_style, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, root,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
   if (!hwnd) throw Error("The window could not be created: " + system_message(GetLastError()));
-  if (style_ == "classic") SetWindowTheme(hwnd, L"", L"");
+  if (style_ == "classic") gui::use_classic_look(hwnd);
   if (!key.empty()) widgets[key] = hwnd;
   return hwnd;
 }

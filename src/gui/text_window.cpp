@@ -1,12 +1,11 @@
 #include "gui/text_window.h"
 
-#include <uxtheme.h>
-
 #include <algorithm>
 #include <set>
 
 #include "gui/gui_util.h"
 #include "gui/ids.h"
+#include "gui/visual_styles.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 
@@ -63,7 +62,8 @@ class TextWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+    wc.hIcon = app_icon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = app_icon(SM_CXSMICON, SM_CYSMICON);
     wc.lpszClassName = TEXT_WINDOW_CLASS;
     RegisterClassExW(&wc);
     done = true;
@@ -83,7 +83,7 @@ class TextWindow {
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_CLOSE)), inst, nullptr);
     if (classic_)
-      for (HWND c : {body_, website_, close_}) SetWindowTheme(c, L"", L"");
+      for (HWND c : {body_, website_, close_}) use_classic_look(c);
     install_edit_keys(body_);
     SendMessageW(body_, EM_SETLIMITTEXT, 0, 0);
     set_text(body_, lf_to_crlf(body));

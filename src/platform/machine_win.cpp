@@ -193,38 +193,6 @@ class WinFileSystem : public FileSystem {
   }
 };
 
-// One argument as CommandLineToArgvW and the C runtime read it back:
-// backslashes are literal except before a double quote.
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-    else line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
-std::wstring command_line(const std::vector<std::string>& command) {
-  std::wstring line;
-  for (const auto& arg : command) {
-    if (!line.empty()) line += L' ';
-    append_quoted(line, widen(arg));
-  }
-  return line;
-}
-
 bool has_folder(const std::string& program) {
   return program.find_first_of("\\/:") != std::string::npos;
 }

@@ -290,6 +290,10 @@ class World:
     def run(self, *args, exe="com", program=None, cwd=None, env=None, timeout=120):
         """Runs zielweiche.<exe> (or the program at `program`, a Linux path) with
         this world's environment; returns status (& 0xFF), stdout, stderr."""
+        return self.start(*args, exe=exe, program=program, cwd=cwd, env=env).wait(timeout)
+
+    def start(self, *args, exe="com", program=None, cwd=None, env=None):
+        """Starts what run() runs, without waiting for it."""
         target = Path(program) if program else BUILD_DIR / f"zielweiche.{exe}"
         variables = dict(self.env)
         if env:
@@ -297,15 +301,58 @@ class World:
         command = [WINE, str(STUBS / "stub_launch.exe")]
         command += [f"{k}={v}" for k, v in variables.items()]
         command += ["--", win_path(target), *args]
-        # Files, not pipes: Wine hands its Unix stderr to every process it
-        # starts, so a rustdesk.exe started by the program would hold a pipe
-        # open (and the test waiting) for as long as it runs.
-        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-            r = subprocess.run(command, env=wine_env(), stdout=out, stderr=err, timeout=timeout,
-                               cwd=cwd, stdin=subprocess.DEVNULL)
-            out.seek(0)
-            err.seek(0)
-            return Result(r.returncode & 0xFF, out.read(), err.read())
+        return Started(command, cwd)
+
+
+class Started:
+    """A running program whose output goes to files, not pipes: Wine hands its
+    Unix stderr to every process it starts, so a rustdesk.exe started by the
+    program would hold a pipe open (and the test waiting) for as long as it runs."""
+
+    def __init__(self, command, cwd):
+        self.out, self.err = tempfile.TemporaryFile(), tempfile.TemporaryFile()
+        self.process = subprocess.Popen(command, env=wine_env(), stdout=self.out, stderr=self.err,
+                                        cwd=cwd, stdin=subprocess.DEVNULL)
+
+    def wait(self, timeout=120):
+        try:
+            status = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            raise
+        finally:
+            self.out.seek(0)
+            self.err.seek(0)
+            out, err = self.out.read(), self.err.read()
+            self.out.close()
+            self.err.close()
+        return Result(status & 0xFF, out, err)
+
+
+MAIN_WINDOW_CLASS = "ZielweicheMainWindow"
+
+
+def close_main_window(timeout=90):
+    """Waits for zielweiche.exe's main window and asks it to close (WM_CLOSE, as
+    its close box does). False if no such window appeared in time."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if wine(STUBS / "stub_child.exe", "close", MAIN_WINDOW_CLASS).returncode == 0:
+            return True
+        time.sleep(0.5)
+    return False
+
+
+def wait_until_gone(image, timeout=60):
+    """Waits until no process of this image name runs (taskkill without /F
+    only asks its windows to close)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if wine(system_program("taskkill.exe"), "/IM", image).returncode != 0:
+            return True
+        time.sleep(0.5)
+    return False
 
 
 def kill_rustdesk():

@@ -92,5 +92,28 @@ TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
   EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(body)));
 }
 
+TEST_F(TextWindows, TheMainWindowAndTheTextWindowsShowTheProgramsIcon) {
+  open();
+  command(ids::MENU_HELP);
+  command(ids::MENU_INFO);
+  std::vector<HWND> windows = text_windows();
+  ASSERT_EQ(windows.size(), 2u);
+  windows.push_back(app->root);
+  for (HWND w : windows) {
+    // Title bar and taskbar take the small and the large icon of the class;
+    // without the program's icon resource both would be null.
+    EXPECT_NE(GetClassLongPtrW(w, GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(w, GCLP_HICONSM), 0);
+  }
+  // The small one is the small image of the icon, not the large one.
+  ICONINFO info{};
+  ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(GetClassLongPtrW(app->root, GCLP_HICONSM)), &info));
+  BITMAP bitmap{};
+  GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
+  EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON));
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+}
+
 }  // namespace
 }  // namespace zw::test

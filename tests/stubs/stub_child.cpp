@@ -10,6 +10,8 @@
 //                                   holds the file that long
 //   window                          keeps a hidden window until killed (the test run
 //                                   starts one so Wine's desktop process stays up)
+//   close <window class>            asks every top-level window of that class to close
+//                                   (WM_CLOSE, as its close box does); exits 1 if none
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -124,6 +126,15 @@ int wmain(int, wchar_t**) {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
     return 0;
+  }
+  if (cmd == L"close" && a.size() == 2) {
+    int asked = 0;
+    HWND w = nullptr;
+    while ((w = ::FindWindowExW(nullptr, w, a[1].c_str(), nullptr)) != nullptr) {
+      ::PostMessageW(w, WM_CLOSE, 0, 0);
+      ++asked;
+    }
+    return asked ? 0 : 1;
   }
   return 100;
 }

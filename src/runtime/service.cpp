@@ -80,7 +80,10 @@ bool accepted(const CommandResult& r, int ok_code) {
 
 std::string failure_detail(const CommandResult& r) {
   const std::string err = trim(r.err);
-  return err.empty() ? trim(r.out) : err;
+  if (!err.empty()) return err;
+  const std::string out = trim(r.out);
+  // A refusal that prints nothing still says something: its exit status.
+  return out.empty() ? "exit status " + std::to_string(r.exit_code) : out;
 }
 
 void append(std::vector<std::string>& notes, const std::vector<std::string>& more) {

@@ -138,6 +138,9 @@ TEST_F(Service, StopReportsWhatTheServiceDid) {
       {"refused, standard error wins",
        {{"query", 0, state_output("RUNNING")}, {"stop", 1, "ignored", " \tno rights\r\n"}},
        {en("service_stop_failed") + ": no rights", en("processes_killed")}},
+      {"refused without a word (Wine's sc.exe): the exit status is the detail",
+       {{"query", 0, state_output("RUNNING")}, {"stop", 1, " \r\n", ""}},
+       {en("service_stop_failed") + ": exit status 1", en("processes_killed")}},
   };
   for (const auto& c : cases) {
     TestMachine tm;

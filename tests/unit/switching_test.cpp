@@ -89,9 +89,8 @@ TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
             "Konfiguration konnte nicht geändert werden: " + service + " (verweigert)");
 }
 
-TEST_F(Switching, AMissingRendezvousEndsTheSwitchInTheCallersLanguage) {
+TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
-  script_stop();
   const Profile profile = {{"rendezvous", "  "}, {"language", "de"}};
   try {
     switch_to_custom(m, profile, true, "en");
@@ -102,9 +101,22 @@ TEST_F(Switching, AMissingRendezvousEndsTheSwitchInTheCallersLanguage) {
   EXPECT_EQ(profile.at("language"), "de");
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
-  // Stopped, and left so: no start was attempted.
-  EXPECT_TRUE(t.proc.script.empty());
-  EXPECT_EQ(t.proc.calls.back()[0], t.proc.system_program("taskkill.exe"));
+  EXPECT_TRUE(t.proc.calls.empty());
+}
+
+TEST_F(Switching, AnErrorAfterTheStopStartsRustDeskAgainAndIsReported) {
+  t.write(user, "[options]\n");
+  // The existence test of an optional copy fails: that ends the whole switch.
+  t.fs.fail("exists", path_join("ProgramData", "RustDesk"), "device not ready");
+  script_stop();
+  script_start();
+  try {
+    switch_to_public(m, true, "en");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "device not ready");
+  }
+  EXPECT_TRUE(t.proc.script.empty());  // stopped, then started again
 }
 
 TEST_F(Switching, AFailedStopWritesNothing) {

@@ -15,11 +15,13 @@ if [ ! -f "$prefix/system.reg" ]; then
   # Without a window manager (Xvfb) every window close waits 2 s unless
   # Wine manages the windows itself.
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-  mkdir -p "$prefix/drive_c/windows/Fonts"
-  cp -n /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
   # Let the first boot finish completely: until then services.exe restarts
   # now and then, and a service started meanwhile never reaches RUNNING.
   /usr/lib/wine/wineserver -w
 fi
+# The window's layout is measured with real fonts: make sure they are there
+# (cheap, and it mends a prefix that lost them).
+mkdir -p "$prefix/drive_c/windows/Fonts"
+cp -n /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
 /usr/lib/wine/wineserver -p >/dev/null 2>&1 </dev/null || true
 "$wine" cmd.exe /c exit >/dev/null 2>&1 </dev/null || true

@@ -116,6 +116,7 @@ void SwitcherApp::_layout() {
     text_sum += text_w.back();
   }
   const int spare = width - text_sum - 4 * s(BUTTON_GAP);
+  min_client_width_ = 2 * s(PAD) + text_sum + 5 * s(8) + 4 * s(BUTTON_GAP);
   const int pad_x = std::clamp(spare / 5, s(8), s(BUTTON_PAD_X));
   auto button_width = [&](int i) {
     const int w = text_w[static_cast<size_t>(i)] + pad_x;

@@ -409,7 +409,7 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_GETMINMAXINFO: {
       const UINT dpi = gui::window_dpi(root);
-      RECT r{0, 0, gui::scale(780, dpi), gui::scale(600, dpi)};
+      RECT r{0, 0, std::max(gui::scale(780, dpi), min_client_width_), gui::scale(600, dpi)};
       AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
       // Never larger than the screen: on a small or zoomed display the
       // window must still fit.

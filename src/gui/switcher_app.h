@@ -99,6 +99,9 @@ class SwitcherApp {
   std::string style_;
   Profile prefill_;
   UINT dpi_ = 96;
+  // Client width the button row needs with the current texts and font; the
+  // minimum window size grows to it (large fonts, long translations).
+  int min_client_width_ = 0;
   gui::Font font_, title_font_, mode_font_;
   std::vector<std::unique_ptr<Tooltip>> tooltips_;
   std::vector<std::pair<HWND, HWND>> field_rows_;  // caption, entry in row order

@@ -1,33 +1,51 @@
 #!/usr/bin/env bash
-# Sizes of the stripped executables (target under 1.5 MB each) and the peak
-# memory of a switch (native build without sanitizers, 1 MB configuration).
+# Sizes of the executables as they ship (stripped; target under 1.5 MB each),
+# and the peak memory of a switch (native build without sanitizers) on a
+# small, a 1 MB and a 10 MB configuration, with the growth per MB of
+# configuration: how many copies of the text a switch holds at once. Memory
+# has no target; the figures are for watching.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build="${ZW_BUILD_DIR:-build/windows}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
 limit=$((1536 * 1024))
 for f in zielweiche.exe zielweiche.com; do
-  size=$(x86_64-w64-mingw32-strip --strip-all -o /dev/stdout "build/windows/$f" | wc -c)
-  printf '%-28s %8d bytes  (%.2f MB)  target < 1.50 MB  %s\n' "$f stripped" "$size" \
-    "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')" "$([ "$size" -lt "$limit" ] && echo ok || echo OVER)"
+  SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/$f" "$build/$f"
+  size=$(stat -c %s "$work/$f")
+  printf '%-30s %8d bytes (%.2f MB)  target < 1.50 MB: %s\n' "$f stripped" "$size" \
+    "$(awk -v s="$size" 'BEGIN { print s / 1048576 }')" "$([ "$size" -lt "$limit" ] && echo ok || echo MISSED)"
 done
+
 dir=build/bench
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZW_SANITIZE=OFF -DZW_TESTS=OFF >/dev/null
 fi
-cmake --build "$dir" --target zielweiche >/dev/null
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/Roaming/RustDesk/config" "$work/Local"
-python3 - "$work/Roaming/RustDesk/config/RustDesk2.toml" <<'PY'
+cmake --build "$dir" --target zielweiche >"$work/build.log" 2>&1 || { cat "$work/build.log" >&2; exit 1; }
+peak_kib() {  # size in bytes of the user configuration; prints the peak in KiB
+  local home="$work/home-$1"
+  mkdir -p "$home/Roaming/RustDesk/config" "$home/Local"
+  python3 - "$home/Roaming/RustDesk/config/RustDesk2.toml" "$1" <<'PY'
 import sys
 lines = ["rendezvous_server = 'rs-ny.rustdesk.com:21116'", "nat_type = 1", "serial = 0", "", "[options]"]
-i = 0
-while sum(len(l) + 1 for l in lines) < 1 << 20:
+i, size = 0, 0
+while size < int(sys.argv[2]):
     lines.append(f"option-{i} = 'value {i} with some text to make it realistic'")
+    size += len(lines[-1]) + 1
     i += 1
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
-export APPDATA="$work/Roaming" LOCALAPPDATA="$work/Local" SystemRoot="$work/Windows" \
-  ProgramData="$work/ProgramData" ProgramFiles="$work/Program Files"
-peak=$( { /usr/bin/time -f '%M' "$dir/zielweiche" --custom --rendezvous 192.0.2.10 --no-restart \
-  --language en >/dev/null; } 2>&1 | tail -1)
-printf '%-28s %8s KiB  (1 MB configuration, two copies written)\n' "peak memory of a switch" "$peak"
+  APPDATA="$home/Roaming" LOCALAPPDATA="$home/Local" SystemRoot="$home/Windows" \
+    ProgramData="$home/ProgramData" ProgramFiles="$home/Program Files" \
+    /usr/bin/time -f '%M' -o "$home/peak" "$dir/zielweiche" --custom --rendezvous 192.0.2.10 \
+    --no-restart --language en >/dev/null
+  cat "$home/peak"
+}
+small=$(peak_kib 200)
+one=$(peak_kib $((1 << 20)))
+ten=$(peak_kib $((10 << 20)))
+printf '%-30s %8d KiB\n' "peak memory, small switch" "$small" "peak memory, 1 MB switch" "$one" \
+  "peak memory, 10 MB switch" "$ten"
+per_mb=$(( (ten - one) / 9 ))
+printf '%-30s %8d KiB  (%.1f copies of the text; no target set)\n' "growth per MB of configuration" \
+  "$per_mb" "$(awk -v k="$per_mb" 'BEGIN { print k / 1024 }')"

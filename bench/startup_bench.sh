@@ -1,37 +1,53 @@
 #!/usr/bin/env bash
-# Start-up cost of `zielweiche.com --status` under Wine against an empty static
-# executable, on a seeded configuration. Target: at most 1.3x the empty one.
+# Start-up cost of `zielweiche.com --status` under Wine, the executable as it
+# ships (stripped) on a seeded configuration, against an empty static
+# executable. Target: at most 1.3x the empty one.
+# Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs="${RUNS:-15}"
-empty_dir=build/bench-empty
-mkdir -p "$empty_dir"
-printf 'int main(void) { return 0; }\n' > "$empty_dir/empty.c"
-x86_64-w64-mingw32-gcc-posix -O2 -static -s -o "$empty_dir/empty.exe" "$empty_dir/empty.c"
-python3 - "$runs" <<'PY'
-import os, statistics, subprocess, sys, time
-runs = int(sys.argv[1])
-prefix = os.environ["ZW_WINEPREFIX"]
-env = dict(os.environ, WINEPREFIX=prefix, WINEDEBUG="-all")
-drive = os.path.join(prefix, "drive_c", "zw-bench")
-roaming = os.path.join(drive, "Roaming")
-cfg = os.path.join(roaming, "RustDesk", "config")
-os.makedirs(cfg, exist_ok=True)
-with open(os.path.join(cfg, "RustDesk2.toml"), "w", newline="\n") as f:
-    f.write("rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\n"
-            "custom-rendezvous-server = '192.0.2.10'\nkey = 'abc'\n")
-env.update(APPDATA=r"C:\zw-bench\Roaming", LOCALAPPDATA=r"C:\zw-bench\Local")
-wine = "/usr/lib/wine/wine64"
-def best(cmd):
-    times = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        subprocess.run([wine] + cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        times.append(time.perf_counter() - t)
-    return statistics.median(times)
-empty = best(["build/bench-empty/empty.exe"])
-status = best(["build/windows/zielweiche.com", "--status", "--language", "en"])
-print(f"empty static exe under Wine   {empty*1000:8.1f} ms (median of {runs})")
-print(f"zielweiche.com --status       {status*1000:8.1f} ms (median of {runs})")
-print(f"ratio                         {status/empty:8.2f}x   target <= 1.30x")
+export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
+export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
+work=build/bench-startup
+mkdir -p "$work"
+printf 'int main(void) { return 0; }\n' > "$work/empty.c"
+x86_64-w64-mingw32-gcc-posix -O2 -static -s -o "$work/empty.exe" "$work/empty.c"
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/zielweiche.com" \
+  "$ZW_BUILD_DIR/zielweiche.com"
+python3 - "${RUNS:-25}" "$work" <<'PY'
+import os, subprocess, sys, time
+sys.path.insert(0, "tests/e2e")
+import wine
+
+runs, work = int(sys.argv[1]), sys.argv[2]
+# Started directly (no launcher in between, which would cost as much as what
+# is measured), the program sees the prefix's own user folders: the
+# configuration goes there.
+appdata = wine.wine("cmd.exe", "/c", "echo %APPDATA%", check=True).stdout.decode().strip()
+config = wine.unix_path(appdata + r"\RustDesk\config\RustDesk2.toml")
+config.parent.mkdir(parents=True, exist_ok=True)
+config.write_text(wine.own_server_config())
+
+def once(program, *args):
+    t = time.perf_counter()
+    r = subprocess.run([wine.WINE, program, *args], env=wine.wine_env(), stdin=subprocess.DEVNULL,
+                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - t
+    if r.returncode != 0:
+        sys.exit(f"{program} {' '.join(args)} failed with status {r.returncode}")
+    return elapsed, r.stdout
+
+print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
+empty, status = [], []
+# Alternate the two so drift in the machine's load hits both; other work only
+# ever adds time, so the fastest run is the figure.
+for _ in range(runs):
+    empty.append(once(f"{work}/empty.exe")[0])
+    t, out = once(f"{work}/zielweiche.com", "--status", "--language", "en")
+    if not out.startswith(b"mode: Own server settings\n"):
+        sys.exit(f"--status did not read the seeded configuration: {out[:80]!r}")
+    status.append(t)
+e, s = min(empty), min(status)
+print(f"empty static exe               {e*1000:8.1f} ms (fastest of {runs})")
+print(f"zielweiche.com --status        {s*1000:8.1f} ms (fastest of {runs})")
+print(f"ratio                          {s/e:8.2f}x   target <= 1.30x: {'ok' if s / e <= 1.3 else 'MISSED'}")
 PY

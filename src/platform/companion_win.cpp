@@ -5,6 +5,8 @@
 #include <shellapi.h>
 
 #include "common/errors.h"
+#include "platform/command_line.h"
+#include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
 
 namespace zw {
@@ -24,13 +26,25 @@ std::wstring own_folder() {
   return path.substr(0, path.find_last_of(L'\\') + 1);
 }
 
+template <typename Function>
+Function needed_function(const wchar_t* dll, const char* name) {
+  const auto f = system_function<Function>(dll, name);
+  if (!f) throw Error(system_message(::GetLastError()));
+  return f;
+}
+
 }  // namespace
 
 void start_window_program(const std::vector<std::string>& args) {
   const std::wstring program = own_folder() + L"zielweiche.exe";
-  const std::wstring parameters = command_line(args);
+  const std::wstring parameters = widen(join_command_line(args));
+  // Loaded here, not imported: shell32 and ole32 would slow every start of
+  // the companion, and only this rare path needs them.
+  const auto shell_execute = needed_function<BOOL(WINAPI*)(SHELLEXECUTEINFOW*)>(L"shell32.dll", "ShellExecuteExW");
+  const auto co_initialize = needed_function<HRESULT(WINAPI*)(void*, DWORD)>(L"ole32.dll", "CoInitializeEx");
+  const auto co_uninitialize = needed_function<void(WINAPI*)()>(L"ole32.dll", "CoUninitialize");
   // The shell may hand the start to extensions that need COM.
-  const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  const HRESULT com = co_initialize(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   SHELLEXECUTEINFOW info{};
   info.cbSize = sizeof(info);
   // NOASYNC: this process ends right after. NO_UI: a failure is reported
@@ -40,9 +54,9 @@ void start_window_program(const std::vector<std::string>& args) {
   info.lpFile = program.c_str();
   info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
   info.nShow = SW_SHOWNORMAL;
-  const BOOL started = ::ShellExecuteExW(&info);
+  const BOOL started = shell_execute(&info);
   const DWORD error = ::GetLastError();
-  if (SUCCEEDED(com)) ::CoUninitialize();
+  if (SUCCEEDED(com)) co_uninitialize();
   if (!started) throw Error(narrow(program) + ": " + system_message(error));
 }
 

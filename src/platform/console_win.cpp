@@ -2,10 +2,10 @@
 // WriteConsoleW, so every character shows whatever the console's code page;
 // a pipe or file gets the UTF-8 bytes unchanged (no BOM, no CR LF).
 #include <windows.h>
-#include <shellapi.h>
 
 #include <algorithm>
 
+#include "platform/command_line.h"
 #include "platform/console.h"
 #include "platform/wide_win.h"
 
@@ -63,12 +63,10 @@ Output& process_output() {
 }
 
 std::vector<std::string> process_arguments() {
-  int count = 0;
-  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  std::vector<std::string> args;
-  if (!argv) return args;
-  for (int i = 1; i < count; ++i) args.push_back(narrow(argv[i]));
-  ::LocalFree(argv);
+  // Split here rather than by CommandLineToArgvW: importing shell32 alone
+  // makes every start of the console companion slower by half.
+  std::vector<std::string> args = split_command_line(narrow(::GetCommandLineW()));
+  if (!args.empty()) args.erase(args.begin());
   return args;
 }
 

@@ -2,7 +2,6 @@
 // strings, files replaced atomically, child processes in a job object so that
 // a run past its time limit ends the whole tree.
 #include <windows.h>
-#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "platform/command_line.h"
 #include "platform/machine.h"
 #include "platform/wide_win.h"
 
@@ -358,7 +358,7 @@ struct Started {
 Started start_with_handles(const std::vector<std::string>& command, HANDLE in, HANDLE out,
                            HANDLE err, DWORD flags) {
   if (command.empty()) throw Error("no program to run");
-  std::wstring line = command_line(command);
+  std::wstring line = widen(join_command_line(command));
   // With a folder in the name, that file and no other; a bare name is looked
   // up by CreateProcessW.
   const std::wstring app = has_folder(command[0]) ? widen(command[0]) : std::wstring();
@@ -486,7 +486,7 @@ class WinProcessRunner : public ProcessRunner {
   }
 
   void start_detached(const std::string& program) override {
-    std::wstring line = command_line({program});
+    std::wstring line = widen(join_command_line({program}));
     const std::wstring app = widen(program);
     // Its own folder as working folder: the caller's may be a download
     // folder, which a program searches for DLLs.
@@ -548,7 +548,16 @@ class WinClock : public Clock {
 
 class WinRights : public Rights {
  public:
-  bool is_admin() override { return ::IsUserAnAdmin() != FALSE; }
+  // What IsUserAnAdmin does, without importing shell32 (which slows every
+  // start of the console companion): membership of the Administrators group,
+  // which a token that UAC filtered holds only for denying.
+  bool is_admin() override {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof(sid);
+    BOOL member = FALSE;
+    return ::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid, &size) &&
+           ::CheckTokenMembership(nullptr, sid, &member) && member;
+  }
 };
 
 }  // namespace

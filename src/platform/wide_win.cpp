@@ -38,42 +38,6 @@ std::string code_page_to_utf8(std::string_view bytes, unsigned code_page) {
   return narrow(w);
 }
 
-namespace {
-
-// One argument as CommandLineToArgvW and the C runtime read it back:
-// backslashes are literal except before a double quote.
-void append_quoted(std::wstring& line, const std::wstring& arg) {
-  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-    line += arg;
-    return;
-  }
-  line += L'"';
-  size_t backslashes = 0;
-  for (wchar_t c : arg) {
-    if (c == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == L'"') line.append(backslashes * 2 + 1, L'\\');
-    else line.append(backslashes, L'\\');
-    backslashes = 0;
-    line += c;
-  }
-  line.append(backslashes * 2, L'\\');
-  line += L'"';
-}
-
-}  // namespace
-
-std::wstring command_line(const std::vector<std::string>& args) {
-  std::wstring line;
-  for (const auto& arg : args) {
-    if (!line.empty()) line += L' ';
-    append_quoted(line, widen(arg));
-  }
-  return line;
-}
-
 std::string system_message(unsigned long error) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(

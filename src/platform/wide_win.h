@@ -3,7 +3,6 @@
 // the Win32 API. Nothing else converts text at the API edge.
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zw {
 
@@ -16,10 +15,6 @@ std::string narrow(std::wstring_view utf16);
 
 // Text in a Windows code page (such as the console's OEM page) as UTF-8.
 std::string code_page_to_utf8(std::string_view bytes, unsigned code_page);
-
-// Arguments joined into one command line that CommandLineToArgvW and the C
-// runtime split into the same arguments again.
-std::wstring command_line(const std::vector<std::string>& args);
 
 // The system's description of a Win32 error in the machine's language, with
 // its number: "Access is denied. (error 5)".

@@ -41,6 +41,13 @@ class Imports(unittest.TestCase):
                 self.assertIn("kernel32.dll", dlls, "objdump output not understood")
                 self.assertEqual(sorted(set(dlls) - KNOWN_DLLS - SIDE_BY_SIDE), [])
 
+    def test_the_console_companion_loads_no_dll_that_slows_its_start(self):
+        # Each of shell32, user32 and ole32 costs more at every start than
+        # the whole program's own work (bench/startup_bench.sh); the
+        # companion loads them only on the rare path that needs them.
+        dlls = set(imported_dlls(BUILD_DIR / "zielweiche.com"))
+        self.assertLessEqual(dlls, {"kernel32.dll", "msvcrt.dll", "advapi32.dll"})
+
     def test_comctl32_comes_with_the_manifest_that_redirects_it(self):
         # Without common controls 6 in the embedded manifest, comctl32 would
         # be looked for next to the program first.

@@ -23,7 +23,10 @@ int wmain(int, wchar_t**) {
   };
 #else
   if (!args.empty()) zw::attach_parent_console();
-  const zw::WindowRunner open_window = zw::run_main_window;
+  const zw::WindowRunner open_window = [&args](zw::Machine& machine) {
+    if (!args.empty()) zw::detach_console();
+    return zw::run_main_window(machine);
+  };
 #endif
   return zw::run_main(zw::real_machine(), zw::process_output(), args, open_window);
 }

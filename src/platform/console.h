@@ -26,4 +26,9 @@ std::vector<std::string> process_arguments();
 // ignored) and points the output at it. Elsewhere it does nothing.
 void attach_parent_console();
 
+// Lets go of the console attach_parent_console attached to, so that the
+// window lives on when that console is closed (closing a console ends every
+// process attached to it). Elsewhere it does nothing.
+void detach_console();
+
 }  // namespace zw

@@ -40,4 +40,6 @@ std::vector<std::string> process_arguments() {
 
 void attach_parent_console() {}
 
+void detach_console() {}
+
 }  // namespace zw

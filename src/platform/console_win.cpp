@@ -83,4 +83,6 @@ void attach_parent_console() {
   }
 }
 
+void detach_console() { ::FreeConsole(); }
+
 }  // namespace zw

@@ -30,5 +30,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # between the window tests; its output must not reach ctest'"'"'s pipes.
   WINEPREFIX="$ZW_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 \
     build/windows/tests/stub_child.exe window >/dev/null 2>&1 </dev/null &
-  ctest --test-dir build/windows --output-on-failure -j'"$jobs"'
+  # Now and then a Wine process dies at start-up when several start at once
+  # (no output at all, a hundredth of a second). Such a test gets one more
+  # try; a test that fails twice fails the run, and every failure is printed.
+  ctest --test-dir build/windows --output-on-failure -j'"$jobs"' --repeat until-pass:2
 '

@@ -1,5 +1,7 @@
 #include "gui/gui_util.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -248,6 +250,36 @@ HICON app_icon(int width_metric, int height_metric) {
   return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON,
                                        GetSystemMetrics(width_metric), GetSystemMetrics(height_metric),
                                        LR_DEFAULTCOLOR | LR_SHARED));
+}
+
+void register_window_class(const wchar_t* name, WNDPROC proc, int background_colour, bool with_icon) {
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof(wc);
+  if (GetClassInfoExW(GetModuleHandleW(nullptr), name, &wc)) return;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = GetSysColorBrush(background_colour);
+  if (with_icon) {
+    wc.hIcon = app_icon(SM_CXICON, SM_CYICON);
+    wc.hIconSm = app_icon(SM_CXSMICON, SM_CYSMICON);
+  }
+  wc.lpszClassName = name;
+  RegisterClassExW(&wc);
+}
+
+void set_min_track_size(HWND hwnd, LPARAM minmaxinfo, int client_width, int client_height,
+                        bool has_menu) {
+  const UINT dpi = window_dpi(hwnd);
+  RECT r{0, 0, std::max(scale(client_width, dpi), 0), scale(client_height, dpi)};
+  AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), has_menu, 0,
+                           dpi);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+  auto* info = reinterpret_cast<MINMAXINFO*>(minmaxinfo);
+  info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
+                               std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
 }
 
 void open_url(HWND owner, std::string_view url) {

@@ -82,6 +82,17 @@ void process_message(MSG& msg);
 // has none. Shared, so never destroyed.
 HICON app_icon(int width_metric, int height_metric);
 
+// Registers a window class of this module once (later calls do nothing): the
+// arrow cursor, this system colour as background, and the program's icon
+// when with_icon is set.
+void register_window_class(const wchar_t* name, WNDPROC proc, int background_colour, bool with_icon);
+
+// Answers WM_GETMINMAXINFO: a minimum client size at 96 DPI, scaled to the
+// window's DPI and grown by its frame (and menu), yet never beyond the work
+// area of its screen, so the window still fits on a small or zoomed display.
+void set_min_track_size(HWND hwnd, LPARAM minmaxinfo, int client_width, int client_height,
+                        bool has_menu);
+
 // Opens an address in the default browser.
 void open_url(HWND owner, std::string_view url);
 

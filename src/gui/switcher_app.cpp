@@ -41,19 +41,7 @@ constexpr FieldDef FIELDS[] = {
 };
 
 void register_main_class(WNDPROC proc) {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.hIcon = gui::app_icon(SM_CXICON, SM_CYICON);
-  wc.hIconSm = gui::app_icon(SM_CXSMICON, SM_CYSMICON);
-  wc.lpszClassName = MAIN_CLASS;
-  RegisterClassExW(&wc);
-  done = true;
+  gui::register_window_class(MAIN_CLASS, proc, COLOR_BTNFACE, true);
 }
 
 // The first non-empty value of these keys; values that name RustDesk's public
@@ -408,17 +396,10 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       _layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      const UINT dpi = gui::window_dpi(root);
-      RECT r{0, 0, std::max(gui::scale(780, dpi), min_client_width_), gui::scale(600, dpi)};
-      AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, dpi);
-      // Never larger than the screen: on a small or zoomed display the
-      // window must still fit.
-      MONITORINFO mi{};
-      mi.cbSize = sizeof(mi);
-      GetMonitorInfoW(MonitorFromWindow(root, MONITOR_DEFAULTTONEAREST), &mi);
-      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-      info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
-                                   std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
+      // The button row's need is measured in pixels at the current DPI.
+      const int dpi = static_cast<int>(gui::window_dpi(root));
+      const int needed_at_96 = (min_client_width_ * 96 + dpi - 1) / dpi;  // rounded up
+      gui::set_min_track_size(root, lp, std::max(780, needed_at_96), 600, true);
       return 0;
     }
     case WM_DPICHANGED: {

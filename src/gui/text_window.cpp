@@ -53,21 +53,7 @@ class TextWindow {
   }
 
  private:
-  static void register_class() {
-    static bool done = false;
-    if (done) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = proc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-    wc.hIcon = app_icon(SM_CXICON, SM_CYICON);
-    wc.hIconSm = app_icon(SM_CXSMICON, SM_CYSMICON);
-    wc.lpszClassName = TEXT_WINDOW_CLASS;
-    RegisterClassExW(&wc);
-    done = true;
-  }
+  static void register_class() { register_window_class(TEXT_WINDOW_CLASS, proc, COLOR_BTNFACE, true); }
 
   void fill(const std::string& body, const std::string& website_label, const std::string& close_label) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -135,18 +121,9 @@ class TextWindow {
       case WM_SIZE:
         self->layout();
         return 0;
-      case WM_GETMINMAXINFO: {
-        const UINT dpi = window_dpi(hwnd);
-        RECT r{0, 0, scale(MIN_WIDTH, dpi), scale(MIN_HEIGHT, dpi)};
-        AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE, 0, dpi);
-        MONITORINFO mi{};
-        mi.cbSize = sizeof(mi);
-        GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
-        auto* info = reinterpret_cast<MINMAXINFO*>(lp);
-        info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
-                                     std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
+      case WM_GETMINMAXINFO:
+        set_min_track_size(hwnd, lp, MIN_WIDTH, MIN_HEIGHT, false);
         return 0;
-      }
       case WM_DPICHANGED: {
         const RECT* suggested = reinterpret_cast<const RECT*>(lp);
         self->dpi_ = HIWORD(wp);

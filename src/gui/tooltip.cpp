@@ -12,17 +12,7 @@ const wchar_t* const POPUP_CLASS = L"ZielweicheHoverHelp";
 constexpr int PAD_X = 8, PAD_Y = 4;  // at 96 DPI
 
 void register_popup_class(WNDPROC proc) {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof(wc);
-  wc.lpfnWndProc = proc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = GetSysColorBrush(COLOR_INFOBK);
-  wc.lpszClassName = POPUP_CLASS;
-  RegisterClassExW(&wc);
-  done = true;
+  gui::register_window_class(POPUP_CLASS, proc, COLOR_INFOBK, false);
 }
 
 // The font the pop-up paints with: the widget's own (the window's message font).

@@ -112,22 +112,46 @@ bool wait_for_service_state(Machine& m, std::string_view expected, double timeou
   return query_service_state(m) == wanted;
 }
 
+namespace {
+
+// One direction of the service: the sc.exe verb, the state it leads to, the
+// error number that means "already there", and the text entries of its notes.
+struct ServiceStep {
+  const char* verb;
+  const char* target_state;
+  int already_code;
+  const char* already_key;
+  const char* done_key;
+  const char* pending_key;
+  const char* failed_key;
+};
+
+// Brings an installed service to the step's state and notes how that went;
+// a missing service gets no note.
+void drive_service(Machine& m, const ServiceStep& step, std::string_view language,
+                   std::vector<std::string>& notes) {
+  const auto state = query_service_state(m);
+  if (!state) return;
+  if (*state == step.target_state) {
+    notes.push_back(tr(step.already_key, language));
+    return;
+  }
+  const CommandResult r = run_quiet(m, sc_command(m, step.verb), CONTROL_TIMEOUT);
+  if (accepted(r, step.already_code)) {
+    const bool reached = wait_for_service_state(m, step.target_state, STATE_WAIT);
+    notes.push_back(tr(reached ? step.done_key : step.pending_key, language));
+  } else {
+    notes.push_back(tr(step.failed_key, language) + ": " + failure_detail(r));
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
   std::vector<std::string> notes;
-  if (const auto state = query_service_state(m)) {
-    if (*state == "STOPPED") {
-      notes.push_back(tr("service_already_stopped", language));
-    } else {
-      const CommandResult r = run_quiet(m, sc_command(m, "stop"), CONTROL_TIMEOUT);
-      if (accepted(r, ERROR_SERVICE_NOT_ACTIVE)) {
-        notes.push_back(tr(wait_for_service_state(m, "STOPPED", STATE_WAIT) ? "service_stopped"
-                                                                           : "service_stop_pending",
-                           language));
-      } else {
-        notes.push_back(tr("service_stop_failed", language) + ": " + failure_detail(r));
-      }
-    }
-  }
+  drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, "service_already_stopped",
+                    "service_stopped", "service_stop_pending", "service_stop_failed"},
+                language, notes);
   // No process left is no failure, so taskkill's result doesn't matter; that
   // it can be started at all does.
   m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"});
@@ -139,20 +163,9 @@ std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view lang
 
 std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
   std::vector<std::string> notes;
-  if (const auto state = query_service_state(m)) {
-    if (*state == "RUNNING") {
-      notes.push_back(tr("service_already_running", language));
-    } else {
-      const CommandResult r = run_quiet(m, sc_command(m, "start"), CONTROL_TIMEOUT);
-      if (accepted(r, ERROR_SERVICE_ALREADY_RUNNING)) {
-        notes.push_back(tr(wait_for_service_state(m, "RUNNING", STATE_WAIT) ? "service_started"
-                                                                           : "service_start_pending",
-                           language));
-      } else {
-        notes.push_back(tr("service_start_failed", language) + ": " + failure_detail(r));
-      }
-    }
-  }
+  drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, "service_already_running",
+                    "service_started", "service_start_pending", "service_start_failed"},
+                language, notes);
   if (const auto exe = find_rustdesk_exe(m)) {
     m.proc.start_detached(*exe);
     notes.push_back(tr("gui_started", language) + ": " + *exe);

@@ -57,13 +57,12 @@ double seconds_per_call(const std::function<void()>& f) {
 }  // namespace
 
 int main() {
-  const zw::Profile profile{{"rendezvous", "192.0.2.10:21116"}, {"relay", "192.0.2.20"},
-                            {"api", "https://api.example"}, {"key", "abc="}, {"language", "en"}};
+  const zw::Profile profile{"192.0.2.10:21116", "192.0.2.20", "https://api.example", "abc="};
   struct Transform {
     const char* name;
     std::function<std::string(const std::string&)> apply;
   } transforms[] = {
-      {"own servers", [&](const std::string& t) { return zw::insert_custom_server_settings(t, profile); }},
+      {"own servers", [&](const std::string& t) { return zw::insert_custom_server_settings(t, profile, "en"); }},
       {"public", [](const std::string& t) { return zw::public_server_config(t); }},
   };
   const size_t small = 100 * 1024, large = 10 * 1024 * 1024;

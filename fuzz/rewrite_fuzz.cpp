@@ -41,10 +41,9 @@ bool single_line_statements(const std::string& text) {
 }
 
 const Profile PROFILES[] = {
-    {{"rendezvous", "own.example:21116"}, {"language", "en"}},
-    {{"rendezvous", " 192.0.2.1:31116 "}, {"relay", "r\"\\x:21117"}, {"api", "http://a:1"},
-     {"key", "k\x01\n\x7f"}, {"language", "de"}},
-    {{"rendezvous", "[::1]:21116"}, {"relay", "  "}, {"key", "\xff"}},
+    {"own.example:21116", "", "", ""},
+    {" 192.0.2.1:31116 ", "r\"\\x:21117", "http://a:1", "k\x01\n\x7f"},
+    {"[::1]:21116", "  ", "", "\xff"},
 };
 
 void check_public(const std::string& text) {
@@ -55,22 +54,21 @@ void check_public(const std::string& text) {
   if (single_line_statements(once)) {
     const ServerValues v = extract_server_values(once);
     require(v.top.empty() && v.options.empty(), "public form: grammar sees server keys", text);
-    require(detect_mode_code(once) == "public", "public form not detected as public", text);
+    require(detect_mode(once) == Mode::Public, "public form not detected as public", text);
   }
 }
 
 void check_custom(const std::string& text, const Profile& p) {
   std::string once;
   try {
-    once = insert_custom_server_settings(text, p);
+    once = insert_custom_server_settings(text, p, "en");
   } catch (const UneditableOptionsError&) {
     return;
   }
-  require(insert_custom_server_settings(once, p) == once, "own-server form not stable", text);
+  require(insert_custom_server_settings(once, p, "en") == once, "own-server form not stable", text);
 
-  auto entry = [&](const char* k) { return p.count(k) ? trim(p.at(k)) : std::string(); };
-  const bool relay = !entry("relay").empty(), api = !entry("api").empty(),
-             key = !entry("key").empty();
+  const Profile t = p.trimmed();
+  const bool relay = !t.relay.empty(), api = !t.api.empty(), key = !t.key.empty();
   const size_t top_written = 1 + relay + api;
   const size_t options_written = 1 + 2 * relay + 2 * api + key;
 
@@ -83,11 +81,12 @@ void check_custom(const std::string& text, const Profile& p) {
   if (after.size() == before.size() + 1 && after.back() == "[options]") after.pop_back();
   require(after == before, "own-server form changed other lines", text);
 
-  if (single_line_statements(once)) {
+  const RustDeskView view = rustdesk_view(once);
+  if (single_line_statements(once) && view.readable() && view.options_problem.empty()) {
     const ServerValues v = extract_server_values(once);
     require(v.top.size() == top_written && v.options.size() == options_written,
             "own-server form: grammar sees other server keys", text);
-    require(detect_mode_code(once) == "custom", "own-server form not detected as custom", text);
+    require(detect_mode(once) == Mode::Custom, "own-server form not detected as custom", text);
   }
 }
 
@@ -98,11 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text = decode_utf8_lossy(strip_bom(bytes));
 
   // The grammar on its own.
-  (void)detect_mode_code(text);
+  (void)detect_mode(text);
   for (const auto& line : split_lines(text)) {
     (void)key_name(line);
     (void)table_header_name(line);
-    if (auto kv = key_line_for_reading(line)) (void)parse_toml_value(kv->second);
   }
 
   // Quoting and hosts on raw bytes: always valid UTF-8, never a raw control

@@ -172,14 +172,14 @@ namespace {
 // The own-server action: the profile from the options, else the saved entries.
 std::string run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
                        const std::string& language, bool restart) {
-  Profile profile = {{"language", language}};
-  for (const char* key : {"rendezvous", "relay", "api", "key"}) {
-    const std::string* given = args.value(std::string("--") + key);
-    profile[key] = given && !given->empty() ? *given : settings[key];
+  Profile profile;
+  for (const auto& f : PROFILE_FIELDS) {
+    const std::string* given = args.value(std::string("--") + f.name);
+    profile.*f.member = given && !given->empty() ? *given : settings.profile.*f.member;
   }
-  if (is_blank(profile["rendezvous"])) throw Error(tr("missing_server", language));
+  require_rendezvous(profile, language);
   if (args.flag("--save-settings")) {
-    for (const char* key : SETTINGS_KEYS) settings[key] = profile[key];
+    settings = Settings{language, profile};
     save_settings(m, settings);
   }
   return switch_to_custom(m, profile, restart, language);
@@ -204,7 +204,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   try {
     Settings settings = load_settings(m);
     const std::string* lang_option = parsed.value("--language");
-    const std::string language = lang_option ? *lang_option : settings["language"];
+    const std::string language = lang_option ? *lang_option : settings.language;
     const bool restart = !parsed.flag("--no-restart");
     std::string text;
     if (parsed.flag("--status"))

@@ -1,10 +1,8 @@
 #include "config/reading.h"
 
-#include <algorithm>
-
 #include "common/errors.h"
+#include "common/file_io.h"
 #include "common/text.h"
-#include "config/file_io.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/texts.h"
@@ -22,10 +20,6 @@ const std::vector<std::string> SERVER_OPTION_KEYS = {
 const std::vector<std::string> PUBLIC_SERVER_MARKERS = {"rustdesk.com", "rs-ny.rustdesk.com"};
 
 namespace {
-
-bool contains(const std::vector<std::string>& set, std::string_view item) {
-  return std::find(set.begin(), set.end(), item) != set.end();
-}
 
 bool is_key_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -67,38 +61,6 @@ std::optional<KeyPrefix> key_prefix(std::string_view line) {
   return KeyPrefix{std::string(line.substr(key_start, key_end - key_start)), pos + 1};
 }
 
-struct FileMode {
-  std::string path;
-  std::optional<std::string> mode;  // nothing when the file doesn't exist
-  std::optional<std::string> failure;  // the system's description, when unreadable
-};
-
-// One pass over the candidates, so the effective mode and the per-file lines
-// of a report always agree even if a file changes meanwhile.
-std::vector<FileMode> scan_candidates(Machine& m) {
-  std::vector<FileMode> result;
-  for (const auto& path : candidate_config_files(m.env)) {
-    FileMode fm{path, std::nullopt, std::nullopt};
-    try {
-      if (m.fs.exists(path)) fm.mode = detect_mode_code(read_text_lossy(m.fs, path));
-    } catch (const IoError& e) {
-      fm.mode = "partial";
-      fm.failure = e.what();
-    }
-    result.push_back(std::move(fm));
-  }
-  return result;
-}
-
-std::string effective_mode(const std::vector<FileMode>& files) {
-  bool partial = false;
-  for (const auto& f : files) {
-    if (f.mode == "custom") return "custom";
-    if (f.mode == "partial") partial = true;
-  }
-  return partial ? "partial" : "public";
-}
-
 }  // namespace
 
 std::optional<std::string> table_header_name(std::string_view line) {
@@ -115,47 +77,13 @@ std::optional<std::string> key_name(std::string_view line) {
   return prefix->key;
 }
 
-std::optional<std::pair<std::string, std::string>> key_line_for_reading(std::string_view line) {
-  auto prefix = key_prefix(line);
-  if (!prefix || prefix->after_equals >= line.size()) return std::nullopt;
-  size_t pos = prefix->after_equals;
-  size_t last_space = pos;
-  while (pos < line.size()) {
-    const size_t n = space_at(line, pos);
-    if (n == 0) break;
-    last_space = pos;
-    pos += n;
-  }
-  // Only white space after "=": the value is its last character, which parses
-  // to the empty value (so `key =   ` reads as an empty setting).
-  const size_t value_start = pos < line.size() ? pos : last_space;
-  return std::make_pair(prefix->key, std::string(line.substr(value_start)));
-}
-
-std::string parse_toml_value(std::string_view raw) {
-  std::string v = trim(raw);
-  if (const size_t hash = v.find('#'); hash != std::string::npos) v = trim(v.substr(0, hash));
-  if (v.size() >= 2 && v.front() == v.back() && (v.front() == '"' || v.front() == '\''))
-    v = v.substr(1, v.size() - 2);
-  return trim(v);
-}
-
-ServerValues extract_server_values(std::string_view text) {
+ServerValues extract_server_values(std::string_view bytes) {
+  const RustDeskView view = rustdesk_view(bytes);
   ServerValues values;
-  std::string table;
-  for (const auto& line : split_lines(text)) {
-    if (auto name = table_header_name(line)) {
-      table = *name;
-      continue;
-    }
-    auto kv = key_line_for_reading(line);
-    if (!kv) continue;
-    auto& [key, raw] = *kv;
-    if (table.empty() && contains(SERVER_TOP_KEYS, key))
-      values.top[key] = parse_toml_value(raw);
-    else if (table == "options" && contains(SERVER_OPTION_KEYS, key))
-      values.options[key] = parse_toml_value(raw);
-  }
+  for (const auto& key : SERVER_TOP_KEYS)
+    if (auto it = view.top.find(key); it != view.top.end()) values.top.insert(*it);
+  for (const auto& key : SERVER_OPTION_KEYS)
+    if (auto it = view.options.find(key); it != view.options.end()) values.options.insert(*it);
   return values;
 }
 
@@ -167,32 +95,79 @@ bool is_public_server_value(std::string_view value) {
   return false;
 }
 
-std::string detect_mode_code(std::string_view text) {
-  const ServerValues values = extract_server_values(text);
-  // The option `key` alone selects nothing; a server option does, whatever host
-  // it names.
+std::string_view mode_code(Mode mode) {
+  switch (mode) {
+    case Mode::Custom: return "custom";
+    case Mode::Partial: return "partial";
+    case Mode::Public: break;
+  }
+  return "public";
+}
+
+std::string mode_label(Mode mode, std::string_view language) {
+  switch (mode) {
+    case Mode::Custom: return tr(Msg::custom_mode, language);
+    case Mode::Partial: return tr(Msg::partial_mode, language);
+    case Mode::Public: break;
+  }
+  return tr(Msg::public_mode, language);
+}
+
+Mode detect_mode(const RustDeskView& view) {
+  // The option `key` alone selects nothing; a server option does, whatever
+  // host it names.
   for (const char* k : {"custom-rendezvous-server", "custom-relay-server", "custom-api-server",
                         "relay-server", "api-server"}) {
-    auto it = values.options.find(k);
-    if (it != values.options.end() && !is_blank(it->second)) return "custom";
+    auto it = view.options.find(k);
+    if (it != view.options.end() && !is_blank(it->second)) return Mode::Custom;
   }
   bool any = false;
   bool all_public = true;
-  for (const auto& [key, value] : values.top) {
-    if (is_blank(value)) continue;
+  for (const auto& key : SERVER_TOP_KEYS) {
+    auto it = view.top.find(key);
+    if (it == view.top.end() || is_blank(it->second)) continue;
     any = true;
-    all_public = all_public && is_public_server_value(value);
+    all_public = all_public && is_public_server_value(it->second);
   }
-  return any && !all_public ? "custom" : "public";
+  return any && !all_public ? Mode::Custom : Mode::Public;
 }
 
-std::string detect_effective_mode_code(Machine& m) { return effective_mode(scan_candidates(m)); }
+Mode detect_mode(std::string_view bytes) { return detect_mode(rustdesk_view(bytes)); }
 
-std::string mode_label(std::string_view mode_code, std::string_view language) {
-  if (mode_code == "custom") return tr("custom_mode", language);
-  if (mode_code == "partial") return tr("partial_mode", language);
-  return tr("public_mode", language);
+std::vector<ConfigFileState> scan_config_files(Machine& m) {
+  std::vector<ConfigFileState> result;
+  for (const auto& path : candidate_config_files(m.env)) {
+    ConfigFileState f;
+    f.path = path;
+    try {
+      f.exists = m.fs.exists(path);
+      if (f.exists) {
+        f.bytes = m.fs.read(path);
+        f.view = rustdesk_view(f.bytes);
+        f.mode = detect_mode(f.view);
+      }
+    } catch (const IoError& e) {
+      // A file whose existence can't even be tested may well be there.
+      f.exists = true;
+      f.mode = Mode::Partial;
+      f.failure = e.what();
+    }
+    result.push_back(std::move(f));
+  }
+  return result;
 }
+
+Mode effective_mode(const std::vector<ConfigFileState>& files) {
+  bool partial = false;
+  for (const auto& f : files) {
+    if (!f.exists) continue;
+    if (f.mode == Mode::Custom) return Mode::Custom;
+    if (f.mode == Mode::Partial) partial = true;
+  }
+  return partial ? Mode::Partial : Mode::Public;
+}
+
+Mode detect_effective_mode(Machine& m) { return effective_mode(scan_config_files(m)); }
 
 std::string read_user_config(Machine& m) {
   const std::string path = rustdesk_config_file(m.env);
@@ -200,25 +175,38 @@ std::string read_user_config(Machine& m) {
   return read_text_lossy(m.fs, path);
 }
 
+namespace {
+
+// A file's line in the report: its mode, and why RustDesk doesn't take what
+// the file says where that is so.
+std::string file_line(const ConfigFileState& f, std::string_view language) {
+  std::string line = "- " + f.path + ": ";
+  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + *f.failure + ")";
+  line += mode_label(f.mode, language);
+  if (!f.view.readable())
+    line += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
+  else if (!f.view.options_problem.empty())
+    line += " (" + tr(Msg::options_ignored, language) + ": " + f.view.options_problem + ")";
+  return line;
+}
+
+}  // namespace
+
 std::string status_text(Machine& m, std::string_view language) {
-  const auto files = scan_candidates(m);
-  const std::string mode = effective_mode(files);
+  const auto files = scan_config_files(m);
+  const Mode mode = effective_mode(files);
   const auto exe = find_rustdesk_exe(m);
   std::vector<std::string> lines = {
-      tr("path_mode", language) + ": " + mode_label(mode, language),
-      tr("admin_rights", language) + ": " + tr(is_admin(m) ? "admin_yes" : "admin_no", language),
-      tr("user_config", language) + ": " + rustdesk_config_file(m.env),
-      tr("service_config", language) + ": " + rustdesk_service_config_file(m.env),
-      tr("rustdesk_exe", language) + ": " + (exe ? *exe : tr("not_found", language)),
+      tr(Msg::path_mode, language) + ": " + mode_label(mode, language),
+      tr(Msg::admin_rights, language) + ": " +
+          tr(is_admin(m) ? Msg::admin_yes : Msg::admin_no, language),
+      tr(Msg::user_config, language) + ": " + rustdesk_config_file(m.env),
+      tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
+      tr(Msg::rustdesk_exe, language) + ": " + (exe ? *exe : tr(Msg::not_found, language)),
       "Settings: " + settings_file(m.env),
   };
-  for (const auto& f : files) {
-    if (f.failure)
-      lines.push_back("- " + f.path + ": " + tr("not_readable", language) + " (" + *f.failure +
-                      ")");
-    else if (f.mode)
-      lines.push_back("- " + f.path + ": " + mode_label(*f.mode, language));
-  }
+  for (const auto& f : files)
+    if (f.exists) lines.push_back(file_line(f, language));
   return join_lines(lines);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
-// The line grammar of RustDesk2.toml, mode detection and the status report.
+// What RustDesk's configuration files say: the mode of each and of all, and
+// the status report. Modes are read the way RustDesk reads the files
+// (rustdesk_view.h); the line grammar here is the one the rewriting uses.
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "config/rustdesk_view.h"
 #include "platform/machine.h"
 
 namespace zw {
@@ -14,25 +17,44 @@ extern const std::vector<std::string> SERVER_TOP_KEYS;
 extern const std::vector<std::string> SERVER_OPTION_KEYS;
 extern const std::vector<std::string> PUBLIC_SERVER_MARKERS;
 
+// Partial: some configuration file exists but couldn't be read.
+enum class Mode { Public, Custom, Partial };
+// "public", "custom" or "partial": the names scripts see.
+std::string_view mode_code(Mode mode);
+std::string mode_label(Mode mode, std::string_view language);
+
 // The name of a table header line (trimmed, lower-cased), or nothing.
 std::optional<std::string> table_header_name(std::string_view line);
 // The key of a key line for removal, or nothing.
 std::optional<std::string> key_name(std::string_view line);
-// The key and raw value of a key line for reading, or nothing.
-std::optional<std::pair<std::string, std::string>> key_line_for_reading(std::string_view line);
-
-std::string parse_toml_value(std::string_view raw);
 
 struct ServerValues {
   std::map<std::string, std::string> top;      // keyed by SERVER_TOP_KEYS found
   std::map<std::string, std::string> options;  // keyed by SERVER_OPTION_KEYS found
 };
-ServerValues extract_server_values(std::string_view text);
+// The server values RustDesk reads from a file's bytes (none when it can't
+// read the file).
+ServerValues extract_server_values(std::string_view bytes);
 
 bool is_public_server_value(std::string_view value);
-std::string detect_mode_code(std::string_view text);  // "public" | "custom"
-std::string detect_effective_mode_code(Machine& m);   // "public" | "custom" | "partial"
-std::string mode_label(std::string_view mode_code, std::string_view language);
+Mode detect_mode(const RustDeskView& view);  // Public or Custom
+Mode detect_mode(std::string_view bytes);
+
+// One candidate configuration file as found on disk.
+struct ConfigFileState {
+  std::string path;
+  bool exists = false;
+  std::optional<std::string> failure;  // the system's description, when it can't be read
+  std::string bytes;                   // its content, when it could be read
+  RustDeskView view;                   // what RustDesk reads from it
+  Mode mode = Mode::Public;            // Partial when it can't be read
+};
+// Every candidate, in order, each read once.
+std::vector<ConfigFileState> scan_config_files(Machine& m);
+Mode effective_mode(const std::vector<ConfigFileState>& files);
+Mode detect_effective_mode(Machine& m);
+
+// The user configuration as text ("" when it doesn't exist). Throws IoError.
 std::string read_user_config(Machine& m);
 std::string status_text(Machine& m, std::string_view language);
 

@@ -181,8 +181,8 @@ std::optional<size_t> first_options_header(const Lines& in) {
 // by discarding the whole configuration.
 void check_editable(const Lines& in, bool has_options_header,
                     const std::vector<std::string>& top_keys,
-                    const std::vector<std::string>& option_keys, const std::string& language) {
-  auto refuse = [&] { throw UneditableOptionsError(tr("options_not_editable", language)); };
+                    const std::vector<std::string>& option_keys, std::string_view language) {
+  auto refuse = [&] { throw UneditableOptionsError(tr(Msg::options_not_editable, language)); };
   // "[options]" would have to be appended inside an unclosed string or array.
   if (!has_options_header && in.ends_open) refuse();
   bool top_level = true;
@@ -272,16 +272,11 @@ std::vector<std::string> ensure_options(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::string insert_custom_server_settings(std::string_view text, const Profile& profile) {
-  auto entry = [&](const char* name) {
-    const auto it = profile.find(name);
-    return it == profile.end() ? std::string() : trim(it->second);
-  };
-  const std::string rendezvous = entry("rendezvous"), relay = entry("relay"), api = entry("api"),
-                    key = entry("key");
-  const auto lang_it = profile.find("language");
-  const std::string language = lang_it == profile.end() ? "de" : lang_it->second;
-  if (rendezvous.empty()) throw Error(tr("missing_server", language));
+std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
+                                          std::string_view language) {
+  const Profile p = profile.trimmed();
+  require_rendezvous(p, language);
+  const std::string &rendezvous = p.rendezvous, &relay = p.relay, &api = p.api, &key = p.key;
 
   std::vector<std::string> top_keys{"rendezvous_server"};
   std::vector<std::string> top_lines{key_line("rendezvous_server", rendezvous)};

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/errors.h"
-#include "env/settings.h"
+#include "common/profile.h"
 
 namespace zw {
 
@@ -34,10 +34,11 @@ std::string option_host(std::string_view value, std::string_view default_port);
 std::vector<std::string> strip_server_settings(std::string_view text);
 std::vector<std::string> remove_extra_blank_lines(const std::vector<std::string>& lines);
 std::vector<std::string> ensure_options(const std::vector<std::string>& lines);
-// Throws Error(missing_server) for an empty rendezvous; throws
+// Throws Error(missing_server) in `language` for an empty rendezvous; throws
 // UneditableOptionsError (see above) when the new lines can't be added
 // without breaking the file.
-std::string insert_custom_server_settings(std::string_view text, const Profile& profile);
+std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
+                                          std::string_view language);
 std::string public_server_config(std::string_view text);
 
 }  // namespace zw

@@ -12,7 +12,7 @@ namespace zw {
 namespace {
 
 // Stops RustDesk, notes the switch, rewrites every file, starts RustDesk.
-std::string switch_with(Machine& m, const Transform& transform, const char* done_key, bool restart,
+std::string switch_with(Machine& m, const Transform& transform, Msg done_key, bool restart,
                         std::string_view language) {
   std::vector<std::string> notes;
   auto add = [&](const std::vector<std::string>& more) {
@@ -42,22 +42,20 @@ std::string switch_with(Machine& m, const Transform& transform, const char* done
 
 std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
                              std::string_view language) {
-  // The transform reports a missing rendezvous in the profile's language.
-  Profile copy = profile;
-  copy["language"] = std::string(language);
   // Checked before RustDesk is stopped: nothing to switch to is no reason to
   // interrupt anybody's session.
-  auto rendezvous = copy.find("rendezvous");
-  if (rendezvous == copy.end() || is_blank(rendezvous->second))
-    throw Error(tr("missing_server", language));
+  require_rendezvous(profile, language);
   return switch_with(
-      m, [&copy](const std::string& old) { return insert_custom_server_settings(old, copy); },
-      "custom_done", restart, language);
+      m,
+      [&profile, language](const std::string& old) {
+        return insert_custom_server_settings(old, profile, language);
+      },
+      Msg::custom_done, restart, language);
 }
 
 std::string switch_to_public(Machine& m, bool restart, std::string_view language) {
   return switch_with(
-      m, [](const std::string& old) { return public_server_config(old); }, "public_done", restart,
+      m, [](const std::string& old) { return public_server_config(old); }, Msg::public_done, restart,
       language);
 }
 

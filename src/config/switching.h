@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "env/settings.h"
+#include "common/profile.h"
 #include "platform/machine.h"
 
 namespace zw {

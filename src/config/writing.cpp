@@ -5,7 +5,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "common/text.h"
-#include "config/file_io.h"
+#include "common/file_io.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/texts.h"
@@ -90,7 +90,7 @@ std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
                                            std::string_view language) {
   std::vector<std::string> notes;
-  if (!is_admin(m)) notes.push_back(tr("admin_warn", language));
+  if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
   for (const std::string& cfg : candidate_config_files(m.env)) {
     // Outside the per-file handling: when even this test fails, the machine
     // is in no state to go on.
@@ -103,13 +103,13 @@ std::vector<std::string> write_all_configs(Machine& m, const Transform& transfor
       m.fs.create_dirs(parent_path(cfg));
       write_file_atomically(m.fs, cfg, config_file_bytes(new_text));
       if (backup) {
-        notes.push_back(tr("changed", language) + ": " + cfg + " (" + tr("backup", language) +
+        notes.push_back(tr(Msg::changed, language) + ": " + cfg + " (" + tr(Msg::backup, language) +
                         ": " + *backup + ")");
       } else {
-        notes.push_back(tr("created", language) + ": " + cfg);
+        notes.push_back(tr(Msg::created, language) + ": " + cfg);
       }
     } catch (const IoError& e) {
-      notes.push_back(tr("change_failed", language) + ": " + cfg + " (" + e.what() + ")");
+      notes.push_back(tr(Msg::change_failed, language) + ": " + cfg + " (" + e.what() + ")");
     }
   }
   return notes;

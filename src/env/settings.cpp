@@ -4,15 +4,11 @@
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "config/file_io.h"
+#include "common/file_io.h"
 #include "env/locations.h"
 #include "texts/texts.h"
 
 namespace zw {
-
-Settings default_settings() {
-  return {{"language", "de"}, {"rendezvous", ""}, {"relay", ""}, {"api", ""}, {"key", ""}};
-}
 
 namespace {
 
@@ -22,16 +18,18 @@ void merge_from_file(const std::string& bytes, Settings& settings) {
   if (!is_valid_utf8(text)) return;
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) return;
-  for (const char* key : SETTINGS_KEYS) {
-    auto it = doc.find(key);
-    if (it != doc.end() && it->is_string()) settings[key] = it->get<std::string>();
-  }
+  auto take = [&](const char* name, std::string& into) {
+    auto it = doc.find(name);
+    if (it != doc.end() && it->is_string()) into = it->get<std::string>();
+  };
+  take("language", settings.language);
+  for (const auto& f : PROFILE_FIELDS) take(f.name, settings.profile.*f.member);
 }
 
 }  // namespace
 
 Settings load_settings(Machine& m) {
-  Settings settings = default_settings();
+  Settings settings;
   const std::string path = settings_file(m.env);
   try {
     if (m.fs.exists(path)) merge_from_file(m.fs.read(path), settings);
@@ -39,18 +37,16 @@ Settings load_settings(Machine& m) {
     // An unreadable settings file is as good as none: the entries are a
     // convenience, and the program must still start.
   }
-  settings["language"] = normalize_language(settings["language"]);
+  settings.language = normalize_language(settings.language);
   return settings;
 }
 
 void save_settings(Machine& m, const Settings& data) {
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
-  for (const char* key : SETTINGS_KEYS) {
-    auto it = data.find(key);
-    // Values can come from raw command-line bytes; the file must stay valid
-    // UTF-8, or the next load would drop every entry in it.
-    doc[key] = it == data.end() ? std::string() : decode_utf8_lossy(it->second);
-  }
+  // Values can come from raw command-line bytes; the file must stay valid
+  // UTF-8, or the next load would drop every entry in it.
+  doc["language"] = decode_utf8_lossy(data.language);
+  for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
   m.fs.create_dirs(settings_dir(m.env));
   write_file_atomically(m.fs, settings_file(m.env), doc.dump(2) + "\n");
 }

@@ -1,23 +1,23 @@
 #pragma once
 // The saved settings: language and the four server entries.
-#include <map>
 #include <string>
 
+#include "common/profile.h"
 #include "platform/machine.h"
 
 namespace zw {
 
-using Settings = std::map<std::string, std::string>;
-// A profile: rendezvous, relay, api, key and sometimes language.
-using Profile = std::map<std::string, std::string>;
+struct Settings {
+  std::string language = "de";  // "de" or "en"
+  Profile profile;
 
-// The five keys in file order.
-inline constexpr const char* SETTINGS_KEYS[] = {"language", "rendezvous", "relay", "api", "key"};
+  bool operator==(const Settings&) const = default;
+};
 
-Settings default_settings();
 // Always complete and valid; a file that can't be read or parsed is ignored.
 Settings load_settings(Machine& m);
-// Writes the five keys atomically; errors travel up.
+// Writes the language and the four entries atomically, in the file's fixed
+// member order; errors travel up.
 void save_settings(Machine& m, const Settings& data);
 
 bool is_admin(Machine& m);

@@ -26,12 +26,12 @@ constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_RESTART};
 void SwitcherApp::activate_custom() {
   if (busy_) return;
   const Profile profile = current_profile();
-  if (profile.at("rendezvous").empty()) {
-    boxes_.show(root, gui::BoxKind::warning, APP_NAME, tr("missing_server", lang));
+  if (!has_rendezvous(profile)) {
+    boxes_.show(root, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang));
     return;
   }
   try {
-    for (const auto& [k, v] : profile) settings[k] = v;
+    settings = Settings{lang, profile};
     save_settings(machine_, settings);
   } catch (const std::exception& e) {
     show_error(e.what());
@@ -109,12 +109,12 @@ void SwitcherApp::set_busy(bool on) {
   ShowWindow(GetDlgItem(root, ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
 }
 
-void SwitcherApp::show_help() { show_text_window(tr("help_title", lang), HELP_TEXT.at(normalize_language(lang))); }
+void SwitcherApp::show_help() { show_text_window(tr(Msg::help_title, lang), HELP_TEXT.at(normalize_language(lang))); }
 
-void SwitcherApp::show_info() { show_text_window(tr("info_title", lang), INFO_TEXT.at(normalize_language(lang))); }
+void SwitcherApp::show_info() { show_text_window(tr(Msg::info_title, lang), INFO_TEXT.at(normalize_language(lang))); }
 
 HWND SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
-  return gui::open_text_window(root, title, body, tr("open_website", lang), tr("close", lang), style_ == "classic");
+  return gui::open_text_window(root, title, body, tr(Msg::open_website, lang), tr(Msg::close, lang), style_ == "classic");
 }
 
 }  // namespace zw

@@ -9,8 +9,8 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "config/prefill.h"
 #include "config/reading.h"
-#include "gui/gui_texts.h"
 #include "gui/ids.h"
 #include "gui/visual_styles.h"
 #include "platform/wide_win.h"
@@ -23,50 +23,37 @@ const wchar_t* const MAIN_CLASS = L"ZielweicheMainWindow";
 constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
 
 // Widget keys of the buttons, their IDs and the text entries of their hover help.
-struct ButtonDef { const char* key; int id; const char* tooltip; };
+struct ButtonDef { const char* key; int id; Msg label; Msg tooltip; };
 constexpr ButtonDef BUTTONS[] = {
-    {"activate_custom", ids::ACTIVATE_CUSTOM, "tooltip_custom"},
-    {"activate_public", ids::ACTIVATE_PUBLIC, "tooltip_public"},
-    {"save", ids::SAVE, "tooltip_save"},
-    {"restart", ids::RESTART, "tooltip_restart"},
-    {"status_button", ids::STATUS_BUTTON, "tooltip_status"},
+    {"activate_custom", ids::ACTIVATE_CUSTOM, Msg::activate_custom, Msg::tooltip_custom},
+    {"activate_public", ids::ACTIVATE_PUBLIC, Msg::activate_public, Msg::tooltip_public},
+    {"save", ids::SAVE, Msg::save, Msg::tooltip_save},
+    {"restart", ids::RESTART, Msg::restart, Msg::tooltip_restart},
+    {"status_button", ids::STATUS_BUTTON, Msg::status, Msg::tooltip_status},
 };
 
-struct FieldDef { const char* key; int label_id; int entry_id; };
+struct FieldDef { const char* key; int label_id; int entry_id; Msg label; };
 constexpr FieldDef FIELDS[] = {
-    {"rendezvous", ids::RENDEZVOUS_LABEL, ids::RENDEZVOUS},
-    {"relay", ids::RELAY_LABEL, ids::RELAY},
-    {"api", ids::API_LABEL, ids::API},
-    {"key", ids::KEY_LABEL, ids::KEY},
+    {"rendezvous", ids::RENDEZVOUS_LABEL, ids::RENDEZVOUS, Msg::rendezvous},
+    {"relay", ids::RELAY_LABEL, ids::RELAY, Msg::relay},
+    {"api", ids::API_LABEL, ids::API, Msg::api},
+    {"key", ids::KEY_LABEL, ids::KEY, Msg::key},
 };
 
 void register_main_class(WNDPROC proc) {
   gui::register_window_class(MAIN_CLASS, proc, COLOR_BTNFACE, true);
 }
 
-// The first non-empty value of these keys; values that name RustDesk's public
-// servers are no own-server entry (RustDesk caches the public rendezvous host
-// in rendezvous_server itself).
-std::string first_own_value(const std::map<std::string, std::string>& values,
-                            std::initializer_list<const char*> keys) {
-  for (const char* k : keys) {
-    auto it = values.find(k);
-    if (it == values.end() || is_blank(it->second)) continue;
-    return is_public_server_value(it->second) ? std::string() : it->second;
-  }
-  return "";
-}
-
 }  // namespace
 
 SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes) : machine_(machine), boxes_(boxes) {
   settings = load_settings(machine_);
-  lang = normalize_language(settings["language"]);
+  lang = normalize_language(settings.language);
   register_main_class(window_proc);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
 
-  root = CreateWindowExW(0, MAIN_CLASS, widen(tr("window_title", lang)).c_str(),
+  root = CreateWindowExW(0, MAIN_CLASS, widen(tr(Msg::window_title, lang)).c_str(),
                          WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,
                          nullptr, nullptr, GetModuleHandleW(nullptr), this);
   if (!root) throw Error("The window could not be created: " + system_message(GetLastError()));
@@ -75,7 +62,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes) : machine_(
     style_ = _apply_windows_style();
     mode.clear();
     status.clear();
-    language_choice = tr("language_name", lang);
+    language_choice = tr(Msg::language_name, lang);
     prefill_ = profile_from_current_or_settings(machine_, settings);
     _build_menu();
     _build_ui();
@@ -158,8 +145,7 @@ void SwitcherApp::_field(HWND, int row, const std::string& name, HWND& variable)
   // The entry's text is the user's, not the language's: no widget key.
   variable = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, def.entry_id);
   gui::install_edit_keys(variable);
-  auto it = prefill_.find(name);
-  gui::set_text(variable, it == prefill_.end() ? "" : it->second);
+  gui::set_text(variable, prefill_.*PROFILE_FIELDS[row].member);
   field_rows_.push_back({caption, variable});
 }
 
@@ -169,8 +155,8 @@ void SwitcherApp::_build_ui() {
   add_control(L"STATIC", SS_LEFT, 0, ids::LANGUAGE_LABEL, "language_label");
   HWND combo = add_control(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ids::LANGUAGE_CHOICE,
                            "language_choice");
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr("language_name", "de")).c_str()));
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr("language_name", "en")).c_str()));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, "de")).c_str()));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, "en")).c_str()));
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::SUBTITLE, "subtitle");
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ACTIVE_MODE_LABEL, "active_mode_label");
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::MODE, "mode");
@@ -181,7 +167,7 @@ void SwitcherApp::_build_ui() {
   _field(root, 3, "key", key);
   for (const ButtonDef& b : BUTTONS) {
     HWND button = add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, b.id, b.key);
-    const std::string entry = b.tooltip;
+    const Msg entry = b.tooltip;
     tooltips_.push_back(std::make_unique<Tooltip>(button, [this, entry] { return tr(entry, lang); }));
   }
   add_control(L"STATIC", SS_ETCHEDFRAME, 0, ids::STATUS_FRAME);
@@ -201,8 +187,8 @@ void SwitcherApp::_build_ui() {
 }
 
 void SwitcherApp::apply_language() {
-  gui::set_text(root, tr("window_title", lang));
-  language_choice = tr("language_name", lang);
+  gui::set_text(root, tr(Msg::window_title, lang));
+  language_choice = tr(Msg::language_name, lang);
   SendMessageW(widgets["language_choice"], CB_SETCURSEL, lang == "en" ? 1 : 0, 0);
 
   // Access keys: the menu bar's letters first (Alt+letter must still open
@@ -216,29 +202,29 @@ void SwitcherApp::apply_language() {
     mii.dwTypeData = const_cast<wchar_t*>(w.c_str());
     SetMenuItemInfoW(m, item, by_position, &mii);
   };
-  set_menu_text(menu, 0, TRUE, gui::with_mnemonic(tr("actions_menu", lang), taken));
-  set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr("help_menu", lang), taken));
+  set_menu_text(menu, 0, TRUE, gui::with_mnemonic(tr(Msg::actions_menu, lang), taken));
+  set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr(Msg::help_menu, lang), taken));
   std::set<char32_t> actions_taken, help_taken;
-  set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE, gui::with_mnemonic(tr("reload", lang), actions_taken));
-  set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr("restart", lang), actions_taken));
-  set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr("quit", lang), actions_taken));
-  set_menu_text(help_menu, ids::MENU_HELP, FALSE, gui::with_mnemonic(tr("open_help", lang), help_taken));
-  set_menu_text(help_menu, ids::MENU_INFO, FALSE, gui::with_mnemonic(tr("open_info", lang), help_taken));
-  set_menu_text(help_menu, ids::MENU_WEBSITE, FALSE, gui::with_mnemonic(tr("open_website", lang), help_taken));
+  set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE, gui::with_mnemonic(tr(Msg::reload, lang), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr(Msg::quit, lang), actions_taken));
+  set_menu_text(help_menu, ids::MENU_HELP, FALSE, gui::with_mnemonic(tr(Msg::open_help, lang), help_taken));
+  set_menu_text(help_menu, ids::MENU_INFO, FALSE, gui::with_mnemonic(tr(Msg::open_info, lang), help_taken));
+  set_menu_text(help_menu, ids::MENU_WEBSITE, FALSE, gui::with_mnemonic(tr(Msg::open_website, lang), help_taken));
   DrawMenuBar(root);
 
   for (const ButtonDef& b : BUTTONS)
-    gui::set_text(widgets[b.key], gui::with_mnemonic(tr(b.id == ids::STATUS_BUTTON ? "status" : b.key, lang), taken));
-  gui::set_text(widgets["language_label"], gui::with_mnemonic(tr("language", lang), taken));
+    gui::set_text(widgets[b.key], gui::with_mnemonic(tr(b.label, lang), taken));
+  gui::set_text(widgets["language_label"], gui::with_mnemonic(tr(Msg::language, lang), taken));
   for (const FieldDef& f : FIELDS)
-    gui::set_text(widgets[std::string(f.key) + "_label"], gui::with_mnemonic(tr(f.key, lang), taken));
-  gui::set_text(widgets["log_label"], gui::with_mnemonic(tr("log", lang), taken));
+    gui::set_text(widgets[std::string(f.key) + "_label"], gui::with_mnemonic(tr(f.label, lang), taken));
+  gui::set_text(widgets["log_label"], gui::with_mnemonic(tr(Msg::log, lang), taken));
 
-  gui::set_text(widgets["title"], tr("title", lang));
-  gui::set_text(widgets["subtitle"], tr("subtitle", lang));
-  gui::set_text(widgets["active_mode_label"], tr("active_mode", lang));
-  gui::set_text(widgets["custom_group"], gui::escape_mnemonic(tr("custom_group", lang)));
-  gui::set_text(GetDlgItem(root, ids::BUSY_TEXT), gui::gui_tr("busy", lang));
+  gui::set_text(widgets["title"], tr(Msg::title, lang));
+  gui::set_text(widgets["subtitle"], tr(Msg::subtitle, lang));
+  gui::set_text(widgets["active_mode_label"], tr(Msg::active_mode, lang));
+  gui::set_text(widgets["custom_group"], gui::escape_mnemonic(tr(Msg::custom_group, lang)));
+  gui::set_text(GetDlgItem(root, ids::BUSY_TEXT), tr(Msg::busy, lang));
   // An open hover help would still speak the old language.
   for (auto& t : tooltips_) t->hide();
   _layout();
@@ -256,7 +242,7 @@ void SwitcherApp::on_language_changed() {
     shown = narrow(w);
   }
   lang = shown == "English" ? "en" : "de";
-  settings["language"] = lang;
+  settings.language = lang;
   apply_language();
   // A failed save is shown, but the window still turns to the new language.
   guarded([this] { save_entries(true); });
@@ -264,17 +250,15 @@ void SwitcherApp::on_language_changed() {
 }
 
 Profile SwitcherApp::current_profile() {
-  return Profile{{"language", lang},
-                 {"rendezvous", trim(gui::get_text(rendezvous))},
-                 {"relay", trim(gui::get_text(relay))},
-                 {"api", trim(gui::get_text(api))},
-                 {"key", trim(gui::get_text(key))}};
+  return Profile{gui::get_text(rendezvous), gui::get_text(relay), gui::get_text(api),
+                 gui::get_text(key)}
+      .trimmed();
 }
 
 void SwitcherApp::save_entries(bool silent) {
-  for (const auto& [k, v] : current_profile()) settings[k] = v;
+  settings = Settings{lang, current_profile()};
   save_settings(machine_, settings);
-  if (!silent) append_log(tr("settings_saved", lang));
+  if (!silent) append_log(tr(Msg::settings_saved, lang));
 }
 
 void SwitcherApp::append_log(const std::string& text) {
@@ -290,36 +274,11 @@ void SwitcherApp::append_log(const std::string& text) {
 }
 
 void SwitcherApp::reload_status() {
-  mode = mode_label(detect_effective_mode_code(machine_), lang);
+  mode = mode_label(detect_effective_mode(machine_), lang);
   status = status_text(machine_, lang);
   gui::set_text(widgets["mode"], mode);
   gui::set_text(widgets["status"], gui::lf_to_crlf(status));
   _layout();
-}
-
-Profile SwitcherApp::profile_from_current_or_settings(Machine& machine, const Settings& settings) {
-  Profile p;
-  for (const char* k : {"rendezvous", "relay", "api", "key"}) {
-    auto it = settings.find(k);
-    p[k] = it == settings.end() ? "" : it->second;
-  }
-  std::string text;
-  try {
-    text = read_user_config(machine);
-  } catch (const IoError&) {
-    return p;  // an unreadable configuration leaves the saved entries
-  }
-  const ServerValues found = extract_server_values(text);
-  std::map<std::string, std::string> all = found.top;
-  all.insert(found.options.begin(), found.options.end());
-  if (p["rendezvous"].empty()) p["rendezvous"] = first_own_value(all, {"rendezvous_server", "custom-rendezvous-server"});
-  if (p["relay"].empty()) p["relay"] = first_own_value(all, {"relay_server", "custom-relay-server", "relay-server"});
-  if (p["api"].empty()) p["api"] = first_own_value(all, {"api_server", "custom-api-server", "api-server"});
-  if (p["key"].empty()) {
-    auto it = found.options.find("key");
-    if (it != found.options.end()) p["key"] = it->second;
-  }
-  return p;
 }
 
 Tooltip* SwitcherApp::tooltip_for(HWND widget) {
@@ -371,7 +330,7 @@ void SwitcherApp::on_close() {
     return;
   }
   if (close_when_done_) return;
-  if (boxes_.show(root, gui::BoxKind::question, APP_NAME, gui::gui_tr("close_while_busy", lang)) == IDYES)
+  if (boxes_.show(root, gui::BoxKind::question, APP_NAME, tr(Msg::close_while_busy, lang)) == IDYES)
     close_when_done_ = true;
 }
 

@@ -42,7 +42,6 @@ class SwitcherApp {
   void save_entries(bool silent = false);
   void append_log(const std::string& text);
   void reload_status();
-  static Profile profile_from_current_or_settings(Machine& machine, const Settings& settings);
 
   // The actions that change RustDesk. Each runs its operation on a worker
   // thread; while one runs, the others are refused.

@@ -120,10 +120,10 @@ struct ServiceStep {
   const char* verb;
   const char* target_state;
   int already_code;
-  const char* already_key;
-  const char* done_key;
-  const char* pending_key;
-  const char* failed_key;
+  Msg already_key;
+  Msg done_key;
+  Msg pending_key;
+  Msg failed_key;
 };
 
 // Brings an installed service to the step's state and notes how that went;
@@ -149,28 +149,28 @@ void drive_service(Machine& m, const ServiceStep& step, std::string_view languag
 
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
   std::vector<std::string> notes;
-  drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, "service_already_stopped",
-                    "service_stopped", "service_stop_pending", "service_stop_failed"},
+  drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, Msg::service_already_stopped,
+                    Msg::service_stopped, Msg::service_stop_pending, Msg::service_stop_failed},
                 language, notes);
   // No process left is no failure, so taskkill's result doesn't matter; that
   // it can be started at all does.
   m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"});
   // Give the ended processes time to let go of their files.
   m.clock.sleep(PAUSE_AFTER_KILL);
-  notes.push_back(tr("processes_killed", language));
+  notes.push_back(tr(Msg::processes_killed, language));
   return notes;
 }
 
 std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
   std::vector<std::string> notes;
-  drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, "service_already_running",
-                    "service_started", "service_start_pending", "service_start_failed"},
+  drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, Msg::service_already_running,
+                    Msg::service_started, Msg::service_start_pending, Msg::service_start_failed},
                 language, notes);
   if (const auto exe = find_rustdesk_exe(m)) {
     m.proc.start_detached(*exe);
-    notes.push_back(tr("gui_started", language) + ": " + *exe);
+    notes.push_back(tr(Msg::gui_started, language) + ": " + *exe);
   } else {
-    notes.push_back(tr("exe_not_found", language));
+    notes.push_back(tr(Msg::exe_not_found, language));
   }
   return notes;
 }

@@ -1,129 +1,152 @@
 #include "texts/texts.h"
 
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 
 namespace zw {
 namespace {
 
 struct Entry {
-  const char* key;
+  Msg id;
   const char* de;
   const char* en;
 };
 
 // One row per entry, both languages side by side, so a missing translation
 // shows up in review rather than at run time.
-const Entry ENTRIES[] = {
+constexpr Entry ENTRIES[] = {
     // Main window
-    {"window_title", "Zielweiche " ZW_APP_VERSION, "Zielweiche " ZW_APP_VERSION},
-    {"title", "Zielweiche", "Zielweiche"},
-    {"language_name", "Deutsch", "English"},
-    {"subtitle",
+    {Msg::window_title, "Zielweiche " ZW_APP_VERSION, "Zielweiche " ZW_APP_VERSION},
+    {Msg::title, "Zielweiche", "Zielweiche"},
+    {Msg::language_name, "Deutsch", "English"},
+    {Msg::subtitle,
      "Schaltet RustDesk zwischen öffentlichen RustDesk-Servern und eigenen Serverdaten um.",
      "Switches RustDesk between public RustDesk servers and your own server settings."},
-    {"language", "Sprache:", "Language:"},
-    {"active_mode", "Aktiver Modus:", "Active mode:"},
-    {"custom_group", "Eigene RustDesk-Server", "Own RustDesk servers"},
-    {"rendezvous", "ID-/Rendezvous-Server:", "ID / rendezvous server:"},
-    {"relay", "Relay-Server (optional):", "Relay server (optional):"},
-    {"api", "API-Server (optional):", "API server (optional):"},
-    {"key", "Server-Schlüssel (optional):", "Server key (optional):"},
-    {"activate_custom", "Eigene Server aktivieren", "Activate own servers"},
-    {"activate_public", "Öffentliche Server nutzen", "Use public servers"},
-    {"save", "Eingaben lokal speichern", "Save entries locally"},
-    {"restart", "RustDesk neu starten", "Restart RustDesk"},
-    {"status", "Status", "Status"},
-    {"log", "Protokoll", "Log"},
-    {"actions_menu", "Aktionen", "Actions"},
-    {"reload", "Status neu laden", "Reload status"},
-    {"quit", "Beenden", "Exit"},
-    {"help_menu", "Hilfe", "Help"},
-    {"open_help", "Hilfe öffnen", "Open help"},
-    {"open_info", "Info", "About"},
-    {"open_website", "Webseite öffnen", "Open website"},
-    {"tooltip_custom",
+    {Msg::language, "Sprache:", "Language:"},
+    {Msg::active_mode, "Aktiver Modus:", "Active mode:"},
+    {Msg::custom_group, "Eigene RustDesk-Server", "Own RustDesk servers"},
+    {Msg::rendezvous, "ID-/Rendezvous-Server:", "ID / rendezvous server:"},
+    {Msg::relay, "Relay-Server (optional):", "Relay server (optional):"},
+    {Msg::api, "API-Server (optional):", "API server (optional):"},
+    {Msg::key, "Server-Schlüssel (optional):", "Server key (optional):"},
+    {Msg::activate_custom, "Eigene Server aktivieren", "Activate own servers"},
+    {Msg::activate_public, "Öffentliche Server nutzen", "Use public servers"},
+    {Msg::save, "Eingaben lokal speichern", "Save entries locally"},
+    {Msg::restart, "RustDesk neu starten", "Restart RustDesk"},
+    {Msg::status, "Status", "Status"},
+    {Msg::log, "Protokoll", "Log"},
+    {Msg::actions_menu, "Aktionen", "Actions"},
+    {Msg::reload, "Status neu laden", "Reload status"},
+    {Msg::quit, "Beenden", "Exit"},
+    {Msg::help_menu, "Hilfe", "Help"},
+    {Msg::open_help, "Hilfe öffnen", "Open help"},
+    {Msg::open_info, "Info", "About"},
+    {Msg::open_website, "Webseite öffnen", "Open website"},
+    {Msg::tooltip_custom,
      "Die eingetragenen eigenen Serverdaten schreiben und RustDesk neu starten",
      "Write the entered own server settings and restart RustDesk"},
-    {"tooltip_public",
+    {Msg::tooltip_public,
      "Eigene Serverdaten entfernen und RustDesk über öffentliche RustDesk-Server nutzen",
      "Remove own server settings and use the public RustDesk servers"},
-    {"tooltip_save", "Servereingaben nur in dieser App speichern, ohne RustDesk zu ändern",
+    {Msg::tooltip_save, "Servereingaben nur in dieser App speichern, ohne RustDesk zu ändern",
      "Save the server entries in this app only, without changing RustDesk"},
-    {"tooltip_restart", "RustDesk-Dienst und RustDesk-GUI neu starten",
+    {Msg::tooltip_restart, "RustDesk-Dienst und RustDesk-GUI neu starten",
      "Restart the RustDesk service and RustDesk GUI"},
-    {"tooltip_status", "Konfiguration erneut lesen", "Read the configuration again"},
-    {"settings_saved", "Eingaben wurden lokal gespeichert.", "Entries were saved locally."},
+    {Msg::tooltip_status, "Konfiguration erneut lesen", "Read the configuration again"},
+    {Msg::settings_saved, "Eingaben wurden lokal gespeichert.", "Entries were saved locally."},
     // Help and About windows
-    {"help_title", "Hilfe", "Help"},
-    {"info_title", "Info", "About"},
-    {"close", "Schließen", "Close"},
+    {Msg::help_title, "Hilfe", "Help"},
+    {Msg::info_title, "Info", "About"},
+    {Msg::close, "Schließen", "Close"},
     // Mode detection and status report
-    {"path_mode", "Modus", "mode"},
-    {"public_mode", "Öffentliche RustDesk-Server", "Public RustDesk servers"},
-    {"custom_mode", "Eigene Serverdaten", "Own server settings"},
-    {"partial_mode", "Konfiguration teilweise nicht lesbar", "Configuration partly unreadable"},
-    {"admin_rights", "Administratorrechte", "Administrator rights"},
-    {"admin_yes", "ja", "yes"},
-    {"admin_no", "nein", "no"},
-    {"user_config", "Benutzer-Konfiguration", "User configuration"},
-    {"service_config", "Dienst-Konfiguration", "Service configuration"},
-    {"rustdesk_exe", "RustDesk EXE", "RustDesk EXE"},
-    {"not_found", "nicht automatisch gefunden", "not found automatically"},
-    {"not_readable", "nicht lesbar", "not readable"},
+    {Msg::path_mode, "Modus", "mode"},
+    {Msg::public_mode, "Öffentliche RustDesk-Server", "Public RustDesk servers"},
+    {Msg::custom_mode, "Eigene Serverdaten", "Own server settings"},
+    {Msg::partial_mode, "Konfiguration teilweise nicht lesbar", "Configuration partly unreadable"},
+    {Msg::admin_rights, "Administratorrechte", "Administrator rights"},
+    {Msg::admin_yes, "ja", "yes"},
+    {Msg::admin_no, "nein", "no"},
+    {Msg::user_config, "Benutzer-Konfiguration", "User configuration"},
+    {Msg::service_config, "Dienst-Konfiguration", "Service configuration"},
+    {Msg::rustdesk_exe, "RustDesk EXE", "RustDesk EXE"},
+    {Msg::not_found, "nicht automatisch gefunden", "not found automatically"},
+    {Msg::not_readable, "nicht lesbar", "not readable"},
     // Rewriting
-    {"missing_server", "Bitte mindestens den ID-/Rendezvous-Server eintragen.",
+    {Msg::missing_server, "Bitte mindestens den ID-/Rendezvous-Server eintragen.",
      "Please enter at least the ID / rendezvous server."},
-    {"options_not_editable",
+    {Msg::options_not_editable,
      "die Optionen-Tabelle der Datei ist in einer Form geschrieben, die dieses Werkzeug nicht "
      "bearbeitet",
      "the file's options table is written in a form this tool does not edit"},
     // Backups and writing
-    {"admin_warn",
+    {Msg::admin_warn,
      "Warnung: Ohne Administratorrechte kann die RustDesk-Dienstkonfiguration gesperrt sein.",
      "Warning: without administrator rights, the RustDesk service configuration may be locked."},
-    {"changed", "Konfiguration geändert", "Configuration changed"},
-    {"backup", "Sicherung", "backup"},
-    {"created", "Konfiguration neu geschrieben", "Configuration newly written"},
-    {"change_failed", "Konfiguration konnte nicht geändert werden",
+    {Msg::changed, "Konfiguration geändert", "Configuration changed"},
+    {Msg::backup, "Sicherung", "backup"},
+    {Msg::created, "Konfiguration neu geschrieben", "Configuration newly written"},
+    {Msg::change_failed, "Konfiguration konnte nicht geändert werden",
      "Configuration could not be changed"},
     // Switching
-    {"custom_done", "Eigene RustDesk-Server wurden aktiviert.",
+    {Msg::custom_done, "Eigene RustDesk-Server wurden aktiviert.",
      "Own RustDesk servers were activated."},
-    {"public_done", "Öffentliche RustDesk-Server wurden aktiviert.",
+    {Msg::public_done, "Öffentliche RustDesk-Server wurden aktiviert.",
      "Public RustDesk servers were activated."},
     // Service and process control
-    {"service_stopped", "RustDesk-Dienst wurde gestoppt.", "RustDesk service was stopped."},
-    {"service_already_stopped", "RustDesk-Dienst war bereits gestoppt.",
+    {Msg::service_stopped, "RustDesk-Dienst wurde gestoppt.", "RustDesk service was stopped."},
+    {Msg::service_already_stopped, "RustDesk-Dienst war bereits gestoppt.",
      "RustDesk service was already stopped."},
-    {"service_stop_pending",
+    {Msg::service_stop_pending,
      "RustDesk-Dienst wurde zum Stoppen aufgefordert, ist aber noch nicht als gestoppt gemeldet.",
      "RustDesk service was asked to stop but is not yet reported as stopped."},
-    {"service_stop_failed", "RustDesk-Dienst konnte nicht sauber gestoppt werden",
+    {Msg::service_stop_failed, "RustDesk-Dienst konnte nicht sauber gestoppt werden",
      "RustDesk service could not be stopped cleanly"},
-    {"processes_killed", "RustDesk-Prozesse wurden beendet.",
+    {Msg::processes_killed, "RustDesk-Prozesse wurden beendet.",
      "RustDesk processes were terminated."},
-    {"service_started", "RustDesk-Dienst wurde gestartet.", "RustDesk service was started."},
-    {"service_already_running", "RustDesk-Dienst lief bereits.",
+    {Msg::service_started, "RustDesk-Dienst wurde gestartet.", "RustDesk service was started."},
+    {Msg::service_already_running, "RustDesk-Dienst lief bereits.",
      "RustDesk service was already running."},
-    {"service_start_pending",
+    {Msg::service_start_pending,
      "RustDesk-Dienst wurde gestartet, ist aber noch nicht als laufend gemeldet.",
      "RustDesk service was started but is not yet reported as running."},
-    {"service_start_failed", "RustDesk-Dienst konnte nicht sauber gestartet werden",
+    {Msg::service_start_failed, "RustDesk-Dienst konnte nicht sauber gestartet werden",
      "RustDesk service could not be started cleanly"},
-    {"gui_started", "RustDesk-GUI wurde gestartet", "RustDesk GUI was started"},
-    {"exe_not_found", "rustdesk.exe wurde nicht automatisch gefunden.",
+    {Msg::gui_started, "RustDesk-GUI wurde gestartet", "RustDesk GUI was started"},
+    {Msg::exe_not_found, "rustdesk.exe wurde nicht automatisch gefunden.",
      "rustdesk.exe was not found automatically."},
+    // What RustDesk reads
+    {Msg::rustdesk_cannot_read, "RustDesk kann diese Datei nicht lesen",
+     "RustDesk cannot read this file"},
+    {Msg::options_ignored, "RustDesk ignoriert ihre Optionen-Tabelle",
+     "RustDesk ignores its options table"},
+    {Msg::result_unreadable, "RustDesk könnte die geänderte Datei nicht lesen",
+     "RustDesk could not read the changed file"},
+    {Msg::result_mismatch, "RustDesk würde aus der geänderten Datei andere Server lesen",
+     "RustDesk would read other servers from the changed file"},
+    // Runtime problems that don't end an operation
+    {Msg::processes_not_killed, "RustDesk-Prozesse konnten nicht sicher beendet werden",
+     "RustDesk processes could not be ended for certain"},
+    {Msg::gui_not_started, "RustDesk-GUI wurde nicht gestartet", "RustDesk GUI was not started"},
+    // Window state
+    {Msg::busy, "Bitte warten, RustDesk wird bearbeitet …", "Please wait, working on RustDesk …"},
+    {Msg::close_while_busy,
+     "Ein Vorgang läuft noch. Ein Abbruch jetzt könnte RustDesk gestoppt zurücklassen.\n\n"
+     "Soll das Fenster geschlossen werden, sobald der Vorgang beendet ist?",
+     "An operation is still running. Stopping it now could leave RustDesk stopped.\n\n"
+     "Close the window as soon as the operation has finished?"},
 };
 
-TextTable build_texts() {
-  TextTable t;
-  for (const Entry& e : ENTRIES) {
-    t["de"].emplace(e.key, e.de);
-    t["en"].emplace(e.key, e.en);
-  }
-  return t;
+// Every identifier has its row, in the order of the enumeration, so a
+// lookup is an index and a forgotten or misplaced row doesn't compile.
+constexpr bool rows_in_order() {
+  for (size_t i = 0; i < std::size(ENTRIES); ++i)
+    if (static_cast<size_t>(ENTRIES[i].id) != i || !ENTRIES[i].de || !ENTRIES[i].en ||
+        !*ENTRIES[i].de || !*ENTRIES[i].en)
+      return false;
+  return std::size(ENTRIES) == static_cast<size_t>(Msg::COUNT);
 }
+static_assert(rows_in_order(), "one row per text identifier, in enumeration order");
 
 std::string lines(std::initializer_list<std::string> ls) {
   std::string s;
@@ -136,24 +159,13 @@ const std::string URL = APP_URL;
 
 }  // namespace
 
-const TextTable TEXTS = build_texts();
-
 std::string normalize_language(std::string_view language) {
   return language == "en" ? "en" : "de";
 }
 
-std::string tr_in(const TextTable& table, std::string_view key, std::string_view language) {
-  const std::string k(key);
-  for (const std::string& lang : {normalize_language(language), std::string("de")}) {
-    auto texts = table.find(lang);
-    if (texts == table.end()) continue;
-    if (auto it = texts->second.find(k); it != texts->second.end()) return it->second;
-  }
-  return k;
-}
-
-std::string tr(std::string_view key, std::string_view language) {
-  return tr_in(TEXTS, key, language);
+std::string tr(Msg id, std::string_view language) {
+  const Entry& e = ENTRIES[static_cast<size_t>(id)];
+  return language == "en" ? e.en : e.de;
 }
 
 const std::map<std::string, std::string> HELP_TEXT = {

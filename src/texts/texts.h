@@ -16,17 +16,26 @@ inline constexpr const char* SETTINGS_APP = "Zielweiche";
 // An example own server, used in the help texts.
 inline constexpr const char* EXAMPLE_SERVER = "rustdesk.example.com:21116";
 
-// Language code -> (key -> text).
-using TextTable = std::map<std::string, std::map<std::string, std::string>>;
+// The identifier of every text the program shows. One row each in texts.cpp,
+// in this order; a misspelt identifier doesn't compile.
+enum class Msg : unsigned short {
+  window_title, title, language_name, subtitle, language, active_mode, custom_group, rendezvous,
+  relay, api, key, activate_custom, activate_public, save, restart, status, log, actions_menu,
+  reload, quit, help_menu, open_help, open_info, open_website, tooltip_custom, tooltip_public,
+  tooltip_save, tooltip_restart, tooltip_status, settings_saved, help_title, info_title, close,
+  path_mode, public_mode, custom_mode, partial_mode, admin_rights, admin_yes, admin_no,
+  user_config, service_config, rustdesk_exe, not_found, not_readable, missing_server,
+  options_not_editable, admin_warn, changed, backup, created, change_failed, custom_done,
+  public_done, service_stopped, service_already_stopped, service_stop_pending,
+  service_stop_failed, processes_killed, service_started, service_already_running,
+  service_start_pending, service_start_failed, gui_started, exe_not_found,
+  rustdesk_cannot_read, options_ignored, result_unreadable, result_mismatch,
+  processes_not_killed, gui_not_started, busy, close_while_busy,
+  COUNT
+};
 
-// Both languages have every key.
-extern const TextTable TEXTS;
-
-// The text of `key` in `language` ("de" for anything but "de"/"en"); a key
-// missing there falls back to German, then to the key itself.
-std::string tr(std::string_view key, std::string_view language);
-// The same lookup in another table.
-std::string tr_in(const TextTable& table, std::string_view key, std::string_view language);
+// The text of `id` in `language`: English for "en", German for anything else.
+std::string tr(Msg id, std::string_view language);
 
 // The language code for a code given by the user: "en" stays "en", anything
 // else becomes "de".

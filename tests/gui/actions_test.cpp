@@ -20,7 +20,7 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   command(ids::MENU_RESTART);
   wait_idle();
   const std::string entry =
-      "[09:05:03] " + tr("processes_killed", "de") + "\n" + tr("exe_not_found", "de") + "\n\n";
+      "[09:05:03] " + tr(Msg::processes_killed, "de") + "\n" + tr(Msg::exe_not_found, "de") + "\n\n";
   EXPECT_EQ(log(), entry + entry);
   EXPECT_EQ(text(ids::MODE), mode_before);
   EXPECT_EQ(text(ids::STATUS), status_before);
@@ -86,7 +86,7 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
   SetEvent(gate.release);
   wait_idle();
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
-  EXPECT_NE(log().find(tr("processes_killed", "de")), std::string::npos);
+  EXPECT_NE(log().find(tr(Msg::processes_killed, "de")), std::string::npos);
   EXPECT_EQ(tm.proc.calls.size(), 3u);  // query, taskkill, query: one operation only
   EXPECT_FALSE(tm.exists(settings_path()));
   EXPECT_TRUE(IsWindowEnabled(item(ids::ACTIVATE_CUSTOM)));

@@ -21,12 +21,12 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   wait_idle();
 
   const std::string entry = log();
-  EXPECT_EQ(entry.rfind("[09:05:03] " + tr("processes_killed", "en") + "\n" + tr("custom_done", "en") + "\n", 0), 0u)
+  EXPECT_EQ(entry.rfind("[09:05:03] " + tr(Msg::processes_killed, "en") + "\n" + tr(Msg::custom_done, "en") + "\n", 0), 0u)
       << entry;
   EXPECT_EQ(count(entry, "[09:05:03]"), 1u);
   EXPECT_NE(entry.find(user_config_path()), std::string::npos);
   EXPECT_NE(entry.find(service_config_path()), std::string::npos);
-  EXPECT_EQ(entry.substr(entry.size() - tr("exe_not_found", "en").size() - 2), tr("exe_not_found", "en") + "\n\n");
+  EXPECT_EQ(entry.substr(entry.size() - tr(Msg::exe_not_found, "en").size() - 2), tr(Msg::exe_not_found, "en") + "\n\n");
   EXPECT_TRUE(boxes.shown.empty());
 
   const std::string config = tm.read(user_config_path());
@@ -37,8 +37,8 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
   // Mode and status were read again.
-  EXPECT_EQ(text(ids::MODE), mode_label("custom", "en"));
-  EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label("custom", "en") + "\n", 0), 0u);
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "en"));
+  EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, "en") + "\n", 0), 0u);
 }
 
 TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
@@ -46,7 +46,7 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
   const std::string before = tm.read(settings_path());
   open();
-  EXPECT_EQ(text(ids::MODE), mode_label("custom", "de"));
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de"));
   type(ids::RENDEZVOUS, "typed.example.net");
   no_service();
   click(ids::ACTIVATE_PUBLIC);
@@ -54,8 +54,8 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   EXPECT_EQ(text(ids::RENDEZVOUS), "typed.example.net");
   EXPECT_EQ(tm.read(settings_path()), before);
   EXPECT_EQ(tm.read(user_config_path()).find("custom-rendezvous-server"), std::string::npos);
-  EXPECT_EQ(text(ids::MODE), mode_label("public", "de"));
-  EXPECT_NE(log().find(tr("public_done", "de")), std::string::npos);
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
+  EXPECT_NE(log().find(tr(Msg::public_done, "de")), std::string::npos);
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
 }
 

@@ -33,12 +33,12 @@ TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   std::vector<HWND> wins = text_windows();
   ASSERT_EQ(wins.size(), 2u);
   for (HWND w : wins) {
-    EXPECT_EQ(gui::get_text(w), tr("help_title", "de"));
+    EXPECT_EQ(gui::get_text(w), tr(Msg::help_title, "de"));
     EXPECT_EQ(body_of(w), HELP_TEXT.at("de"));
     EXPECT_EQ(GetWindow(w, GW_OWNER), app->root);
     EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr("close", "de"));
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr("open_website", "de"));
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr(Msg::close, "de"));
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr(Msg::open_website, "de"));
     RECT client;
     GetClientRect(w, &client);
     EXPECT_EQ(client.right, 720);
@@ -69,9 +69,9 @@ TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
   std::vector<HWND> wins = text_windows();
   ASSERT_EQ(wins.size(), 2u);
   HWND english = wins[0] == german ? wins[1] : wins[0];
-  EXPECT_EQ(gui::get_text(german), tr("info_title", "de"));
+  EXPECT_EQ(gui::get_text(german), tr(Msg::info_title, "de"));
   EXPECT_EQ(body_of(german), INFO_TEXT.at("de"));
-  EXPECT_EQ(gui::get_text(english), tr("info_title", "en"));
+  EXPECT_EQ(gui::get_text(english), tr(Msg::info_title, "en"));
   EXPECT_EQ(body_of(english), INFO_TEXT.at("en"));
 
   HWND body = GetDlgItem(german, ids::TEXT_BODY);

@@ -22,7 +22,7 @@ TEST_F(Warning, BlankRendezvousWarnsAndDoesNothingElse) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
   EXPECT_EQ(boxes.shown[0].title, APP_NAME);
-  EXPECT_EQ(boxes.shown[0].text, tr("missing_server", "en"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, "en"));
   EXPECT_FALSE(app->busy());
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()), before);
@@ -79,7 +79,7 @@ TEST(RealMessageBox, TheWarningIsARealMessageBoxThatAnotherThreadCanClose) {
   closed = true;
   helper.join();
   EXPECT_EQ(title, APP_NAME);
-  EXPECT_EQ(body, tr("missing_server", "de"));
+  EXPECT_EQ(body, tr(Msg::missing_server, "de"));
   EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LOG)), "");
 }
 

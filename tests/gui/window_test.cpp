@@ -60,32 +60,32 @@ TEST_F(MainWindow, PrefillIgnoresRustDesksCachedPublicServerAndUnreadableFiles) 
 }
 
 // Every language-dependent text of the window with its text entry.
-struct Labelled { int id; const char* entry; };
+struct Labelled { int id; Msg entry; };
 constexpr Labelled LABELS[] = {
-    {ids::TITLE, "title"}, {ids::SUBTITLE, "subtitle"}, {ids::LANGUAGE_LABEL, "language"},
-    {ids::ACTIVE_MODE_LABEL, "active_mode"}, {ids::CUSTOM_GROUP, "custom_group"},
-    {ids::RENDEZVOUS_LABEL, "rendezvous"}, {ids::RELAY_LABEL, "relay"}, {ids::API_LABEL, "api"},
-    {ids::KEY_LABEL, "key"}, {ids::ACTIVATE_CUSTOM, "activate_custom"}, {ids::ACTIVATE_PUBLIC, "activate_public"},
-    {ids::SAVE, "save"}, {ids::RESTART, "restart"}, {ids::STATUS_BUTTON, "status"}, {ids::LOG_LABEL, "log"},
+    {ids::TITLE, Msg::title}, {ids::SUBTITLE, Msg::subtitle}, {ids::LANGUAGE_LABEL, Msg::language},
+    {ids::ACTIVE_MODE_LABEL, Msg::active_mode}, {ids::CUSTOM_GROUP, Msg::custom_group},
+    {ids::RENDEZVOUS_LABEL, Msg::rendezvous}, {ids::RELAY_LABEL, Msg::relay}, {ids::API_LABEL, Msg::api},
+    {ids::KEY_LABEL, Msg::key}, {ids::ACTIVATE_CUSTOM, Msg::activate_custom}, {ids::ACTIVATE_PUBLIC, Msg::activate_public},
+    {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, "reload"}, {ids::MENU_RESTART, "restart"}, {ids::MENU_QUIT, "quit"},
-    {ids::MENU_HELP, "open_help"}, {ids::MENU_INFO, "open_info"}, {ids::MENU_WEBSITE, "open_website"},
+    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_QUIT, Msg::quit},
+    {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };
 constexpr Labelled HOVER_HELP[] = {
-    {ids::ACTIVATE_CUSTOM, "tooltip_custom"}, {ids::ACTIVATE_PUBLIC, "tooltip_public"},
-    {ids::SAVE, "tooltip_save"}, {ids::RESTART, "tooltip_restart"}, {ids::STATUS_BUTTON, "tooltip_status"},
+    {ids::ACTIVATE_CUSTOM, Msg::tooltip_custom}, {ids::ACTIVATE_PUBLIC, Msg::tooltip_public},
+    {ids::SAVE, Msg::tooltip_save}, {ids::RESTART, Msg::tooltip_restart}, {ids::STATUS_BUTTON, Msg::tooltip_status},
 };
 
 void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
   for (const Labelled& l : LABELS)
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root, l.id))), tr(l.entry, lang)) << l.entry;
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root, l.id))), tr(l.entry, lang)) << static_cast<int>(l.entry);
   for (const Labelled& l : MENU_ITEMS) {
     wchar_t buf[256];
     const int n = GetMenuStringW(app.menu, static_cast<UINT>(l.id), buf, 256, MF_BYCOMMAND);
     EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(l.entry, lang));
   }
-  const char* bar[] = {"actions_menu", "help_menu"};
+  const Msg bar[] = {Msg::actions_menu, Msg::help_menu};
   for (UINT pos = 0; pos < 2; ++pos) {
     wchar_t buf[256];
     const int n = GetMenuStringW(app.menu, pos, buf, 256, MF_BYPOSITION);
@@ -93,17 +93,17 @@ void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
   }
   for (const Labelled& l : HOVER_HELP) {
     Tooltip* tip = app.tooltip_for(GetDlgItem(app.root, l.id));
-    ASSERT_NE(tip, nullptr) << l.entry;
+    ASSERT_NE(tip, nullptr) << static_cast<int>(l.entry);
     tip->show();
-    ASSERT_NE(tip->popup(), nullptr) << l.entry;
+    ASSERT_NE(tip->popup(), nullptr) << static_cast<int>(l.entry);
     EXPECT_EQ(gui::get_text(tip->popup()), tr(l.entry, lang));
     tip->hide();
   }
-  EXPECT_EQ(gui::get_text(app.root), tr("window_title", lang));
-  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LANGUAGE_CHOICE)), tr("language_name", lang));
-  EXPECT_EQ(app.language_choice, tr("language_name", lang));
-  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::MODE)), mode_label("public", lang));
-  EXPECT_EQ(t.text(ids::STATUS).rfind(tr("path_mode", lang) + ": " + mode_label("public", lang) + "\n", 0), 0u);
+  EXPECT_EQ(gui::get_text(app.root), tr(Msg::window_title, lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LANGUAGE_CHOICE)), tr(Msg::language_name, lang));
+  EXPECT_EQ(app.language_choice, tr(Msg::language_name, lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::MODE)), mode_label(Mode::Public, lang));
+  EXPECT_EQ(t.text(ids::STATUS).rfind(tr(Msg::path_mode, lang) + ": " + mode_label(Mode::Public, lang) + "\n", 0), 0u);
 }
 
 TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus) {

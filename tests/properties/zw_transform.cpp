@@ -35,7 +35,7 @@ void write_file(const std::string& path, const std::string& bytes) {
 std::string apply(const std::string& transform, const std::string& path, const zw::Profile& p) {
   const std::string text = zw::decode_utf8_lossy(zw::strip_bom(read_file(path)));
   if (transform == "public") return zw::public_server_config(text);
-  if (transform == "custom") return zw::insert_custom_server_settings(text, p);
+  if (transform == "custom") return zw::insert_custom_server_settings(text, p, "en");
   throw std::runtime_error("unknown transform " + transform);
 }
 
@@ -45,7 +45,8 @@ int batch(const std::string& jobs_path) {
     const std::string out = job.at("out");
     zw::Profile profile;
     if (job.contains("profile"))
-      for (const auto& [k, v] : job.at("profile").items()) profile[k] = v.get<std::string>();
+      for (const auto& f : zw::PROFILE_FIELDS)
+        if (job.at("profile").contains(f.name)) profile.*f.member = job.at("profile").at(f.name);
     try {
       write_file(out, apply(job.at("transform"), job.at("in"), profile) + "\n");
     } catch (const zw::UneditableOptionsError& e) {
@@ -67,9 +68,8 @@ int main(int argc, char** argv) {
                    "       zw_transform --batch JOBS.json\n";
       return 2;
     }
-    zw::Profile profile{{"language", "en"}};
-    const char* names[] = {"rendezvous", "relay", "api", "key"};
-    for (int i = 3; i < argc && i - 3 < 4; ++i) profile[names[i - 3]] = argv[i];
+    zw::Profile profile;
+    for (int i = 3; i < argc && i - 3 < 4; ++i) profile.*zw::PROFILE_FIELDS[i - 3].member = argv[i];
     std::cout << apply(argv[1], argv[2], profile) << '\n';
     return 0;
   } catch (const std::exception& e) {

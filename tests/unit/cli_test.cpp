@@ -115,7 +115,7 @@ TEST(Cli, OptionParsing) {
 
 TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   CliRun run;
-  save_settings(run.t.machine, {{"language", "en"}});
+  save_settings(run.t.machine, Settings{"en", {}});
   EXPECT_EQ(run({"--stat"}), 0);
   EXPECT_EQ(run.output.out_text.rfind("mode: Public RustDesk servers\n", 0), 0u);
   EXPECT_EQ(run.output.out_text.back(), '\n');
@@ -123,7 +123,7 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   EXPECT_EQ(run.output.err_text, "");
 
   CliRun german;
-  save_settings(german.t.machine, {{"language", "en"}});
+  save_settings(german.t.machine, Settings{"en", {}});
   EXPECT_EQ(german({"--status", "--language", "de"}), 0);
   EXPECT_EQ(german.output.out_text.rfind("Modus: ", 0), 0u);
 }
@@ -131,7 +131,7 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
 TEST(Cli, FirstActionWins) {
   // The process runner has no script, so any switch or restart fails; the
   // rendezvous is missing, so --custom fails with its own message.
-  const std::string missing = "Error: " + tr("missing_server", "en") + "\n";
+  const std::string missing = "Error: " + tr(Msg::missing_server, "en") + "\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -210,8 +210,8 @@ TEST(Cli, CustomWithoutRendezvousChangesNothing) {
 
 TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   CliRun run;
-  save_settings(run.t.machine, {{"language", "de"}, {"rendezvous", "saved.example:21116"},
-                                {"relay", "saved-relay"}, {"api", "saved-api"}, {"key", "K0"}});
+  save_settings(run.t.machine,
+                {"de", {"saved.example:21116", "saved-relay", "saved-api", "K0"}});
   // A switch with restart fails here (no scripted service); the entries are
   // stored first all the same.
   EXPECT_EQ(run({"--custom", "--save-settings", "--language", "en", "--relay", "", "--key",
@@ -219,8 +219,7 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
             1);
   EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u);
   EXPECT_EQ(load_settings(run.t.machine),
-            (Settings{{"language", "en"}, {"rendezvous", "saved.example:21116"},
-                      {"relay", "saved-relay"}, {"api", "saved-api"}, {"key", "K1"}}));
+            (Settings{"en", {"saved.example:21116", "saved-relay", "saved-api", "K1"}}));
 
   // Without --save-settings nothing is stored.
   CliRun plain;

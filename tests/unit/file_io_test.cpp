@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "common/errors.h"
-#include "config/file_io.h"
+#include "common/file_io.h"
 #include "fakes.h"
 
 namespace zw {

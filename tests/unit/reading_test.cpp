@@ -32,87 +32,57 @@ TEST(Grammar, TableHeaders) {
   for (const auto& c : cases) EXPECT_EQ(table_header_name(c.line), c.name) << c.line;
 }
 
-TEST(Grammar, KeyLines) {
-  using KV = std::optional<std::pair<std::string, std::string>>;
-  struct Case { std::string line; KV reading; Opt removal; } cases[] = {
-      {"key = 'v'", KV{{"key", "'v'"}}, "key"},
-      {"  custom-rendezvous-server='h'  ", KV{{"custom-rendezvous-server", "'h'  "}},
-       "custom-rendezvous-server"},
-      {"\tKey_1 \t=\t x", KV{{"Key_1", "x"}}, "Key_1"},
-      // Only white space after "=": the last white space character is the raw value.
-      {"key =  \t", KV{{"key", "\t"}}, "key"},
-      {"key =\xC2\xA0", KV{{"key", "\xC2\xA0"}}, "key"},
-      // Nothing after "=": no key line for reading, but one for removal.
-      {"key =", nullopt, "key"},
-      {"key", nullopt, nullopt},
-      {"= v", nullopt, nullopt},
-      {"# key = v", nullopt, nullopt},
-      {"options.key = 'v'", nullopt, nullopt},
-      {"\"key\" = 'v'", nullopt, nullopt},
-      {"k\xC3\xA4y = v", nullopt, nullopt},
-      {"[options]", nullopt, nullopt},
+TEST(Grammar, KeyLinesForRemoval) {
+  struct Case { std::string line; Opt key; } cases[] = {
+      {"key = 'v'", "key"},
+      {"  custom-rendezvous-server='h'  ", "custom-rendezvous-server"},
+      {"\tKey_1 \t=\t x", "Key_1"},
+      {"key =", "key"},
+      {"key", nullopt},
+      {"= v", nullopt},
+      {"# key = v", nullopt},
+      {"options.key = 'v'", nullopt},
+      {"\"key\" = 'v'", nullopt},
+      {"k\xC3\xA4y = v", nullopt},
+      {"[options]", nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(key_name(c.line), c.key) << c.line;
+}
+
+// What RustDesk reads, table by table, from the forms TOML allows.
+TEST(RustDeskView, ServerValuesAsRustDeskReadsThem) {
+  using Map = std::map<std::string, std::string>;
+  struct Case { const char* name; std::string text; Map top, options; } cases[] = {
+      {"plain", "rendezvous_server = 'a'\nrelay_server = \"r\"\n[options]\nkey = 'K'\nother = 'x'\n",
+       {{"rendezvous_server", "a"}, {"relay_server", "r"}}, {{"key", "K"}}},
+      {"byte-order mark and CR LF", "\xEF\xBB\xBFrendezvous_server = 'a'\r\n[options]\r\n",
+       {{"rendezvous_server", "a"}}, {}},
+      {"escapes decoded", "[options]\nrelay-server = \"r\\u0041#\\\"\" # note\n", {},
+       {{"relay-server", "rA#\""}}},
+      {"quoted table name", "[\"options\"]\ncustom-rendezvous-server = 'h'\n", {},
+       {{"custom-rendezvous-server", "h"}}},
+      {"dotted keys", "options.custom-rendezvous-server = 'h'\noptions.key = 'K'\n", {},
+       {{"custom-rendezvous-server", "h"}, {"key", "K"}}},
+      {"inline table", "options = { api-server = 'http://a', \"key\" = 'K' }\n", {},
+       {{"api-server", "http://a"}, {"key", "K"}}},
+      {"capitals are another table", "[Options]\ncustom-rendezvous-server = 'h'\n", {}, {}},
+      {"a sub-table empties options", "[options]\nkey = 'K'\n[options.extra]\nx = 'y'\n", {}, {}},
+      {"a number empties options", "[options]\nkey = 'K'\nx = 1\n", {}, {}},
+      {"top keys below a table", "[socks]\nrendezvous_server = 'a'\n", {}, {}},
+      {"not TOML", "rendezvous_server = 'a'\n[options\n", {}, {}},
+      {"a second options table", "[options]\nkey = 'a'\n[options]\nkey = 'b'\n", {}, {}},
+      {"NUL byte", std::string("rendezvous_server = 'a'\n#\0\n", 27), {}, {}},
+      {"UTF-16", std::string("\xFF\xFEr\0=\0'\0a\0'\0", 12), {}, {}},
+      {"invalid UTF-8", "rendezvous_server = 'a\xFF'\n", {}, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(key_line_for_reading(c.line), c.reading) << c.line;
-    EXPECT_EQ(key_name(c.line), c.removal) << c.line;
+    const ServerValues v = extract_server_values(c.text);
+    EXPECT_EQ(v.top, c.top) << c.name;
+    EXPECT_EQ(v.options, c.options) << c.name;
   }
-}
-
-TEST(Grammar, ParseTomlValue) {
-  struct Case { std::string raw, value; } cases[] = {
-      {"'198.51.100.7:21116'", "198.51.100.7:21116"},
-      {"\"h\"  # comment", "h"},
-      {"\"a#b\"", "\"a"},            // cut at "#": the opening quote has no partner
-      {"''", ""},
-      {"\"\"", ""},
-      {"\t", ""},
-      {"' x '", "x"},
-      {"'", "'"},
-      {"'a\"", "'a\""},
-      {"\"a\\\"b\"", "a\\\"b"},      // no escape sequences interpreted
-      {"1", "1"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_toml_value(c.raw), c.value) << c.raw;
-}
-
-TEST(Grammar, ExtractServerValuesFollowsTables) {
-  const std::string text =
-      "\xEF\xBB\xBF" "bom_key = 1\n"
-      "rendezvous_server = 'first'\r\n"
-      "rendezvous_server = 'second'\r"
-      "relay_server = 'r1'\n"
-      "relay_server =\n"  // nothing after "=": the earlier value stays
-      "api_server = \"\"\n"
-      "key = 'top-level key is no server key'\n"
-      "[options.extra]\n"
-      "custom-rendezvous-server = 'extra'\n"
-      "[ Options ] # the options table\n"
-      "custom-rendezvous-server = 'own'\n"
-      "relay-server = 'relay.own'\n"
-      "# custom-api-server = 'commented'\n"
-      "key = 'K'\n"
-      "other = 'x'\n"
-      "rendezvous_server = 'in options'\n"
-      "[]\n"
-      "api-server = 'still options'\n"
-      "[[peers]]\n"
-      "custom-relay-server = 'peer'\n";
-  const ServerValues v = extract_server_values(text);
-  EXPECT_EQ(v.top, (std::map<std::string, std::string>{
-                       {"rendezvous_server", "second"}, {"relay_server", "r1"}, {"api_server", ""}}));
-  EXPECT_EQ(v.options, (std::map<std::string, std::string>{{"custom-rendezvous-server", "own"},
-                                                            {"relay-server", "relay.own"},
-                                                            {"key", "K"},
-                                                            {"api-server", "still options"}}));
-}
-
-TEST(Grammar, OnlyLfCrLfAndCrEndLines) {
-  // Were VT, FF or U+2028 line ends, the second half would be a key line.
-  for (const char* sep : {"\v", "\f", "\xE2\x80\xA8", "\xC2\x85", "\x1C"}) {
-    const std::string text = std::string("nat_type = 1") + sep + "rendezvous_server = 'own.example'";
-    EXPECT_TRUE(extract_server_values(text).top.empty()) << int(sep[0]);
-    EXPECT_EQ(detect_mode_code(text), "public");
-  }
+  EXPECT_FALSE(rustdesk_view("[options\n").readable());
+  EXPECT_NE(rustdesk_view("[options]\nx = 1").options_problem, "");
+  EXPECT_TRUE(rustdesk_view("").readable());
 }
 
 TEST(Mode, PublicMarkers) {
@@ -123,36 +93,40 @@ TEST(Mode, PublicMarkers) {
     EXPECT_FALSE(is_public_server_value(v)) << v;
 }
 
-TEST(Mode, DetectModeCode) {
-  struct Case { const char* name; std::string text, mode; } cases[] = {
-      {"empty", "", "public"},
-      {"only the key option", "[options]\nkey = 'abc'", "public"},
-      {"public top-level value", "rendezvous_server = 'rs-ny.rustdesk.com:21116'", "public"},
+TEST(Mode, DetectMode) {
+  const Mode P = Mode::Public, C = Mode::Custom;
+  struct Case { const char* name; std::string text; Mode mode; } cases[] = {
+      {"empty", "", P},
+      {"only the key option", "[options]\nkey = 'abc'", P},
+      {"public top-level value", "rendezvous_server = 'rs-ny.rustdesk.com:21116'", P},
       {"public plus own relay",
-       "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nrelay_server = '192.0.2.20'", "custom"},
-      {"empty quoted top value", "rendezvous_server = ''", "public"},
-      {"own top value", "rendezvous_server = '192.0.2.10'", "custom"},
-      {"own top value cut by comment", "rendezvous_server = \"own#x\"", "custom"},
-      {"custom-rendezvous-server", "[options]\ncustom-rendezvous-server = 'h'", "custom"},
+       "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nrelay_server = '192.0.2.20'", C},
+      {"empty quoted top value", "rendezvous_server = ''", P},
+      {"own top value", "rendezvous_server = '192.0.2.10'", C},
+      {"custom-rendezvous-server", "[options]\ncustom-rendezvous-server = 'h'", C},
       {"custom option naming a public host",
-       "[options]\ncustom-api-server = 'https://admin.rustdesk.com'", "custom"},
-      {"relay-server", "[options]\nrelay-server = 'relay.example'", "custom"},
-      {"api-server", "[options]\napi-server = 'http://api.example'", "custom"},
-      {"blank options", "[options]\ncustom-rendezvous-server = ' '\nrelay-server = ''", "public"},
-      {"custom option outside options", "[options.extra]\ncustom-rendezvous-server = 'h'",
-       "public"},
-      {"dotted top-level key", "options.custom-rendezvous-server = 'h'", "public"},
-      {"commented option", "[options]\n# custom-rendezvous-server = 'h'", "public"},
-      {"top key below a table", "[socks]\nrendezvous_server = '192.0.2.10'", "public"},
+       "[options]\ncustom-api-server = 'https://admin.rustdesk.com'", C},
+      {"relay-server", "[options]\nrelay-server = 'relay.example'", C},
+      {"api-server", "[options]\napi-server = 'http://api.example'", C},
+      {"blank options", "[options]\ncustom-rendezvous-server = ' '\nrelay-server = ''", P},
+      {"dotted options key", "options.custom-rendezvous-server = 'h'", C},
+      {"quoted options header", "[\"options\"]\ncustom-rendezvous-server = 'h'", C},
+      {"inline options table", "options = {custom-rendezvous-server = 'h'}", C},
+      {"commented option", "[options]\n# custom-rendezvous-server = 'h'", P},
+      {"options dropped for a sub-table",
+       "[options]\ncustom-rendezvous-server = 'h'\n[options.extra]\na = 'b'", P},
+      {"not readable by RustDesk", "[options]\ncustom-rendezvous-server = 'h'\n[", P},
   };
-  for (const auto& c : cases) EXPECT_EQ(detect_mode_code(c.text), c.mode) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(detect_mode(c.text), c.mode) << c.name;
 }
 
-TEST(Mode, Labels) {
-  EXPECT_EQ(mode_label("custom", "en"), "Own server settings");
-  EXPECT_EQ(mode_label("partial", "de"), "Konfiguration teilweise nicht lesbar");
-  EXPECT_EQ(mode_label("public", "en"), "Public RustDesk servers");
-  EXPECT_EQ(mode_label("anything", "de"), "\xC3\x96" "ffentliche RustDesk-Server");
+TEST(Mode, LabelsAndCodes) {
+  EXPECT_EQ(mode_label(Mode::Custom, "en"), "Own server settings");
+  EXPECT_EQ(mode_label(Mode::Partial, "de"), "Konfiguration teilweise nicht lesbar");
+  EXPECT_EQ(mode_label(Mode::Public, "en"), "Public RustDesk servers");
+  EXPECT_EQ(mode_code(Mode::Public), "public");
+  EXPECT_EQ(mode_code(Mode::Custom), "custom");
+  EXPECT_EQ(mode_code(Mode::Partial), "partial");
 }
 
 struct Files {
@@ -168,25 +142,25 @@ const char* PUBLIC = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\
 TEST(Mode, EffectiveModeOverAllCandidates) {
   {
     Files f;
-    EXPECT_EQ(detect_effective_mode_code(f.t.machine), "public");
+    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Public);
     f.t.write(f.user, PUBLIC);
     f.t.write(f.program_data, OWN);
-    EXPECT_EQ(detect_effective_mode_code(f.t.machine), "custom");
+    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom);
   }
   {
     // A byte-order mark doesn't hide the first key.
     Files f;
     f.t.write(f.user, std::string("\xEF\xBB\xBF") + "rendezvous_server = '192.0.2.10'\r\n");
-    EXPECT_EQ(detect_effective_mode_code(f.t.machine), "custom");
+    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom);
   }
   for (const char* failing : {"read", "exists"}) {
     Files f;
     f.t.write(f.user, OWN);
     f.t.write(f.service, PUBLIC);
     f.t.fs.fail(failing, "ServiceProfiles");
-    EXPECT_EQ(detect_effective_mode_code(f.t.machine), "custom") << failing;
+    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom) << failing;
     f.t.write(f.user, PUBLIC);
-    EXPECT_EQ(detect_effective_mode_code(f.t.machine), "partial") << failing;
+    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Partial) << failing;
   }
 }
 
@@ -207,7 +181,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
   f.t.write(exe, "");
   f.t.write(f.user, OWN);
   f.t.write(f.service, PUBLIC);
-  f.t.write(f.program_data, PUBLIC);
+  f.t.write(f.program_data, std::string(OWN) + "[options.extra]\n");
   f.t.fs.fail("read", "ServiceProfiles", "Zugriff verweigert (5)");
   f.t.rights.admin = false;
   EXPECT_EQ(status_text(f.t.machine, "de"),
@@ -219,7 +193,18 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
             "Settings: " + settings_file(f.t.env) + "\n"
             "- " + f.user + ": Eigene Serverdaten\n"
             "- " + f.service + ": nicht lesbar (Zugriff verweigert (5))\n"
-            "- " + f.program_data + ": \xC3\x96" "ffentliche RustDesk-Server");
+            "- " + f.program_data + ": \xC3\x96" "ffentliche RustDesk-Server (RustDesk ignoriert "
+            "ihre Optionen-Tabelle: options.extra is not a string)");
+}
+
+TEST(Status, AFileRustDeskCannotReadCountsAsPublicAndSaysWhy) {
+  Files f;
+  f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'own'\n[options\n");
+  const std::string status = status_text(f.t.machine, "en");
+  EXPECT_EQ(status.rfind("mode: Public RustDesk servers\n", 0), 0u) << status;
+  EXPECT_NE(status.find("- " + f.user + ": Public RustDesk servers (RustDesk cannot read this file: "),
+            std::string::npos)
+      << status;
 }
 
 TEST(Status, MissingVariablesTravelUp) {

@@ -9,8 +9,7 @@ namespace {
 
 Profile profile(std::string rendezvous, std::string relay = "", std::string api = "",
                 std::string key = "") {
-  return {{"rendezvous", rendezvous}, {"relay", relay}, {"api", api}, {"key", key},
-          {"language", "en"}};
+  return {rendezvous, relay, api, key};
 }
 
 const char* const RUSTDESK_FILE =
@@ -24,7 +23,7 @@ const char* const RUSTDESK_FILE =
     "local-ip-addr = '192.168.1.20'\n";
 
 TEST(Rewriting, WorkedExample) {
-  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20")),
+  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20"), "en"),
             "#local settings\n"
             "rendezvous_server = \"192.0.2.10:21116\"\n"
             "relay_server = \"192.0.2.20\"\n"
@@ -49,7 +48,7 @@ TEST(Rewriting, WorkedExample) {
 TEST(Rewriting, AllEntriesInRustDesksOrder) {
   EXPECT_EQ(insert_custom_server_settings(
                 "[options]\n", profile(" h.example:21116 ", "r.example:21117 ",
-                                       " https://api.example", " abc=\t")),
+                                       " https://api.example", " abc=\t"), "en"),
             "rendezvous_server = \"h.example:21116\"\n"
             "relay_server = \"r.example:21117\"\n"
             "api_server = \"https://api.example\"\n"
@@ -92,7 +91,7 @@ TEST(Rewriting, OptionHostDropsOnlyTheDefaultPort) {
   };
   for (const auto& c : cases) EXPECT_EQ(option_host(c.value, c.port), c.host) << c.value;
 
-  EXPECT_EQ(insert_custom_server_settings("", profile(":21116")),
+  EXPECT_EQ(insert_custom_server_settings("", profile(":21116"), "en"),
             "rendezvous_server = \":21116\"\n\n[options]\ncustom-rendezvous-server = \"\"");
 }
 
@@ -121,7 +120,7 @@ TEST(Rewriting, SmallTexts) {
        "[options]\nz = 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h")), c.custom) << c.in;
+    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h"), "en"), c.custom) << c.in;
     EXPECT_EQ(public_server_config(c.in), c.pub) << c.in;
   }
 }
@@ -136,7 +135,7 @@ TEST(Rewriting, EveryFormOfTheOptionsHeaderIsTheOneTable) {
   };
   for (const auto& c : cases) {
     const std::string in = "a = 1\n\n" + c.header + "\nkey = 'old'\nb = 'x'";
-    const std::string out = insert_custom_server_settings(in, profile("h"));
+    const std::string out = insert_custom_server_settings(in, profile("h"), "en");
     if (c.same_table) {
       EXPECT_EQ(out, "rendezvous_server = \"h\"\n\na = 1\n\n" + c.header +
                          "\ncustom-rendezvous-server = \"h\"\nb = 'x'");
@@ -163,10 +162,10 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
   };
   for (const char* in : refused) {
     try {
-      insert_custom_server_settings(in, profile("h", "", "", "k"));
+      insert_custom_server_settings(in, profile("h", "", "", "k"), "en");
       ADD_FAILURE() << "not refused: " << in;
     } catch (const UneditableOptionsError& e) {
-      EXPECT_EQ(e.what(), tr("options_not_editable", "en"));
+      EXPECT_EQ(e.what(), tr(Msg::options_not_editable, "en"));
     }
   }
   // Allowed: a sub-table of options, a dotted key that no new line collides
@@ -176,7 +175,7 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
       "[options]\nkey.x = 1\n",
       "[options]\na = '''\nnever closed\n",
   };
-  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h")));
+  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h"), "en"));
   EXPECT_EQ(public_server_config("options.key = 'x'\nrendezvous_server = 'y'"), "options.key = 'x'");
 }
 
@@ -211,7 +210,7 @@ TEST(Rewriting, ValuesSpanningLinesAreData) {
       "  'api_server = 1',\n"
       "]\n";
   EXPECT_EQ(public_server_config(in), kept_top + "[options]\nx = 'y'");
-  EXPECT_EQ(insert_custom_server_settings(in, profile("h")),
+  EXPECT_EQ(insert_custom_server_settings(in, profile("h"), "en"),
             "rendezvous_server = \"h\"\n\n" + kept_top +
                 "[options]\ncustom-rendezvous-server = \"h\"\nx = 'y'");
 }
@@ -236,22 +235,21 @@ TEST(Rewriting, BlankLines) {
 
 TEST(Rewriting, MissingRendezvousIsTheOnlyError) {
   for (std::string lang : {"en", "de"}) {
-    Profile p = profile(" \t ", "relay");
-    p["language"] = lang;
+    const Profile p = profile(" \t ", "relay");
     try {
-      insert_custom_server_settings("options.key = 1", p);
+      insert_custom_server_settings("options.key = 1", p, lang);
       ADD_FAILURE();
     } catch (const UneditableOptionsError&) {
       ADD_FAILURE() << "the missing entry comes first";
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), tr("missing_server", lang));
+      EXPECT_EQ(e.what(), tr(Msg::missing_server, lang));
     }
   }
   try {
-    insert_custom_server_settings("", Profile{});
+    insert_custom_server_settings("", Profile{}, "fr");
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(e.what(), tr("missing_server", "de"));
+    EXPECT_EQ(e.what(), tr(Msg::missing_server, "de"));
   }
 }
 
@@ -269,10 +267,10 @@ TEST(Rewriting, TransformsAreIdempotent) {
     const std::string pub = public_server_config(text);
     EXPECT_EQ(public_server_config(pub), pub) << text;
     for (const auto& p : profiles) {
-      const std::string custom = insert_custom_server_settings(text, p);
-      EXPECT_EQ(insert_custom_server_settings(custom, p), custom) << text;
+      const std::string custom = insert_custom_server_settings(text, p, "en");
+      EXPECT_EQ(insert_custom_server_settings(custom, p, "en"), custom) << text;
       // Whatever servers the text named, the own-server form is the same.
-      EXPECT_EQ(insert_custom_server_settings(pub, p), custom) << text;
+      EXPECT_EQ(insert_custom_server_settings(pub, p, "en"), custom) << text;
     }
   }
 }

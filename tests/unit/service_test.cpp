@@ -29,7 +29,7 @@ const char* const NO_SERVICE_OUTPUT =
     "[SC] EnumQueryServicesStatus:OpenService FAILED 1060:\r\n\r\n"
     "The specified service does not exist as an installed service.\r\n\r\n";
 
-std::string en(const char* key) { return tr(key, "en"); }
+std::string en(Msg id) { return tr(id, "en"); }
 
 class Service : public ::testing::Test {
  protected:
@@ -104,43 +104,43 @@ TEST_F(Service, StopReportsWhatTheServiceDid) {
     std::vector<Call> calls;
     std::vector<std::string> notes;
   } cases[] = {
-      {"no service", {{"query", 1060, NO_SERVICE_OUTPUT}}, {en("processes_killed")}},
+      {"no service", {{"query", 1060, NO_SERVICE_OUTPUT}}, {en(Msg::processes_killed)}},
       {"already stopped",
        {{"query", 0, state_output("STOPPED")}},
-       {en("service_already_stopped"), en("processes_killed")}},
+       {en(Msg::service_already_stopped), en(Msg::processes_killed)}},
       {"stopped after a while",
        {{"query", 0, state_output("RUNNING")},
         {"stop", 0, query_output("STATE", "3  STOP_PENDING")},
         {"query", 0, state_output("STOP_PENDING")},
         {"query", 0, state_output("STOPPED")}},
-       {en("service_stopped"), en("processes_killed")}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)}},
       {"exit status 1062 counts as stopping",
        {{"query", 0, state_output("RUNNING")}, {"stop", 1062, ""}, {"query", 0,
         state_output("STOPPED")}},
-       {en("service_stopped"), en("processes_killed")}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)}},
       {"1062 in the output counts as stopping",
        {{"query", 0, state_output("START_PENDING")},
         {"stop", 1, "[SC] ControlService FAILED 1062:\r\n\r\nThe service has not been started.\r\n"},
         {"query", 0, state_output("STOPPED")}},
-       {en("service_stopped"), en("processes_killed")}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)}},
       {"1062 on the error stream counts as stopping",
        {{"query", 0, state_output("RUNNING")}, {"stop", 2, "", "error 1062"}, {"query", 0,
         state_output("STOPPED")}},
-       {en("service_stopped"), en("processes_killed")}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)}},
       {"unknown state is stopped like any other",
        {{"query", 0, "SERVICE_NAME: RustDesk\r\n"}, {"stop", 0, ""}, {"query", 0,
         state_output("STOPPED")}},
-       {en("service_stopped"), en("processes_killed")}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)}},
       {"refused, message on standard output",
        {{"query", 0, state_output("RUNNING")}, {"stop", 5, refused}},
-       {en("service_stop_failed") + ": [SC] OpenService FAILED 5:\r\n\r\nAccess is denied.",
-        en("processes_killed")}},
+       {en(Msg::service_stop_failed) + ": [SC] OpenService FAILED 5:\r\n\r\nAccess is denied.",
+        en(Msg::processes_killed)}},
       {"refused, standard error wins",
        {{"query", 0, state_output("RUNNING")}, {"stop", 1, "ignored", " \tno rights\r\n"}},
-       {en("service_stop_failed") + ": no rights", en("processes_killed")}},
+       {en(Msg::service_stop_failed) + ": no rights", en(Msg::processes_killed)}},
       {"refused without a word (Wine's sc.exe): the exit status is the detail",
        {{"query", 0, state_output("RUNNING")}, {"stop", 1, " \r\n", ""}},
-       {en("service_stop_failed") + ": exit status 1", en("processes_killed")}},
+       {en(Msg::service_stop_failed) + ": exit status 1", en(Msg::processes_killed)}},
   };
   for (const auto& c : cases) {
     TestMachine tm;
@@ -164,26 +164,26 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
     std::vector<std::string> service_notes;
   } cases[] = {
       {"no service", {{"query", 1060, NO_SERVICE_OUTPUT}}, {}},
-      {"already running", {{"query", 0, state_output("RUNNING")}}, {en("service_already_running")}},
+      {"already running", {{"query", 0, state_output("RUNNING")}}, {en(Msg::service_already_running)}},
       {"started after a while",
        {{"query", 0, state_output("STOPPED")},
         {"start", 0, query_output("STATE", "2  START_PENDING")},
         {"query", 0, state_output("START_PENDING")},
         {"query", 0, state_output("RUNNING")}},
-       {en("service_started")}},
+       {en(Msg::service_started)}},
       {"exit status 1056 counts as started",
        {{"query", 0, state_output("START_PENDING")}, {"start", 1056, ""}, {"query", 0,
         state_output("RUNNING")}},
-       {en("service_started")}},
+       {en(Msg::service_started)}},
       {"1056 in the output counts as started",
        {{"query", 0, state_output("STOPPED")},
         {"start", 1, "[SC] StartService FAILED 1056:\r\n\r\nAn instance of the service is already running.\r\n"},
         {"query", 0, state_output("RUNNING")}},
-       {en("service_started")}},
+       {en(Msg::service_started)}},
       {"refused",
        {{"query", 0, state_output("STOPPED")},
         {"start", 1058, "[SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started.\r\n"}},
-       {en("service_start_failed") + ": [SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started."}},
+       {en(Msg::service_start_failed) + ": [SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started."}},
   };
   for (bool installed : {false, true}) {
     for (const auto& c : cases) {
@@ -195,7 +195,7 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
       std::string exe = tm.file("Program Files/RustDesk/rustdesk.exe");
       if (installed) tm.write(exe, "MZ");
       std::vector<std::string> notes = c.service_notes;
-      notes.push_back(installed ? en("gui_started") + ": " + exe : en("exe_not_found"));
+      notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : en(Msg::exe_not_found));
       EXPECT_EQ(start_rustdesk_runtime(mm, "en"), notes) << c.name;
       EXPECT_TRUE(tm.proc.script.empty()) << c.name;
       EXPECT_EQ(tm.proc.started, installed ? std::vector<std::string>{exe}
@@ -210,13 +210,13 @@ TEST_F(Service, AServiceThatNeverGetsThereGivesThePendingNote) {
   script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}});
   for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("STOP_PENDING")}});
   EXPECT_EQ(stop_rustdesk_runtime(m, "en"),
-            (std::vector<std::string>{en("service_stop_pending"), en("processes_killed")}));
+            (std::vector<std::string>{en(Msg::service_stop_pending), en(Msg::processes_killed)}));
   EXPECT_TRUE(t.proc.script.empty());
 
   script({{"query", 0, state_output("STOPPED")}, {"start", 0, ""}});
   for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("START_PENDING")}});
   EXPECT_EQ(start_rustdesk_runtime(m, "en"),
-            (std::vector<std::string>{en("service_start_pending"), en("exe_not_found")}));
+            (std::vector<std::string>{en(Msg::service_start_pending), en(Msg::exe_not_found)}));
   EXPECT_TRUE(t.proc.script.empty());
 }
 

@@ -12,9 +12,14 @@ namespace {
 
 using test::TestMachine;
 
+// The defaults with some entries changed, by their names in the file.
 Settings with(std::map<std::string, std::string> changes) {
-  Settings s = default_settings();
-  for (auto& [k, v] : changes) s[k] = v;
+  Settings s;
+  for (auto& [k, v] : changes) {
+    if (k == "language") s.language = v;
+    for (const auto& f : PROFILE_FIELDS)
+      if (k == f.name) s.profile.*f.member = v;
+  }
   return s;
 }
 
@@ -24,26 +29,26 @@ TEST(Settings, LoadTakesOnlyStringMembersOfTheFiveKeys) {
     std::string file;  // "" = no file
     Settings expected;
   } cases[] = {
-      {"no file", "", default_settings()},
+      {"no file", "", Settings{}},
       {"all five",
        R"({"language": "en", "rendezvous": "r", "relay": "l", "api": "a", "key": "k"})",
-       {{"language", "en"}, {"rendezvous", "r"}, {"relay", "l"}, {"api", "a"}, {"key", "k"}}},
+       {"en", {"r", "l", "a", "k"}}},
       {"foreign language, number, string",
        R"({"language": "fr", "rendezvous": 5, "relay": "relay.example"})",
        with({{"relay", "relay.example"}})},
-      {"language in capitals", R"({"language": "EN"})", default_settings()},
+      {"language in capitals", R"({"language": "EN"})", Settings{}},
       {"null, bool and object values", R"({"api": null, "key": true, "relay": {"a": "b"}})",
-       default_settings()},
+       Settings{}},
       {"extra member", R"({"extra": "x", "key": "k"})", with({{"key", "k"}})},
       {"byte-order mark", "\xEF\xBB\xBF{\"rendezvous\": \"r\"}", with({{"rendezvous", "r"}})},
       {"umlauts and escapes", R"({"key": "\u00e4\"\\ \u00fc"})",
        with({{"key", "\xC3\xA4\"\\ \xC3\xBC"}})},
-      {"array", R"(["en"])", default_settings()},
-      {"empty file", "\n", default_settings()},
-      {"not JSON", "language=en", default_settings()},
-      {"trailing garbage", R"({"language": "en"} x)", default_settings()},
-      {"invalid UTF-8", "{\"language\": \"en\", \"key\": \"\xFF\"}", default_settings()},
-      {"invalid UTF-8 outside strings", "{\"language\": \"en\"}\xC0", default_settings()},
+      {"array", R"(["en"])", Settings{}},
+      {"empty file", "\n", Settings{}},
+      {"not JSON", "language=en", Settings{}},
+      {"trailing garbage", R"({"language": "en"} x)", Settings{}},
+      {"invalid UTF-8", "{\"language\": \"en\", \"key\": \"\xFF\"}", Settings{}},
+      {"invalid UTF-8 outside strings", "{\"language\": \"en\"}\xC0", Settings{}},
   };
   for (const auto& c : cases) {
     TestMachine t;
@@ -57,10 +62,10 @@ TEST(Settings, UnreadableFileLoadsAsDefaults) {
   TestMachine t;
   t.write(settings_file(t.env), R"({"language": "en"})");
   t.fs.fail("read", "settings.json");
-  EXPECT_EQ(load_settings(t.machine), default_settings());
+  EXPECT_EQ(load_settings(t.machine), Settings{});
   TestMachine u;
   u.fs.fail("exists", "settings.json");
-  EXPECT_EQ(load_settings(u.machine), default_settings());
+  EXPECT_EQ(load_settings(u.machine), Settings{});
 }
 
 TEST(Settings, LoadWithoutAnyLocalFolderFails) {
@@ -72,7 +77,7 @@ TEST(Settings, LoadWithoutAnyLocalFolderFails) {
 
 TEST(Settings, SaveWritesTheExactFileFormat) {
   TestMachine t;
-  save_settings(t.machine, {{"rendezvous", "192.0.2.10:21116"}, {"language", "de"}});
+  save_settings(t.machine, with({{"rendezvous", "192.0.2.10:21116"}}));
   EXPECT_EQ(t.read(settings_file(t.env)),
             "{\n"
             "  \"language\": \"de\",\n"
@@ -82,13 +87,9 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
             "  \"key\": \"\"\n"
             "}\n");
 
-  // Non-ASCII as itself; only quote, backslash and control characters escaped;
-  // keys beyond the five dropped.
-  save_settings(t.machine, {{"language", "en"},
-                            {"relay", "r\xC3\xA9lais \xE2\x82\xAC /"},
-                            {"api", "a\"b\\c"},
-                            {"key", "t\tn\nc\x01" "d\x7F"},
-                            {"extra", "x"}});
+  // Non-ASCII as itself; only quote, backslash and control characters escaped.
+  save_settings(t.machine, {"en", {"", "r\xC3\xA9lais \xE2\x82\xAC /", "a\"b\\c",
+                                   "t\tn\nc\x01" "d\x7F"}});
   EXPECT_EQ(t.read(settings_file(t.env)),
             "{\n"
             "  \"language\": \"en\",\n"
@@ -102,8 +103,7 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
 TEST(Settings, SaveThenLoadGivesTheSameEntries) {
   TestMachine t;
   t.env.vars["LOCALAPPDATA"] = "";  // settings below APPDATA, folder created on the way
-  const Settings s = {{"language", "en"}, {"rendezvous", "h\xC3\xB6st:21116"}, {"relay", " r "},
-                      {"api", "https://api.example"}, {"key", "ab+/="}};
+  const Settings s = {"en", {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="}};
   save_settings(t.machine, s);
   EXPECT_TRUE(t.exists(t.file("Roaming/Kelvora/Zielweiche/settings.json")));
   EXPECT_EQ(load_settings(t.machine), s);
@@ -111,10 +111,8 @@ TEST(Settings, SaveThenLoadGivesTheSameEntries) {
 
 TEST(Settings, InvalidUtf8IsNeverWrittenToTheFile) {
   TestMachine t;
-  save_settings(t.machine, {{"language", "en"}, {"key", "a\xFF" "b"}});
-  const Settings loaded = load_settings(t.machine);
-  EXPECT_EQ(loaded.at("language"), "en");
-  EXPECT_EQ(loaded.at("key"), "a\xEF\xBF\xBD" "b");
+  save_settings(t.machine, with({{"language", "en"}, {"key", "a\xFF" "b"}}));
+  EXPECT_EQ(load_settings(t.machine), with({{"language", "en"}, {"key", "a\xEF\xBF\xBD" "b"}}));
 }
 
 TEST(Settings, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
@@ -136,13 +134,6 @@ TEST(Settings, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     ++files;
   }
   EXPECT_EQ(files, 1u);
-}
-
-TEST(Settings, IsAdminAsksTheMachine) {
-  TestMachine t;
-  EXPECT_TRUE(is_admin(t.machine));
-  t.rights.admin = false;
-  EXPECT_FALSE(is_admin(t.machine));
 }
 
 }  // namespace

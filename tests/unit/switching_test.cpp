@@ -47,10 +47,10 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   script_start();
   // Where each service command found the user configuration.
   std::vector<bool> written_at_command;
-  t.proc.on_run = [&] { written_at_command.push_back(detect_mode_code(t.read(user)) == "custom"); };
+  t.proc.on_run = [&] { written_at_command.push_back(detect_mode(t.read(user)) == Mode::Custom); };
 
   const std::string text =
-      switch_to_custom(m, {{"rendezvous", "192.0.2.10:21116"}, {"key", "abc="}}, true, "en");
+      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, true, "en");
 
   const std::string backup = path_join(
       backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak");
@@ -63,7 +63,7 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
             "RustDesk service was started.\n"
             "RustDesk GUI was started: " + exe);
   EXPECT_EQ(written_at_command, (std::vector<bool>{false, false, false, true, true, true}));
-  EXPECT_EQ(detect_mode_code(t.read(service)), "custom");
+  EXPECT_EQ(detect_mode(t.read(service)), Mode::Custom);
   EXPECT_TRUE(t.proc.script.empty());
 }
 
@@ -77,7 +77,7 @@ TEST_F(Switching, PublicWithoutRestartTouchesNoProcess) {
             "Configuration newly written: " + service);
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_TRUE(t.clock.sleeps.empty());
-  EXPECT_EQ(detect_mode_code(t.read(user)), "public");
+  EXPECT_EQ(detect_mode(t.read(user)), Mode::Public);
 }
 
 TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
@@ -91,14 +91,13 @@ TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
 
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
-  const Profile profile = {{"rendezvous", "  "}, {"language", "de"}};
+  const Profile profile = {"  ", "relay.example", "", ""};
   try {
     switch_to_custom(m, profile, true, "en");
     FAIL() << "no error";
   } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), tr("missing_server", "en"));
+    EXPECT_EQ(std::string(e.what()), tr(Msg::missing_server, "en"));
   }
-  EXPECT_EQ(profile.at("language"), "de");
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
   EXPECT_TRUE(t.proc.calls.empty());
@@ -121,7 +120,7 @@ TEST_F(Switching, AnErrorAfterTheStopStartsRustDeskAgainAndIsReported) {
 
 TEST_F(Switching, AFailedStopWritesNothing) {
   t.proc.expect_error(sc("query"), "sc.exe: not found");
-  EXPECT_THROW(switch_to_custom(m, {{"rendezvous", "host"}}, true, "en"), Error);
+  EXPECT_THROW(switch_to_custom(m, Profile{"host", "", "", ""}, true, "en"), Error);
   EXPECT_FALSE(t.exists(user));
   EXPECT_FALSE(t.exists(service));
 }

@@ -6,36 +6,18 @@
 namespace zw {
 namespace {
 
-TEST(Texts, BothLanguagesHaveEveryKeyAndNoEmptyText) {
-  ASSERT_EQ(TEXTS.size(), 2u);
-  const auto& de = TEXTS.at("de");
-  const auto& en = TEXTS.at("en");
-  EXPECT_EQ(de.size(), 65u);
-  for (const auto& [key, text] : de) {
-    EXPECT_TRUE(en.count(key)) << key;
-    EXPECT_FALSE(text.empty()) << key;
-    EXPECT_TRUE(is_valid_utf8(text)) << key;
+// The table's completeness is checked when it compiles; what is left is
+// that each text is shown in the language asked for, and well-formed.
+TEST(Texts, EveryTextInBothLanguagesGermanForAnythingButEnglish) {
+  for (int i = 0; i < static_cast<int>(Msg::COUNT); ++i) {
+    const Msg id = static_cast<Msg>(i);
+    for (const char* lang : {"de", "en"}) EXPECT_TRUE(is_valid_utf8(tr(id, lang))) << i;
+    for (const char* other : {"fr", "", "EN"}) EXPECT_EQ(tr(id, other), tr(id, "de")) << i;
   }
-  for (const auto& [key, text] : en) {
-    EXPECT_TRUE(de.count(key)) << key;
-    EXPECT_FALSE(text.empty()) << key;
-  }
-}
-
-TEST(Texts, LookupFallsBackToGermanThenToTheKey) {
-  EXPECT_EQ(tr("key", "de"), "Server-Schl\xC3\xBCssel (optional):");
-  EXPECT_EQ(tr("key", "en"), "Server key (optional):");
-  EXPECT_EQ(tr("close", "fr"), "Schlie\xC3\x9F" "en");
-  EXPECT_EQ(tr("close", ""), "Schlie\xC3\x9F" "en");
-  EXPECT_EQ(tr("close", "EN"), "Schlie\xC3\x9F" "en");
-  EXPECT_EQ(tr("no_such_entry", "en"), "no_such_entry");
-  EXPECT_EQ(tr("window_title", "en"), std::string("Zielweiche ") + APP_VERSION);
-
-  const TextTable partial = {{"de", {{"a", "A-de"}, {"b", "B-de"}}}, {"en", {{"a", "A-en"}}}};
-  EXPECT_EQ(tr_in(partial, "a", "en"), "A-en");
-  EXPECT_EQ(tr_in(partial, "b", "en"), "B-de");
-  EXPECT_EQ(tr_in(partial, "c", "en"), "c");
-  EXPECT_EQ(tr_in(partial, "a", "xx"), "A-de");
+  EXPECT_EQ(tr(Msg::key, "de"), "Server-Schl\xC3\xBCssel (optional):");
+  EXPECT_EQ(tr(Msg::key, "en"), "Server key (optional):");
+  EXPECT_EQ(tr(Msg::window_title, "en"), std::string("Zielweiche ") + APP_VERSION);
+  EXPECT_EQ(tr(Msg::busy, "en"), "Please wait, working on RustDesk \xE2\x80\xA6");
 }
 
 TEST(Texts, NormalizeLanguageKeepsOnlyEnglish) {

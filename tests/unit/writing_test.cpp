@@ -16,7 +16,7 @@ namespace {
 
 using test::TestMachine;
 
-std::string en(const char* key) { return tr(key, "en"); }
+std::string en(Msg id) { return tr(id, "en"); }
 
 // Marks every file it touches, so a test sees which files were rewritten.
 std::string mark(const std::string& old_text) { return old_text + "\nrewritten = true\n"; }
@@ -46,7 +46,7 @@ class Writing : public ::testing::Test {
     return path_join(backups, backup_safe_name(cfg) + "." + stamp + suffix + ".bak");
   }
   std::string changed(const std::string& cfg, const std::string& backup) {
-    return en("changed") + ": " + cfg + " (" + en("backup") + ": " + backup + ")";
+    return en(Msg::changed) + ": " + cfg + " (" + en(Msg::backup) + ": " + backup + ")";
   }
 };
 
@@ -79,8 +79,8 @@ TEST_F(Writing, MissingUserAndServiceFilesAreCreatedWithTheirFolders) {
         return "[options]\ncustom-rendezvous-server = 'host'\n\n \t\n";
       },
       "en");
-  EXPECT_EQ(notes, (std::vector<std::string>{en("created") + ": " + user,
-                                             en("created") + ": " + service}));
+  EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
+                                             en(Msg::created) + ": " + service}));
   EXPECT_EQ(seen, (std::vector<std::string>{"", ""}));
   for (const auto& cfg : {user, service})
     EXPECT_EQ(t.read(cfg), "[options]\r\ncustom-rendezvous-server = 'host'\r\n");
@@ -121,8 +121,8 @@ TEST_F(Writing, WithoutAdminRightsTheWarningComesFirstAndFilesAreStillWritten) {
 TEST_F(Writing, OptionalCandidatesAreHandledOnlyWhenTheyExist) {
   t.write(program_data, "old = 1\n");
   const auto notes = write_all_configs(m, mark, "en");
-  EXPECT_EQ(notes, (std::vector<std::string>{en("created") + ": " + user,
-                                             en("created") + ": " + service,
+  EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
+                                             en(Msg::created) + ": " + service,
                                              changed(program_data, backup_of(program_data))}));
   EXPECT_EQ(t.read(program_data), "old = 1\r\n\r\nrewritten = true\r\n");
   EXPECT_EQ(t.read(backup_of(program_data)), "old = 1\n");
@@ -187,7 +187,7 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
       const std::string backup = path_join(
           backup_dir(t.env), backup_safe_name(files[i]) + ".20260707-090503.bak");
       if (i == c.victim) {
-        EXPECT_EQ(notes[i], en("change_failed") + ": " + files[i] + " (disk says no)") << c.step;
+        EXPECT_EQ(notes[i], en(Msg::change_failed) + ": " + files[i] + " (disk says no)") << c.step;
         EXPECT_EQ(t.read(files[i]), bytes[i]) << c.step;
         EXPECT_EQ(t.exists(backup), c.backed_up) << c.step;
       } else {
@@ -210,9 +210,9 @@ TEST_F(Writing, ATransformThatRefusesAFileIsThatFilesNote) {
       },
       "en");
   EXPECT_EQ(notes, (std::vector<std::string>{
-                       en("change_failed") + ": " + user +
+                       en(Msg::change_failed) + ": " + user +
                            " (the options table is written in a form not edited here)",
-                       en("created") + ": " + service}));
+                       en(Msg::created) + ": " + service}));
   EXPECT_EQ(t.read(user), "options.key = 'x'\n");
 }
 

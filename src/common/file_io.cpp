@@ -1,4 +1,4 @@
-#include "config/file_io.h"
+#include "common/file_io.h"
 
 #include <random>
 

@@ -83,6 +83,7 @@ class ScriptedProcessRunner : public ProcessRunner {
     std::vector<std::string> command;  // expected command; empty matches anything
     CommandResult result;
     std::string error;  // when set, run() throws Error(error) instead
+    bool time_out = false;  // the error is a TimeLimitError
   };
   std::deque<Step> script;
   std::vector<std::vector<std::string>> calls;       // run() and run_discarding_output()
@@ -90,6 +91,8 @@ class ScriptedProcessRunner : public ProcessRunner {
   std::vector<std::string> started;                  // start_detached()
   std::vector<std::string> started_as_user;          // start_as_desktop_user()
   std::string discard_error;                         // when set, run_discarding_output throws
+  bool discard_times_out = false;                    // ... a TimeLimitError
+  std::string start_error;                           // when set, start_detached throws
   std::string desktop_error;                         // when set, start_as_desktop_user throws
   std::function<void()> on_run;                      // called at every run()
 
@@ -99,6 +102,11 @@ class ScriptedProcessRunner : public ProcessRunner {
   }
   void expect_error(std::vector<std::string> command, std::string message) {
     script.push_back({std::move(command), {}, std::move(message)});
+  }
+  void expect_time_out(std::vector<std::string> command) {
+    const std::string program = command.empty() ? "program" : command[0];
+    script.push_back({std::move(command), {},
+                      program + " did not finish within 20 seconds and was ended.", true});
   }
 
   CommandResult run(const std::vector<std::string>& command, double timeout) override {
@@ -110,15 +118,22 @@ class ScriptedProcessRunner : public ProcessRunner {
     script.pop_front();
     if (!step.command.empty() && step.command != command)
       throw Error("expected " + joined(step.command) + " but ran " + joined(command));
+    if (step.time_out) throw TimeLimitError(step.error);
     if (!step.error.empty()) throw Error(step.error);
     return step.result;
   }
   void run_discarding_output(const std::vector<std::string>& command, double timeout) override {
     calls.push_back(command);
     timeouts.push_back(timeout);
-    if (!discard_error.empty()) throw Error(discard_error);
+    if (!discard_error.empty()) {
+      if (discard_times_out) throw TimeLimitError(discard_error);
+      throw Error(discard_error);
+    }
   }
-  void start_detached(const std::string& program) override { started.push_back(program); }
+  void start_detached(const std::string& program) override {
+    started.push_back(program);
+    if (!start_error.empty()) throw Error(start_error);
+  }
   void start_as_desktop_user(const std::string& program) override {
     started_as_user.push_back(program);
     if (!desktop_error.empty()) throw Error(desktop_error);

@@ -219,6 +219,12 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       return open_window(m);
     output.out(text + "\n");
     return 0;
+  } catch (const OperationError& e) {
+    // What was done before the failure comes first, as the lines of a
+    // finished operation would: which files changed, that RustDesk runs again.
+    if (!e.notes().empty()) output.out(e.notes() + "\n");
+    output.err(std::string("Error: ") + e.what() + "\n");
+    return 1;
   } catch (const std::exception& e) {
     output.err(std::string("Error: ") + e.what() + "\n");
     return 1;

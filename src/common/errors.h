@@ -21,6 +21,12 @@ class IoError : public Error {
   explicit IoError(const std::string& message) : Error(message) {}
 };
 
+// A program that ran past its time limit and was ended.
+class TimeLimitError : public Error {
+ public:
+  explicit TimeLimitError(const std::string& message) : Error(message) {}
+};
+
 // An operation that failed part-way through. It carries the notes of what
 // was done before the failure (joined with LF), so a front end can show them
 // ahead of the error: which files were switched, and that RustDesk was

@@ -56,14 +56,7 @@ void write_file_atomically(FileSystem& fs, const std::string& path, const std::s
 }
 
 std::string config_file_bytes(const std::string& text) {
-  const std::string body = trim_right(text) + "\n";
-  std::string out;
-  out.reserve(body.size() + body.size() / 16);
-  for (char c : body) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
+  return crlf_line_ends(trim_right(text) + "\n");
 }
 
 }  // namespace zw

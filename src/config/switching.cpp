@@ -14,28 +14,10 @@ namespace {
 // Stops RustDesk, notes the switch, rewrites every file, starts RustDesk.
 std::string switch_with(Machine& m, const Transform& transform, Msg done_key, bool restart,
                         std::string_view language) {
-  std::vector<std::string> notes;
-  auto add = [&](const std::vector<std::string>& more) {
-    notes.insert(notes.end(), more.begin(), more.end());
-  };
-  if (restart) add(stop_rustdesk_runtime(m, language));
-  try {
+  return run_stopped(m, restart, language, [&](std::vector<std::string>& notes) {
     notes.push_back(tr(done_key, language));
-    add(write_all_configs(m, transform, language));
-  } catch (const Error&) {
-    // RustDesk is often the only way into this machine: an error must not
-    // leave it stopped. Start it again (as well as it goes) and report the
-    // error that ended the switch.
-    if (restart) {
-      try {
-        start_rustdesk_runtime(m, language);
-      } catch (const Error&) {
-      }
-    }
-    throw;
-  }
-  if (restart) add(start_rustdesk_runtime(m, language));
-  return join_lines(notes);
+    write_all_configs(m, transform, language, notes);
+  });
 }
 
 }  // namespace

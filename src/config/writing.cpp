@@ -1,5 +1,6 @@
 #include "config/writing.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "common/errors.h"
@@ -20,27 +21,12 @@ bool is_name_char(char c) {
 
 bool is_edge_char(char c) { return c == '\\' || c == ':' || c == PATH_SEP; }
 
-// The text with every CR LF and lone CR as LF, the form every text has inside
-// the program; otherwise a CR passed through a transform would reach the disk
-// as CR CR LF.
-std::string with_lf_line_ends(const std::string& text) {
-  if (text.find('\r') == std::string::npos) return text;
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out += text[i];
-      continue;
-    }
-    out += '\n';
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
 // Enough for any number of runs in one second; past it something is wrong
 // with the folder, and saying so beats looping.
 constexpr int MAX_BACKUPS_PER_SECOND = 10000;
+// File names may be 255 characters long; the stamp, a "-N" for a second
+// backup within the same second and ".bak" need the rest.
+constexpr size_t MAX_SAFE_NAME = 255 - 1 - 15 - 6 - 4;
 
 }  // namespace
 
@@ -71,13 +57,28 @@ std::string backup_stamp(const std::tm& t) {
   return buf;
 }
 
-std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
-  if (!m.fs.exists(cfg)) return std::nullopt;
+std::string backup_file_name(std::string_view path, const std::tm& local_time) {
+  std::string safe = backup_safe_name(path);
+  if (safe.size() > MAX_SAFE_NAME) {
+    // A deep or redirected profile folder makes the name too long for the
+    // file system. Its start (the drive and the first folders) and its end
+    // (the file's own name) say the most; a hash of the whole path keeps two
+    // long names from meeting in the middle.
+    uint64_t h = 1469598103934665603ULL;  // FNV-1a
+    for (const char c : path) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    char hash[20];
+    std::snprintf(hash, sizeof hash, "%08llx", static_cast<unsigned long long>(h & 0xFFFFFFFFULL));
+    const size_t head = 60;
+    const size_t tail = MAX_SAFE_NAME - head - 2 - 8;
+    safe = safe.substr(0, head) + "~" + hash + "~" + safe.substr(safe.size() - tail);
+  }
+  return safe + "." + backup_stamp(local_time);
+}
+
+std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes) {
   const std::string dir = backup_dir(m.env);
   m.fs.create_dirs(dir);
-  const std::string bytes = m.fs.read(cfg);
-  const std::string base =
-      path_join(dir, backup_safe_name(cfg) + "." + backup_stamp(m.clock.local_time()));
+  const std::string base = path_join(dir, backup_file_name(cfg, m.clock.local_time()));
   // An existing backup may be the only copy of an older content: never write
   // over it. Creating exclusively also keeps two runs from sharing a name.
   for (int n = 1; n <= MAX_BACKUPS_PER_SECOND; ++n) {
@@ -87,31 +88,56 @@ std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
   throw IoError("no free backup name for " + base + ".bak");
 }
 
+std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
+  if (!m.fs.exists(cfg)) return std::nullopt;
+  return make_backup_of(m, cfg, m.fs.read(cfg));
+}
+
+namespace {
+
+std::string file_note(Msg what, const std::string& cfg, std::string_view language) {
+  return tr(what, language) + ": " + cfg;
+}
+
+// One file: read, transform, back up, write; its note.
+std::string write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
+                      std::string_view language) {
+  std::string bytes;
+  if (exists) bytes = m.fs.read(cfg);
+  // The new text first: a file the transform refuses needs no backup.
+  const std::string new_text =
+      transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string());
+  std::optional<std::string> backup;
+  if (exists) backup = make_backup_of(m, cfg, bytes);
+  m.fs.create_dirs(parent_path(cfg));
+  write_file_atomically(m.fs, cfg, config_file_bytes(new_text));
+  if (!backup) return file_note(Msg::created, cfg, language);
+  return file_note(Msg::changed, cfg, language) + " (" + tr(Msg::backup, language) + ": " +
+         *backup + ")";
+}
+
+}  // namespace
+
+void write_all_configs(Machine& m, const Transform& transform, std::string_view language,
+                       std::vector<std::string>& notes) {
+  if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
+  for (const std::string& cfg : candidate_config_files(m.env)) {
+    try {
+      const bool exists = m.fs.exists(cfg);
+      // The user's and the service's copies are written whether or not they
+      // exist yet; further copies only where RustDesk left one.
+      if (!exists && is_optional_candidate(m.env, cfg)) continue;
+      notes.push_back(write_one(m, cfg, exists, transform, language));
+    } catch (const IoError& e) {
+      notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + e.what() + ")");
+    }
+  }
+}
+
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
                                            std::string_view language) {
   std::vector<std::string> notes;
-  if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
-  for (const std::string& cfg : candidate_config_files(m.env)) {
-    // Outside the per-file handling: when even this test fails, the machine
-    // is in no state to go on.
-    if (is_optional_candidate(m.env, cfg) && !m.fs.exists(cfg)) continue;
-    try {
-      const std::string old_text =
-          m.fs.exists(cfg) ? with_lf_line_ends(read_text_lossy(m.fs, cfg)) : std::string();
-      const std::optional<std::string> backup = make_backup_for(m, cfg);
-      const std::string new_text = transform(old_text);
-      m.fs.create_dirs(parent_path(cfg));
-      write_file_atomically(m.fs, cfg, config_file_bytes(new_text));
-      if (backup) {
-        notes.push_back(tr(Msg::changed, language) + ": " + cfg + " (" + tr(Msg::backup, language) +
-                        ": " + *backup + ")");
-      } else {
-        notes.push_back(tr(Msg::created, language) + ": " + cfg);
-      }
-    } catch (const IoError& e) {
-      notes.push_back(tr(Msg::change_failed, language) + ": " + cfg + " (" + e.what() + ")");
-    }
-  }
+  write_all_configs(m, transform, language, notes);
   return notes;
 }
 

@@ -23,11 +23,20 @@ std::string backup_stamp(const std::tm& local_time);
 // or {safe name}.{stamp}-2.bak, -3, ... when that name is taken; nothing when
 // `cfg` doesn't exist. Throws IoError.
 std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg);
+// The same for bytes already read from `cfg`; always makes a backup.
+std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes);
+// The backup's file name without ".bak": the safe name and the stamp, the
+// safe name shortened (start, a hash of the path, end) where the whole would
+// exceed the file system's 255 characters.
+std::string backup_file_name(std::string_view path, const std::tm& local_time);
 
 // Rewrites every candidate configuration file with `transform`, backing each
-// existing one up first; one note per file. A file's input/output failure is
-// its note; any other error ends the whole operation.
+// existing one up first; one note per file. A file's input/output failure
+// (its existence test included) is its note; any other error ends the whole
+// operation, with the notes so far in `notes`.
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
                                            std::string_view language);
+void write_all_configs(Machine& m, const Transform& transform, std::string_view language,
+                       std::vector<std::string>& notes);
 
 }  // namespace zw

@@ -86,10 +86,6 @@ std::string failure_detail(const CommandResult& r) {
   return out.empty() ? "exit status " + std::to_string(r.exit_code) : out;
 }
 
-void append(std::vector<std::string>& notes, const std::vector<std::string>& more) {
-  notes.insert(notes.end(), more.begin(), more.end());
-}
-
 }  // namespace
 
 CommandResult run_quiet(Machine& m, const std::vector<std::string>& command, double timeout) {
@@ -129,13 +125,14 @@ struct ServiceStep {
 // Brings an installed service to the step's state and notes how that went;
 // a missing service gets no note.
 void drive_service(Machine& m, const ServiceStep& step, std::string_view language,
-                   std::vector<std::string>& notes) {
+                   std::vector<std::string>& notes, bool* touched = nullptr) {
   const auto state = query_service_state(m);
   if (!state) return;
   if (*state == step.target_state) {
     notes.push_back(tr(step.already_key, language));
     return;
   }
+  if (touched) *touched = true;
   const CommandResult r = run_quiet(m, sc_command(m, step.verb), CONTROL_TIMEOUT);
   if (accepted(r, step.already_code)) {
     const bool reached = wait_for_service_state(m, step.target_state, STATE_WAIT);
@@ -147,23 +144,29 @@ void drive_service(Machine& m, const ServiceStep& step, std::string_view languag
 
 }  // namespace
 
-std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
-  std::vector<std::string> notes;
+void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+                           bool* touched) {
   drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, Msg::service_already_stopped,
                     Msg::service_stopped, Msg::service_stop_pending, Msg::service_stop_failed},
-                language, notes);
+                language, notes, touched);
+  if (touched) *touched = true;
   // No process left is no failure, so taskkill's result doesn't matter; that
-  // it can be started at all does.
-  m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"},
-                               CONTROL_TIMEOUT);
+  // it can be started at all does. One that hangs must not hang the switch
+  // with the service stopped: past its limit it is ended and noted.
+  try {
+    m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"},
+                                 CONTROL_TIMEOUT);
+  } catch (const TimeLimitError& e) {
+    notes.push_back(tr(Msg::processes_not_killed, language) + ": " + e.what());
+    return;
+  }
   // Give the ended processes time to let go of their files.
   m.clock.sleep(PAUSE_AFTER_KILL);
   notes.push_back(tr(Msg::processes_killed, language));
-  return notes;
 }
 
-std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
-  std::vector<std::string> notes;
+void start_rustdesk_runtime(Machine& m, std::string_view language,
+                            std::vector<std::string>& notes) {
   drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, Msg::service_already_running,
                     Msg::service_started, Msg::service_start_pending, Msg::service_start_failed},
                 language, notes);
@@ -173,13 +176,46 @@ std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view lan
   } else {
     notes.push_back(tr(Msg::exe_not_found, language));
   }
+}
+
+std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
+  std::vector<std::string> notes;
+  stop_rustdesk_runtime(m, language, notes);
   return notes;
 }
 
-std::string restart_rustdesk(Machine& m, std::string_view language) {
-  std::vector<std::string> notes = stop_rustdesk_runtime(m, language);
-  append(notes, start_rustdesk_runtime(m, language));
+std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
+  std::vector<std::string> notes;
+  start_rustdesk_runtime(m, language, notes);
+  return notes;
+}
+
+std::string run_stopped(Machine& m, bool restart, std::string_view language,
+                        const std::function<void(std::vector<std::string>&)>& work) {
+  std::vector<std::string> notes;
+  bool stopping = false;  // once a stop or taskkill was asked for
+  try {
+    if (restart) stop_rustdesk_runtime(m, language, notes, &stopping);
+    work(notes);
+    if (restart) start_rustdesk_runtime(m, language, notes);
+  } catch (const std::exception& e) {
+    // RustDesk is often the only way into this machine: whatever went wrong
+    // once it was (being) stopped, start it again before saying so, and keep
+    // what was done so far in the report.
+    if (stopping) {
+      try {
+        start_rustdesk_runtime(m, language, notes);
+      } catch (const std::exception& again) {
+        notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
+      }
+    }
+    throw OperationError(e.what(), join_lines(notes));
+  }
   return join_lines(notes);
+}
+
+std::string restart_rustdesk(Machine& m, std::string_view language) {
+  return run_stopped(m, true, language, [](std::vector<std::string>&) {});
 }
 
 }  // namespace zw

@@ -1,5 +1,6 @@
 #pragma once
 // Stopping and starting RustDesk's service and program.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,19 @@ std::optional<std::string> query_service_state(Machine& m);
 bool wait_for_service_state(Machine& m, std::string_view expected, double timeout = 20);
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language);
 std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language);
+// The same, adding to `notes` as each step is done, so a failure part-way
+// keeps the notes of the steps before it.
+// `touched` becomes true once the stop was asked of the service or taskkill.
+void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+                           bool* touched = nullptr);
+void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes);
+
+// Runs `work` (which adds its notes) with RustDesk stopped before and started
+// after when `restart` is on. Whatever fails once the stop has begun,
+// RustDesk is started again before the failure travels on as an
+// OperationError carrying every note gathered, the restart's included.
+std::string run_stopped(Machine& m, bool restart, std::string_view language,
+                        const std::function<void(std::vector<std::string>&)>& work);
 std::string restart_rustdesk(Machine& m, std::string_view language);
 
 }  // namespace zw

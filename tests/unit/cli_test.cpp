@@ -164,6 +164,31 @@ TEST(Cli, FirstActionWins) {
   }
 }
 
+TEST(Cli, AHalfDoneOperationPrintsItsNotesThenTheErrorWithStatusOne) {
+  CliRun run;
+  const auto sc = [&](const char* verb) {
+    return std::vector<std::string>{run.t.proc.system_program("sc.exe"), verb, "RustDesk"};
+  };
+  const std::string running = "STATE : 4  RUNNING\n", stopped = "STATE : 1  STOPPED\n";
+  run.t.proc.expect(sc("query"), 0, running);
+  run.t.proc.expect(sc("stop"), 0);
+  run.t.proc.expect(sc("query"), 0, stopped);
+  run.t.proc.expect(sc("query"), 0, stopped);
+  run.t.proc.expect_time_out(sc("start"));
+  run.t.proc.expect(sc("query"), 0, running);  // the second try finds it running
+  EXPECT_EQ(run({"--public", "--language", "en"}), 1);
+  EXPECT_EQ(run.output.out_text,
+            "RustDesk service was stopped.\n"
+            "RustDesk processes were terminated.\n"
+            "Public RustDesk servers were activated.\n"
+            "Configuration newly written: " + rustdesk_config_file(run.t.env) + "\n"
+            "Configuration newly written: " + rustdesk_service_config_file(run.t.env) + "\n"
+            "RustDesk service was already running.\n"
+            "rustdesk.exe was not found automatically.\n");
+  EXPECT_EQ(run.output.err_text,
+            "Error: " + sc("start")[0] + " did not finish within 20 seconds and was ended.\n");
+}
+
 TEST(Cli, WindowStatusAndErrorsAreReturned) {
   CliRun run;
   run.window_status = 7;

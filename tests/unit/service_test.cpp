@@ -262,6 +262,19 @@ TEST_F(Service, MissingProgramsAndTimeOutsEndTheOperation) {
   EXPECT_THROW(stop_rustdesk_runtime(m, "en"), Error);
 }
 
+TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
+  script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}, {"query", 0, state_output("STOPPED")}});
+  t.proc.discard_error = "taskkill.exe did not finish within 20 seconds and was ended.";
+  t.proc.discard_times_out = true;
+  EXPECT_EQ(stop_rustdesk_runtime(m, "en"),
+            (std::vector<std::string>{
+                en(Msg::service_stopped),
+                en(Msg::processes_not_killed) +
+                    ": taskkill.exe did not finish within 20 seconds and was ended."}));
+  EXPECT_EQ(t.proc.calls.back(), taskkill());
+  EXPECT_EQ(t.proc.timeouts.back(), 20);
+}
+
 TEST_F(Service, RestartJoinsStopAndStartNotes) {
   const std::string exe = install_exe();
   script({{"query", 0, state_output("RUNNING")},

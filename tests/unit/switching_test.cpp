@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+
 #include "common/errors.h"
+#include "common/text.h"
 #include "config/reading.h"
 #include "config/switching.h"
 #include "config/writing.h"
+#include "runtime/service.h"
 #include "env/locations.h"
 #include "fakes.h"
 #include "texts/texts.h"
@@ -103,19 +108,83 @@ TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   EXPECT_TRUE(t.proc.calls.empty());
 }
 
-TEST_F(Switching, AnErrorAfterTheStopStartsRustDeskAgainAndIsReported) {
-  t.write(user, "[options]\n");
-  // The existence test of an optional copy fails: that ends the whole switch.
-  t.fs.fail("exists", path_join("ProgramData", "RustDesk"), "device not ready");
+// Whatever fails once RustDesk was stopped: it is started again, and the
+// error carries every note so far (the files switched, the second start).
+TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
+  const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
+  t.write(exe, "MZ");
+  const std::string changed = "Configuration newly written: " + user;
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    std::string error;
+    std::vector<std::string> notes_after_switch;  // after the per-file notes
+  } cases[] = {
+      {"sc.exe start runs past its limit",
+       [&] {
+         t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+         t.proc.expect_time_out(sc("start"));
+         script_start();
+       },
+       sc("start")[0] + " did not finish within 20 seconds and was ended.",
+       {"RustDesk service was started.", "RustDesk GUI was started: " + exe}},
+      {"a state query runs past its limit while waiting",
+       [&] {
+         t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+         t.proc.expect(sc("start"), 0);
+         t.proc.expect_time_out(sc("query"));
+         t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+       },
+       sc("query")[0] + " did not finish within 20 seconds and was ended.",
+       {"RustDesk service was already running.", "RustDesk GUI was started: " + exe}},
+      {"the program can't be started",
+       [&] {
+         script_start();
+         t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+         t.proc.start_error = "rustdesk.exe: access denied";
+       },
+       "rustdesk.exe: access denied",
+       {"RustDesk service was started.", "RustDesk service was already running.",
+        "RustDesk service could not be started cleanly: rustdesk.exe: access denied"}},
+  };
+  for (const auto& c : cases) {
+    t.proc = test::ScriptedProcessRunner();
+    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+    t.proc.expect(sc("stop"), 0);
+    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+    t.fs.remove(user);
+    t.fs.remove(service);
+    c.arrange();
+    try {
+      switch_to_public(m, true, "en");
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const OperationError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error) << c.name;
+      std::vector<std::string> expected = {
+          "RustDesk service was stopped.", "RustDesk processes were terminated.",
+          "Public RustDesk servers were activated.", changed,
+          "Configuration newly written: " + service};
+      expected.insert(expected.end(), c.notes_after_switch.begin(), c.notes_after_switch.end());
+      EXPECT_EQ(e.notes(), join_lines(expected)) << c.name;
+    }
+    EXPECT_TRUE(t.proc.script.empty()) << c.name << ": RustDesk not started again";
+  }
+}
+
+TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
   script_stop();
   script_start();
+  const auto failing = [](const std::string&) -> std::string { throw std::bad_alloc(); };
   try {
-    switch_to_public(m, true, "en");
+    run_stopped(m, true, "en", [&](std::vector<std::string>& notes) {
+      notes.push_back("before");
+      write_all_configs(m, failing, "en", notes);
+    });
     FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "device not ready");
+  } catch (const OperationError& e) {
+    EXPECT_EQ(e.notes().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << e.notes();
   }
-  EXPECT_TRUE(t.proc.script.empty());  // stopped, then started again
+  EXPECT_TRUE(t.proc.script.empty());
 }
 
 TEST_F(Switching, AFailedStopWritesNothing) {

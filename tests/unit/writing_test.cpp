@@ -216,23 +216,29 @@ TEST_F(Writing, ATransformThatRefusesAFileIsThatFilesNote) {
   EXPECT_EQ(t.read(user), "options.key = 'x'\n");
 }
 
-TEST_F(Writing, AnyOtherErrorEndsTheOperationAfterTheFirstBackup) {
+TEST_F(Writing, AnyOtherErrorEndsTheOperationBeforeAnythingIsWritten) {
   t.write(user, "old\n");
+  std::vector<std::string> notes;
   EXPECT_THROW(write_all_configs(
                    m, [](const std::string&) -> std::string { throw Error("missing server"); },
-                   "en"),
+                   "en", notes),
                Error);
   EXPECT_EQ(t.read(user), "old\n");
-  EXPECT_EQ(t.read(backup_of(user)), "old\n");
+  // The new text comes before the backup: nothing to back up for a refusal.
+  EXPECT_FALSE(t.exists(backup_dir(t.env)));
   EXPECT_FALSE(t.exists(service));
 }
 
-TEST_F(Writing, AFailingExistenceTestOfAnOptionalCandidateEndsTheOperation) {
+TEST_F(Writing, AFailingExistenceTestIsThatFilesNoteAndTheOthersGoOn) {
+  // As for the system profile's copy without administrator rights.
   t.fs.fail("exists", program_data, "access denied");
-  EXPECT_THROW(write_all_configs(m, mark, "en"), IoError);
-  // What was written before stays written.
+  t.fs.fail("exists", service, "device not ready");
+  const auto notes = write_all_configs(m, mark, "en");
+  EXPECT_EQ(notes, (std::vector<std::string>{
+                       en(Msg::created) + ": " + user,
+                       en(Msg::change_failed) + ": " + service + " (device not ready)",
+                       en(Msg::change_failed) + ": " + program_data + " (access denied)"}));
   EXPECT_TRUE(t.exists(user));
-  EXPECT_TRUE(t.exists(service));
 }
 
 }  // namespace

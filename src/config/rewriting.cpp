@@ -76,9 +76,20 @@ bool contains(const std::vector<std::string>& set, std::string_view item) {
 // `[ options ]` are that table; `[ Options ]` is another one (TOML names are
 // case-sensitive, and RustDesk never reads it), and so is `[[options]]`.
 bool is_options_header(std::string_view line) {
-  if (!is_header_line(line) || table_header_name(line) != "options") return false;
-  const std::string t = trim(line);
-  return trim(std::string_view(t).substr(1, t.find(']') - 1)) == "options";
+  if (!is_header_line(line)) return false;
+  const auto header = toml_header(line);
+  return header && !header->array && header->path == std::vector<std::string>{"options"};
+}
+
+// The table a header line opens, for finding server keys: the TOML name
+// (`["options"]` is `options`), lower-cased like the reading grammar, which
+// also removes server keys below `[Options]` that RustDesk never reads.
+std::string table_of_header(std::string_view line) {
+  const auto header = toml_header(line);
+  if (!header || header->array) return *table_header_name(line);
+  std::string name;
+  for (const auto& part : header->path) name += (name.empty() ? "" : ".") + part;
+  return ascii_lower(name);
 }
 
 // The key a line sets, if it is a plain key that could be a server key: the
@@ -155,10 +166,14 @@ Lines stripped(std::string_view text) {
     if (start) {
       dropping = false;
       if (is_header_line(line)) {
-        table = *table_header_name(line);
+        table = table_of_header(line);
       } else if (auto key = removable_key(line)) {
         dropping = (table.empty() && contains(SERVER_TOP_KEYS, *key)) ||
                    (table == "options" && contains(SERVER_OPTION_KEYS, *key));
+      } else if (auto path = toml_key_path(line); path && table.empty()) {
+        // `options.key = ...` at the top level is the same option.
+        dropping = path->size() == 2 && (*path)[0] == "options" &&
+                   contains(SERVER_OPTION_KEYS, (*path)[1]);
       }
     }
     scanner.feed(line);
@@ -272,39 +287,44 @@ std::vector<std::string> ensure_options(const std::vector<std::string>& lines) {
   return out;
 }
 
+Entries custom_top_entries(const Profile& profile) {
+  const Profile p = profile.trimmed();
+  Entries e{{"rendezvous_server", p.rendezvous}};
+  if (!p.relay.empty()) e.emplace_back("relay_server", p.relay);
+  if (!p.api.empty()) e.emplace_back("api_server", p.api);
+  return e;
+}
+
+Entries custom_option_entries(const Profile& profile) {
+  const Profile p = profile.trimmed();
+  Entries e{{"custom-rendezvous-server", option_host(p.rendezvous, "21116")}};
+  if (!p.relay.empty()) {
+    // RustDesk reads relay-server; custom-relay-server stays for files that
+    // older versions of this tool wrote.
+    const std::string host = option_host(p.relay, "21117");
+    e.emplace_back("custom-relay-server", host);
+    e.emplace_back("relay-server", host);
+  }
+  if (!p.api.empty()) {
+    e.emplace_back("custom-api-server", p.api);
+    e.emplace_back("api-server", p.api);
+  }
+  if (!p.key.empty()) e.emplace_back("key", p.key);
+  return e;
+}
+
 std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
                                           std::string_view language) {
   const Profile p = profile.trimmed();
   require_rendezvous(p, language);
-  const std::string &rendezvous = p.rendezvous, &relay = p.relay, &api = p.api, &key = p.key;
-
-  std::vector<std::string> top_keys{"rendezvous_server"};
-  std::vector<std::string> top_lines{key_line("rendezvous_server", rendezvous)};
-  std::vector<std::string> option_keys{"custom-rendezvous-server"};
-  std::vector<std::string> option_lines{
-      key_line("custom-rendezvous-server", option_host(rendezvous, "21116"))};
-  if (!relay.empty()) {
-    top_keys.push_back("relay_server");
-    top_lines.push_back(key_line("relay_server", relay));
-    // RustDesk reads relay-server; custom-relay-server stays for files that
-    // older versions of this tool wrote.
-    const std::string host = option_host(relay, "21117");
-    for (const char* k : {"custom-relay-server", "relay-server"}) {
-      option_keys.push_back(k);
-      option_lines.push_back(key_line(k, host));
-    }
+  std::vector<std::string> top_keys, top_lines, option_keys, option_lines;
+  for (const auto& [k, v] : custom_top_entries(p)) {
+    top_keys.push_back(k);
+    top_lines.push_back(key_line(k, v));
   }
-  if (!api.empty()) {
-    top_keys.push_back("api_server");
-    top_lines.push_back(key_line("api_server", api));
-    for (const char* k : {"custom-api-server", "api-server"}) {
-      option_keys.push_back(k);
-      option_lines.push_back(key_line(k, api));
-    }
-  }
-  if (!key.empty()) {
-    option_keys.push_back("key");
-    option_lines.push_back(key_line("key", key));
+  for (const auto& [k, v] : custom_option_entries(p)) {
+    option_keys.push_back(k);
+    option_lines.push_back(key_line(k, v));
   }
 
   const Lines lines = stripped(text);

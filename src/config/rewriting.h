@@ -9,6 +9,7 @@
 // form, is refused).
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/errors.h"
@@ -27,6 +28,12 @@ class UneditableOptionsError : public IoError {
 };
 
 std::string toml_quote(std::string_view value);
+
+// The keys and values the own-server form writes, in the order written: at
+// the top level, and in the options table.
+using Entries = std::vector<std::pair<std::string, std::string>>;
+Entries custom_top_entries(const Profile& profile);
+Entries custom_option_entries(const Profile& profile);
 // default_port: 21116 for the rendezvous value, 21117 for the relay value.
 // The port goes only when it is that default; "://" or several colons keep
 // the whole value.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/text.h"
-#include "config/rewriting.h"
+#include "config/verify.h"
 #include "config/writing.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
@@ -29,16 +29,13 @@ std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
   require_rendezvous(profile, language);
   return switch_with(
       m,
-      [&profile, language](const std::string& old) {
-        return insert_custom_server_settings(old, profile, language);
-      },
+      custom_transform(profile, language),
       Msg::custom_done, restart, language);
 }
 
 std::string switch_to_public(Machine& m, bool restart, std::string_view language) {
   return switch_with(
-      m, [](const std::string& old) { return public_server_config(old); }, Msg::public_done, restart,
-      language);
+      m, public_transform(language), Msg::public_done, restart, language);
 }
 
 }  // namespace zw

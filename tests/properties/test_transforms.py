@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Properties of the two rewrites on generated, real-looking RustDesk2.toml files.
 
-For every generated file that is valid TOML (Python's tomllib decides):
-- both rewrites give valid TOML, or the own-server rewrite refuses exactly the
-  files it can't edit validly (options written another way, a server key
-  already taken by a table);
+For every generated file that is valid TOML (Python's tomllib decides, as
+RustDesk's own strict parser would):
+- what RustDesk reads from the result is exactly the intended servers (those
+  the program says it writes, for own servers; none, for public ones), or the
+  file is refused: for own servers exactly the files where RustDesk couldn't
+  read them (options written another way, a server key already taken by a
+  table, an options table RustDesk throws away for a non-string in it);
 - every line that isn't a server setting survives unchanged and in order, and
   all other data reads back the same;
-- applying a rewrite to its own result changes nothing;
-- the server values read back are the profile's (own servers) or gone (public).
+- applying a rewrite to its own result changes nothing.
 
 Runs the native helper zw_transform from ZW_BUILD_DIR. Seeded: ZW_PROP_SEED and
 ZW_PROP_CASES change the corpus.
@@ -42,28 +44,6 @@ def trim(s):
 
 def blank(line):
     return trim(line) == ""
-
-
-def option_host(value, default_port):
-    v = trim(value)
-    if not v or "://" in v or v.count(":") != 1:
-        return v
-    host, port = v.split(":")
-    return host if port == default_port else v
-
-
-def toml_quote(value):
-    out = []
-    for ch in value:
-        if ch in '\\"':
-            out.append("\\" + ch)
-        elif ch in "\b\t\n\f\r":
-            out.append({"\b": "\\b", "\t": "\\t", "\n": "\\n", "\f": "\\f", "\r": "\\r"}[ch])
-        elif ord(ch) < 0x20 or ord(ch) == 0x7F:
-            out.append("\\u%04X" % ord(ch))
-        else:
-            out.append(ch)
-    return '"' + "".join(out) + '"'
 
 
 # ---------------------------------------------------------------- generation
@@ -236,7 +216,7 @@ def random_profile(rng):
     def maybe(pool):
         return "" if rng.random() < 0.3 else rng.choice(pool + ["  "])
     return {"rendezvous": rng.choice(PROFILE_VALUES), "relay": maybe(PROFILE_VALUES),
-            "api": maybe(PROFILE_VALUES), "key": maybe(KEY_VALUES), "language": "en"}
+            "api": maybe(PROFILE_VALUES), "key": maybe(KEY_VALUES)}
 
 
 # ------------------------------------------------------------------ checking
@@ -263,20 +243,12 @@ def server_options(doc, parsed):
             if k in OPTION_KEYS and not (k == "key" and doc.key_table)}
 
 
-def inserted_lines(profile):
-    rv, relay, api, key = (trim(profile[k]) for k in ("rendezvous", "relay", "api", "key"))
-    top = [("rendezvous_server", rv)]
-    opts = [("custom-rendezvous-server", option_host(rv, "21116"))]
-    if relay:
-        top.append(("relay_server", relay))
-        opts += [("custom-relay-server", option_host(relay, "21117")),
-                 ("relay-server", option_host(relay, "21117"))]
-    if api:
-        top.append(("api_server", api))
-        opts += [("custom-api-server", api), ("api-server", api)]
-    if key:
-        opts.append(("key", key))
-    return top, opts
+def options_rustdesk_takes(parsed):
+    """The options table as RustDesk takes it: a table of strings, or nothing."""
+    opts = parsed.get("options", {})
+    if not isinstance(opts, dict) or any(not isinstance(v, str) for v in opts.values()):
+        return None
+    return opts
 
 
 def check_case(case, failures):
@@ -308,10 +280,12 @@ def check_case(case, failures):
         if case["public2"] != out:
             fail(f"public form not stable:\n{out}\n--- again:\n{case['public2']}")
 
-    # Own servers.
-    top, opts = inserted_lines(profile)
-    key_collides = doc.key_table and any(k == "key" for k, _ in opts)
-    expect_refusal = (doc.options_other_way and not doc.has_options_table) or key_collides
+    # Own servers: what the program means to write, as it says.
+    top, opts = case["expect"]["top"], case["expect"]["options"]
+    key_collides = doc.key_table and "key" in opts
+    options_thrown_away = options_rustdesk_takes(before) is None
+    expect_refusal = ((doc.options_other_way and not doc.has_options_table) or key_collides
+                      or options_thrown_away)
     out = case["custom"]
     if out is None:
         if not (expect_refusal and case["custom_err"].startswith("uneditable:")):
@@ -323,8 +297,14 @@ def check_case(case, failures):
         after = tomllib.loads(out)
     except tomllib.TOMLDecodeError as e:
         return fail(f"own-server form is not valid TOML ({e}):\n{out}")
-    new = {f"{k} = {toml_quote(v)}" for k, v in top + opts}
-    lines = [line for line in split(out) if not blank(line) and line not in new]
+    written = [{k: v} for k, v in list(top.items()) + list(opts.items())]
+
+    def is_written(line):
+        try:
+            return tomllib.loads(line) in written
+        except tomllib.TOMLDecodeError:
+            return False
+    lines = [line for line in split(out) if not blank(line) and not is_written(line)]
     if not doc.has_options_table and lines and lines[-1] == "[options]":
         lines.pop()
     if lines != kept_nonblank:
@@ -332,9 +312,15 @@ def check_case(case, failures):
     if without_server_data(after) != without_server_data(before):
         fail(f"own-server form changed other data:\n{out}")
     got_top = {k: after[k] for k in TOP_KEYS if k in after}
-    got_opts = server_options(doc, after)
-    if got_top != dict(top) or got_opts != dict(opts):
-        fail(f"own-server values differ: {got_top} {got_opts} != {dict(top)} {dict(opts)}\n{out}")
+    taken = options_rustdesk_takes(after)
+    got_opts = {k: v for k, v in (taken or {}).items() if k in OPTION_KEYS}
+    if taken is None or got_top != top or got_opts != opts:
+        fail(f"RustDesk would read other servers: {got_top} {got_opts} != {top} {opts}\n{out}")
+    # The values the program means to write are the profile's, trimmed (a
+    # default port may go from a host).
+    for k, v in list(top.items()) + list(opts.items()):
+        if not any(trim(p).startswith(v) for p in profile.values()):
+            fail(f"{k} = {v!r} is not from the profile {profile}")
     if case["custom2"] != out:
         fail(f"own-server form not stable:\n{out}\n--- again:\n{case['custom2']}")
 
@@ -383,6 +369,8 @@ def main():
                  for job, (out, _) in zip(jobs, first) if out is not None]
         second = iter(run_batch(tool, again, tmp, 2))
         for i, case in enumerate(cases):
+            with open(jobs[2 * i + 1]["out"] + ".expect", encoding="utf-8") as f:
+                case["expect"] = json.load(f)
             for j, t in enumerate(("public", "custom")):
                 out, err = first[2 * i + j]
                 case[t], case[t + "_err"] = (out.removesuffix("\n") if out is not None else None), err

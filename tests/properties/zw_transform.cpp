@@ -1,5 +1,6 @@
-// Applies one of the two rewrites to files, as the program reads them (byte-
-// order mark dropped, invalid UTF-8 replaced), for the property tests.
+// Applies one of the two rewrites to files as a switch does (byte-order mark
+// dropped, invalid UTF-8 replaced, the result checked the way RustDesk reads
+// it), for the property tests.
 //
 //   zw_transform public FILE
 //   zw_transform custom FILE RENDEZVOUS [RELAY [API [KEY]]]
@@ -7,7 +8,9 @@
 //   zw_transform --batch JOBS.json
 //     JOBS.json is a list of {"in", "out", "transform", "profile"}; each
 //     result goes to "out" (text and one LF), or a refusal or error to
-//     "out" + ".err" as "uneditable: ..." or "error: ...".
+//     "out" + ".err" as "uneditable: ..." or "error: ...". For "custom" the
+//     entries it means to write go to "out" + ".expect" as
+//     {"top": {key: value}, "options": {key: value}}.
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -17,6 +20,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/rewriting.h"
+#include "config/verify.h"
 
 namespace {
 
@@ -33,9 +37,9 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 std::string apply(const std::string& transform, const std::string& path, const zw::Profile& p) {
-  const std::string text = zw::decode_utf8_lossy(zw::strip_bom(read_file(path)));
-  if (transform == "public") return zw::public_server_config(text);
-  if (transform == "custom") return zw::insert_custom_server_settings(text, p, "en");
+  const std::string text = zw::lf_line_ends(zw::decode_utf8_lossy(zw::strip_bom(read_file(path))));
+  if (transform == "public") return zw::public_transform("en")(text);
+  if (transform == "custom") return zw::custom_transform(p, "en")(text);
   throw std::runtime_error("unknown transform " + transform);
 }
 
@@ -47,6 +51,13 @@ int batch(const std::string& jobs_path) {
     if (job.contains("profile"))
       for (const auto& f : zw::PROFILE_FIELDS)
         if (job.at("profile").contains(f.name)) profile.*f.member = job.at("profile").at(f.name);
+    if (job.at("transform") == "custom") {
+      nlohmann::json expect = {{"top", nlohmann::json::object()}, {"options", nlohmann::json::object()}};
+      for (const auto& [k, v] : zw::custom_top_entries(profile)) expect["top"][k] = zw::decode_utf8_lossy(v);
+      for (const auto& [k, v] : zw::custom_option_entries(profile))
+        expect["options"][k] = zw::decode_utf8_lossy(v);
+      write_file(out + ".expect", expect.dump());
+    }
     try {
       write_file(out, apply(job.at("transform"), job.at("in"), profile) + "\n");
     } catch (const zw::UneditableOptionsError& e) {

@@ -148,10 +148,9 @@ TEST(Rewriting, EveryFormOfTheOptionsHeaderIsTheOneTable) {
 
 TEST(Rewriting, RefusesWhatItCannotEditValidly) {
   const char* refused[] = {
-      "options.key = 'x'\n",
+      "options.other = 'x'\n",
       "options = { key = 'x' }\n",
       "\"options\" . 'x' = 1\n",
-      "[\"options\"]\nx = 1\n",
       "[[options]]\nx = 1\n",
       "[options.custom-rendezvous-server]\nx = 1\n",
       "rendezvous_server.x = 1\n",
@@ -176,7 +175,22 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
       "[options]\na = '''\nnever closed\n",
   };
   for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h"), "en"));
-  EXPECT_EQ(public_server_config("options.key = 'x'\nrendezvous_server = 'y'"), "options.key = 'x'");
+}
+
+// RustDesk reads `["options"]` and dotted `options.` keys as its options
+// table, so they are where its servers are found and written.
+TEST(Rewriting, QuotedOptionsHeaderAndDottedServerKeys) {
+  EXPECT_EQ(insert_custom_server_settings("[\"options\"]\nkey = 'old'\nx = '1'\n",
+                                          profile("h", "", "", "k"), "en"),
+            "rendezvous_server = \"h\"\n\n[\"options\"]\ncustom-rendezvous-server = \"h\"\n"
+            "key = \"k\"\nx = '1'");
+  EXPECT_EQ(insert_custom_server_settings("options.key = 'x'\noptions.relay-server = 'r'\n",
+                                          profile("h"), "en"),
+            "rendezvous_server = \"h\"\n\n[options]\ncustom-rendezvous-server = \"h\"");
+  EXPECT_EQ(public_server_config("options.key = 'x'\nrendezvous_server = 'y'\nother = 1"),
+            "other = 1");
+  EXPECT_EQ(public_server_config("[ \"options\" ] # note\ncustom-rendezvous-server = 'h'\na = 'b'"),
+            "[ \"options\" ] # note\na = 'b'");
 }
 
 TEST(Rewriting, ValuesSpanningLinesAreData) {

@@ -1,0 +1,25 @@
+#pragma once
+// The check before a configuration is written: the new text is read the way
+// RustDesk reads it, and unless RustDesk would take exactly the intended
+// servers from it, the file is not written.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "common/profile.h"
+
+namespace zw {
+
+// Throw UneditableOptionsError (a per-file failure: the file stays as it is)
+// with the reason in `language`.
+void verify_custom_result(std::string_view old_text, std::string_view new_text,
+                          const Profile& profile, std::string_view language);
+void verify_public_result(std::string_view old_text, std::string_view new_text,
+                          std::string_view language);
+
+// The two rewrites as a switch applies them: transform, then verify.
+using CheckedTransform = std::function<std::string(const std::string& old_text)>;
+CheckedTransform custom_transform(const Profile& profile, std::string_view language);
+CheckedTransform public_transform(std::string_view language);
+
+}  // namespace zw

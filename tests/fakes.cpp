@@ -32,6 +32,8 @@ TestMachine::TestMachine() {
   env.vars["SystemRoot"] = root / "Windows";
   env.vars["ProgramData"] = root / "ProgramData";
   env.vars["ProgramFiles"] = root / "Program Files";
+  // As on Windows: only administrators may change what lies in Program Files.
+  fs.admin_only_folders.insert(file("Program Files/RustDesk"));
 }
 
 std::string TestMachine::file(std::string_view relative) const {

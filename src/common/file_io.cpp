@@ -33,25 +33,73 @@ void remove_quietly(FileSystem& fs, const std::string& path) {
 
 }  // namespace
 
-void write_file_atomically(FileSystem& fs, const std::string& path, const std::string& bytes) {
-  // The temporary file lives next to the target so the final step is a rename
-  // within one folder (one volume), which the platform can do in one step.
-  std::string tmp;
-  for (int attempt = 0;; ++attempt) {
-    if (attempt == 100) throw IoError("no free name for a temporary file next to " + path);
-    tmp = temporary_name_for(path);
+// A complete temporary file next to `path` (same folder, so the final step
+// is a rename within one volume, which the platform does in one step).
+std::string write_temporary_file(FileSystem& fs, const std::string& path,
+                                 const std::string& bytes) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string tmp = temporary_name_for(path);
     try {
-      if (fs.create_new(tmp, bytes)) break;
+      if (fs.create_new(tmp, bytes)) return tmp;
     } catch (const Error&) {
       remove_quietly(fs, tmp);
       throw;
     }
   }
+  throw IoError("no free name for a temporary file next to " + path);
+}
+
+// A name temporary_name_for made: "." name ".zw-" digits ".tmp".
+bool is_our_temporary_name(std::string_view name) {
+  constexpr std::string_view tail = ".tmp", mark = ".zw-";
+  if (name.size() < 1 + mark.size() + 1 + tail.size() || name[0] != '.' ||
+      name.substr(name.size() - tail.size()) != tail)
+    return false;
+  const std::string_view rest = name.substr(0, name.size() - tail.size());
+  const size_t at = rest.rfind(mark);
+  if (at == std::string_view::npos || at == 0 || at + mark.size() == rest.size()) return false;
+  for (const char c : rest.substr(at + mark.size()))
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+void write_file_atomically(FileSystem& fs, const std::string& path, const std::string& bytes) {
+  const std::string tmp = write_temporary_file(fs, path, bytes);
   try {
     fs.replace(tmp, path);
   } catch (const Error&) {
     remove_quietly(fs, tmp);
     throw;
+  }
+}
+
+std::optional<std::string> write_new_file_atomically(FileSystem& fs,
+                                                     const std::vector<std::string>& names,
+                                                     const std::string& bytes) {
+  if (names.empty()) return std::nullopt;
+  const std::string tmp = write_temporary_file(fs, names.front(), bytes);
+  try {
+    for (const auto& name : names)
+      if (fs.move_new(tmp, name)) return name;
+  } catch (const Error&) {
+    remove_quietly(fs, tmp);
+    throw;
+  }
+  remove_quietly(fs, tmp);
+  return std::nullopt;
+}
+
+void remove_stale_temporary_files(FileSystem& fs, const std::string& folder) {
+  // A run killed between writing its temporary file and the rename leaves
+  // the file behind. An hour is far beyond any run's length, so a younger one
+  // may belong to a run going on now.
+  constexpr double STALE_SECONDS = 3600;
+  try {
+    for (const auto& entry : fs.list(folder))
+      if (!entry.is_dir && entry.age_seconds > STALE_SECONDS && is_our_temporary_name(entry.name))
+        remove_quietly(fs, path_join(folder, entry.name));
+  } catch (const Error&) {
+    // Tidying up is no reason to fail what the caller is doing.
   }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Reading and writing configuration files.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -14,6 +16,18 @@ std::string read_text_lossy(FileSystem& fs, const std::string& path);
 // target with it. On failure the target is untouched and the temporary file is
 // gone. Throws IoError.
 void write_file_atomically(FileSystem& fs, const std::string& path, const std::string& bytes);
+
+// Writes bytes under the first of `names` that doesn't exist yet, as one step
+// (a temporary file, then a rename that never replaces anything), so a killed
+// run never leaves a half-written file under a final name. Nothing when every
+// name is taken. Throws IoError.
+std::optional<std::string> write_new_file_atomically(FileSystem& fs,
+                                                     const std::vector<std::string>& names,
+                                                     const std::string& bytes);
+
+// Removes the temporary files this program left in `folder` more than an
+// hour ago (a run killed half-way); nothing else. Failures are ignored.
+void remove_stale_temporary_files(FileSystem& fs, const std::string& folder);
 
 // The on-disk form of a configuration text: trailing white space removed,
 // exactly one line end, every LF as CR LF.

@@ -79,11 +79,16 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
   const std::string dir = backup_dir(m.env);
   m.fs.create_dirs(dir);
   const std::string base = path_join(dir, backup_file_name(cfg, m.clock.local_time()));
+  remove_stale_temporary_files(m.fs, dir);
   // An existing backup may be the only copy of an older content: never write
-  // over it. Creating exclusively also keeps two runs from sharing a name.
-  for (int n = 1; n <= MAX_BACKUPS_PER_SECOND; ++n) {
-    const std::string name = n == 1 ? base + ".bak" : base + "-" + std::to_string(n) + ".bak";
-    if (m.fs.create_new(name, bytes)) return name;
+  // over it. Taking a name only by a rename that can't replace also keeps two
+  // runs from sharing one, and a killed run from leaving a cut-off backup.
+  constexpr int BATCH = 100;
+  for (int first = 1; first <= MAX_BACKUPS_PER_SECOND; first += BATCH) {
+    std::vector<std::string> names;
+    for (int n = first; n < first + BATCH; ++n)
+      names.push_back(n == 1 ? base + ".bak" : base + "-" + std::to_string(n) + ".bak");
+    if (auto name = write_new_file_atomically(m.fs, names, bytes)) return *name;
   }
   throw IoError("no free backup name for " + base + ".bak");
 }
@@ -110,6 +115,7 @@ std::string write_one(Machine& m, const std::string& cfg, bool exists, const Tra
   std::optional<std::string> backup;
   if (exists) backup = make_backup_of(m, cfg, bytes);
   m.fs.create_dirs(parent_path(cfg));
+  remove_stale_temporary_files(m.fs, parent_path(cfg));
   write_file_atomically(m.fs, cfg, config_file_bytes(new_text));
   if (!backup) return file_note(Msg::created, cfg, language);
   return file_note(Msg::changed, cfg, language) + " (" + tr(Msg::backup, language) + ": " +

@@ -1,8 +1,10 @@
 #include "runtime/service.h"
 
 #include "common/errors.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "env/locations.h"
+#include "env/settings.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -13,6 +15,7 @@ constexpr double CONTROL_TIMEOUT = 20;
 constexpr double STATE_WAIT = 20;
 constexpr double POLL_PAUSE = 0.5;
 constexpr double PAUSE_AFTER_KILL = 1.5;
+constexpr double LOCK_WAIT = 30;
 // sc.exe's exit statuses (and the numbers in its messages) for "not running"
 // on stop and "already running" on start: both mean the wish is fulfilled.
 constexpr int ERROR_SERVICE_NOT_ACTIVE = 1062;
@@ -170,12 +173,27 @@ void start_rustdesk_runtime(Machine& m, std::string_view language,
   drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, Msg::service_already_running,
                     Msg::service_started, Msg::service_start_pending, Msg::service_start_failed},
                 language, notes);
-  if (const auto exe = find_rustdesk_exe(m)) {
-    m.proc.start_detached(*exe);
-    notes.push_back(tr(Msg::gui_started, language) + ": " + *exe);
-  } else {
+  const auto exe = find_rustdesk_exe(m);
+  if (!exe) {
     notes.push_back(tr(Msg::exe_not_found, language));
+    return;
   }
+  // RustDesk's window belongs to the desktop user. Started from this
+  // elevated process it would run with administrator rights, and a program
+  // in a folder its user can write (a per-user installation) is anybody's
+  // to replace; so there the desktop shell starts it with the user's own
+  // rights, and failing that it is not started at all.
+  if (!is_admin(m) || m.fs.only_admins_can_write(parent_path(*exe))) {
+    m.proc.start_detached(*exe);
+  } else {
+    try {
+      m.proc.start_as_desktop_user(*exe);
+    } catch (const Error& e) {
+      notes.push_back(tr(Msg::gui_not_started, language) + ": " + *exe + " (" + e.what() + ")");
+      return;
+    }
+  }
+  notes.push_back(tr(Msg::gui_started, language) + ": " + *exe);
 }
 
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
@@ -192,6 +210,10 @@ std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view lan
 
 std::string run_stopped(Machine& m, bool restart, std::string_view language,
                         const std::function<void(std::vector<std::string>&)>& work) {
+  // One switch or restart at a time on this machine: two at once could leave
+  // the user's copy on one server and the service's on another.
+  const auto lock = m.lock.acquire(LOCK_WAIT);
+  if (!lock) throw Error(tr(Msg::machine_busy, language));
   std::vector<std::string> notes;
   bool stopping = false;  // once a stop or taskkill was asked for
   try {

@@ -128,6 +128,11 @@ constexpr Entry ENTRIES[] = {
     {Msg::processes_not_killed, "RustDesk-Prozesse konnten nicht sicher beendet werden",
      "RustDesk processes could not be ended for certain"},
     {Msg::gui_not_started, "RustDesk-GUI wurde nicht gestartet", "RustDesk GUI was not started"},
+    {Msg::machine_busy,
+     "Auf diesem Rechner läuft gerade eine andere Umschaltung oder ein Neustart von RustDesk; "
+     "nach 30 Sekunden Warten wurde nichts geändert.",
+     "Another switch or restart of RustDesk is running on this machine; after waiting 30 "
+     "seconds, nothing was changed."},
     // Window state
     {Msg::busy, "Bitte warten, RustDesk wird bearbeitet …", "Please wait, working on RustDesk …"},
     {Msg::close_while_busy,

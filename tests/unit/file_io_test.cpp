@@ -77,5 +77,40 @@ TEST(FileIo, ConfigFileBytesEndInOneCrLf) {
   for (const auto& c : cases) EXPECT_EQ(config_file_bytes(c.in), c.out) << c.in;
 }
 
+TEST(FileIo, ANewFileTakesTheFirstFreeNameInOneStep) {
+  TestMachine t;
+  const std::string a = t.file("b/x.bak"), b = t.file("b/x-2.bak"), c = t.file("b/x-3.bak");
+  t.write(a, "older");
+  EXPECT_EQ(write_new_file_atomically(t.fs, {a, b, c}, "new"), b);
+  EXPECT_EQ(t.read(a), "older");
+  EXPECT_EQ(t.read(b), "new");
+  EXPECT_EQ(write_new_file_atomically(t.fs, {a, b}, "more"), std::nullopt);
+  EXPECT_EQ(folder_entries(t.file("b")), (std::vector<std::string>{"x-2.bak", "x.bak"}));
+
+  // A failing rename leaves neither the final name nor the temporary file.
+  t.fs.fail("move_new", "x-3.bak", "disk gone");
+  EXPECT_THROW(write_new_file_atomically(t.fs, {c}, "new"), IoError);
+  EXPECT_EQ(folder_entries(t.file("b")), (std::vector<std::string>{"x-2.bak", "x.bak"}));
+}
+
+TEST(FileIo, OnlyOurOwnStaleTemporaryFilesAreRemoved) {
+  TestMachine t;
+  const auto two_hours_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  const char* old_names[] = {".RustDesk2.toml.zw-123456.tmp", ".x.bak.zw-9.tmp",
+                             "RustDesk2.toml.zw-1.tmp", ".RustDesk2.toml.zw-12a.tmp",
+                             ".RustDesk2.toml.tmp", "RustDesk2.toml"};
+  for (const char* n : old_names) {
+    t.write(t.file(std::string("d/") + n), "x");
+    std::filesystem::last_write_time(t.file(std::string("d/") + n), two_hours_ago);
+  }
+  t.write(t.file("d/.young.zw-77.tmp"), "x");  // may belong to a run going on now
+  remove_stale_temporary_files(t.fs, t.file("d"));
+  EXPECT_EQ(folder_entries(t.file("d")),
+            (std::vector<std::string>{".RustDesk2.toml.tmp", ".RustDesk2.toml.zw-12a.tmp",
+                                      ".young.zw-77.tmp", "RustDesk2.toml",
+                                      "RustDesk2.toml.zw-1.tmp"}));
+  remove_stale_temporary_files(t.fs, t.file("missing"));  // nothing to tidy: no error
+}
+
 }  // namespace
 }  // namespace zw

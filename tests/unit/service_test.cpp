@@ -262,6 +262,61 @@ TEST_F(Service, MissingProgramsAndTimeOutsEndTheOperation) {
   EXPECT_THROW(stop_rustdesk_runtime(m, "en"), Error);
 }
 
+// An elevated run starts RustDesk's program directly only from a folder that
+// only administrators can change; otherwise the desktop shell starts it with
+// the signed-in user's rights, or it is not started at all.
+TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs) {
+  struct Case {
+    const char* name;
+    bool admin;
+    const char* where;
+    std::string desktop_error;
+    const char* how;  // "direct", "as user", "not started"
+  } cases[] = {
+      {"elevated, Program Files", true, "Program Files/RustDesk", "", "direct"},
+      {"elevated, per-user folder", true, "Local/RustDesk", "", "as user"},
+      {"elevated, per-user folder, no shell", true, "Local/RustDesk", "no desktop shell", "not started"},
+      {"not elevated, per-user folder", false, "Local/RustDesk", "", "direct"},
+  };
+  for (const auto& c : cases) {
+    TestMachine tm;
+    tm.rights.admin = c.admin;
+    tm.proc.desktop_error = c.desktop_error;
+    tm.proc.expect({tm.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060, NO_SERVICE_OUTPUT);
+    const std::string exe = tm.file(std::string(c.where) + "/rustdesk.exe");
+    tm.write(exe, "MZ");
+    const auto notes = start_rustdesk_runtime(tm.machine, "en");
+    const std::string how = c.how;
+    EXPECT_EQ(tm.proc.started, how == "direct" ? std::vector<std::string>{exe} : std::vector<std::string>{}) << c.name;
+    EXPECT_EQ(tm.proc.started_as_user.size(), how == "direct" ? 0u : 1u) << c.name;
+    EXPECT_EQ(notes.back(), how == "not started"
+                                ? en(Msg::gui_not_started) + ": " + exe + " (no desktop shell)"
+                                : en(Msg::gui_started) + ": " + exe)
+        << c.name;
+  }
+}
+
+TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
+  t.lock.busy = true;
+  try {
+    restart_rustdesk(m, "en");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), en(Msg::machine_busy));
+  }
+  EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_EQ(t.lock.timeouts, std::vector<double>{30});
+
+  // Free, it is held for the whole restart and let go after it.
+  t.lock.busy = false;
+  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
+  std::vector<int> held;
+  t.proc.on_run = [&] { held.push_back(t.lock.held); };
+  restart_rustdesk(m, "en");
+  EXPECT_EQ(held, (std::vector<int>{1, 1}));
+  EXPECT_EQ(t.lock.held, 0);
+}
+
 TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
   script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}, {"query", 0, state_output("STOPPED")}});
   t.proc.discard_error = "taskkill.exe did not finish within 20 seconds and was ended.";

@@ -70,6 +70,22 @@ TEST(BackupName, SafeNameAndStamp) {
   EXPECT_EQ(backup_stamp(t), "20260102-030405");
 }
 
+TEST(BackupName, ALongPathGivesAShortenedReadableNameThatStaysUnique) {
+  std::tm t{};
+  t.tm_year = 2026 - 1900;
+  t.tm_mday = 1;
+  const std::string deep = "C:\\Users\\ann\\" + std::string(200, 'x') + "\\";
+  const std::string a = deep + "one\\AppData\\Roaming\\RustDesk\\config\\RustDesk2.toml";
+  const std::string b = deep + "two\\AppData\\Roaming\\RustDesk\\config\\RustDesk2.toml";
+  const std::string name_a = backup_file_name(a, t), name_b = backup_file_name(b, t);
+  EXPECT_LE((name_a + "-10000.bak").size(), 255u);
+  EXPECT_EQ(name_a.rfind("C_Users_ann_xxx", 0), 0u) << name_a;
+  EXPECT_NE(name_a.find("_RustDesk_config_RustDesk2.toml.20260101-000000"), std::string::npos);
+  EXPECT_NE(name_a, name_b);
+  // Short paths keep the plain name.
+  EXPECT_EQ(backup_file_name("C:\\x\\RustDesk2.toml", t), "C_x_RustDesk2.toml.20260101-000000");
+}
+
 TEST_F(Writing, MissingUserAndServiceFilesAreCreatedWithTheirFolders) {
   std::vector<std::string> seen;
   const auto notes = write_all_configs(

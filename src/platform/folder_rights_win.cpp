@@ -3,7 +3,7 @@
 #include <aclapi.h>
 
 #include "common/path.h"
-#include "platform/wide_win.h"
+#include "platform/long_path_win.h"
 
 namespace zw {
 namespace {
@@ -110,7 +110,7 @@ bool folder_only_admins_can_write(const std::string& folder) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR sd = nullptr;
     const DWORD err = ::GetNamedSecurityInfoW(
-        widen(current).c_str(), SE_FILE_OBJECT,
+        api_path(current).c_str(), SE_FILE_OBJECT,
         OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl, nullptr,
         &sd);
     if (err != ERROR_SUCCESS) return false;

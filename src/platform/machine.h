@@ -116,7 +116,9 @@ class MachineLock {
  public:
   virtual ~MachineLock() = default;
   // Takes the machine-wide lock that a switch or restart holds, waiting up to
-  // timeout_seconds; nullptr when another run held it all that time.
+  // timeout_seconds; nullptr when another run held it all that time. Let the
+  // holder go on the thread that took it: a Windows mutex belongs to a thread
+  // (and lets that thread in again at once).
   virtual std::unique_ptr<LockHolder> acquire(double timeout_seconds) = 0;
 };
 

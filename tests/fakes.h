@@ -3,6 +3,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -26,8 +27,10 @@ class FakeEnv : public Env {
 
 // Passes every call to a real file system, but fails the calls you name.
 // A rule matches an operation ("exists", "read", "create_dirs", "create_new",
-// "replace", "remove") and a path fragment (any path containing it; for
-// replace, the target path).
+// "replace", "remove", "list", "move_new") and a path fragment (any path
+// containing it; for replace and move_new, the target path).
+// only_admins_can_write answers from admin_only_folders instead, as real
+// temporary folders never belong to administrators alone.
 class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
@@ -36,6 +39,7 @@ class FaultyFileSystem : public FileSystem {
     rules_.push_back({op, path_part, message});
   }
   std::vector<std::string> calls;  // "op path" in order
+  std::set<std::string> admin_only_folders;
 
   bool exists(const std::string& p) override { check("exists", p); return inner_.exists(p); }
   std::string read(const std::string& p) override { check("read", p); return inner_.read(p); }
@@ -49,6 +53,17 @@ class FaultyFileSystem : public FileSystem {
     inner_.replace(from, to);
   }
   void remove(const std::string& p) override { check("remove", p); inner_.remove(p); }
+  std::vector<DirEntry> list(const std::string& p) override {
+    check("list", p);
+    return inner_.list(p);
+  }
+  bool move_new(const std::string& from, const std::string& to) override {
+    check("move_new", to);
+    return inner_.move_new(from, to);
+  }
+  bool only_admins_can_write(const std::string& folder) override {
+    return admin_only_folders.count(folder) > 0;
+  }
 
  private:
   struct Rule { std::string op, part, message; };
@@ -71,9 +86,11 @@ class ScriptedProcessRunner : public ProcessRunner {
   };
   std::deque<Step> script;
   std::vector<std::vector<std::string>> calls;       // run() and run_discarding_output()
-  std::vector<double> timeouts;                      // of run() calls, in order
+  std::vector<double> timeouts;                      // of both, in the order of calls
   std::vector<std::string> started;                  // start_detached()
+  std::vector<std::string> started_as_user;          // start_as_desktop_user()
   std::string discard_error;                         // when set, run_discarding_output throws
+  std::string desktop_error;                         // when set, start_as_desktop_user throws
   std::function<void()> on_run;                      // called at every run()
 
   void expect(std::vector<std::string> command, int exit_code, std::string out = "",
@@ -96,11 +113,16 @@ class ScriptedProcessRunner : public ProcessRunner {
     if (!step.error.empty()) throw Error(step.error);
     return step.result;
   }
-  void run_discarding_output(const std::vector<std::string>& command) override {
+  void run_discarding_output(const std::vector<std::string>& command, double timeout) override {
     calls.push_back(command);
+    timeouts.push_back(timeout);
     if (!discard_error.empty()) throw Error(discard_error);
   }
   void start_detached(const std::string& program) override { started.push_back(program); }
+  void start_as_desktop_user(const std::string& program) override {
+    started_as_user.push_back(program);
+    if (!desktop_error.empty()) throw Error(desktop_error);
+  }
   std::string system_program(const std::string& name) override {
     return path_join(path_join("SYS", "System32"), name);
   }
@@ -139,6 +161,30 @@ class FakeRights : public Rights {
   bool is_admin() override { return admin; }
 };
 
+// A lock that is free unless `busy`, and remembers how long each caller
+// was willing to wait.
+class FakeLock : public MachineLock {
+ public:
+  bool busy = false;
+  int held = 0;  // holders alive now
+  std::vector<double> timeouts;
+  std::unique_ptr<LockHolder> acquire(double timeout_seconds) override {
+    timeouts.push_back(timeout_seconds);
+    if (busy) return nullptr;
+    return std::make_unique<Holder>(held);
+  }
+
+ private:
+  class Holder : public LockHolder {
+   public:
+    explicit Holder(int& held) : held_(held) { ++held_; }
+    ~Holder() override { --held_; }
+
+   private:
+    int& held_;
+  };
+};
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
  public:
@@ -155,7 +201,7 @@ class TempDir {
 
 // A machine for one test: its own environment pointing into a temporary
 // folder, the real file system behind a fault injector, a scripted process
-// runner, a fake clock and settable rights.
+// runner, a fake clock, settable rights and a fake lock.
 struct TestMachine {
   TempDir root;
   FakeEnv env;
@@ -163,7 +209,8 @@ struct TestMachine {
   ScriptedProcessRunner proc;
   FakeClock clock;
   FakeRights rights;
-  Machine machine{env, fs, proc, clock, rights};
+  FakeLock lock;
+  Machine machine{env, fs, proc, clock, rights, lock};
 
   // Sets LOCALAPPDATA, APPDATA, SystemRoot, ProgramData and ProgramFiles to
   // folders below the temporary root (the folders themselves are not created).

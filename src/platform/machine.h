@@ -1,8 +1,9 @@
 #pragma once
 // The small interfaces through which the program touches the machine. Real
 // implementations live in *_win.cpp / *_posix.cpp; tests pass fakes
-// (tests/unit/fakes.h). Operations receive a Machine explicitly.
+// (tests/fakes.h). Operations receive a Machine explicitly.
 #include <ctime>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ class Env {
   // The variable's value, or nothing when it doesn't exist. (Callers treat an
   // empty value like a missing one where that matters.)
   virtual std::optional<std::string> get(const std::string& name) const = 0;
+};
+
+// One entry of a folder.
+struct DirEntry {
+  std::string name;
+  bool is_dir = false;
+  double age_seconds = 0;  // since its last write
 };
 
 // Every call throws IoError (with the system's description) on failure.
@@ -38,6 +46,15 @@ class FileSystem {
   virtual void replace(const std::string& from, const std::string& to) = 0;
   // Deletes a file; a missing file is fine.
   virtual void remove(const std::string& path) = 0;
+  // The entries of a folder, without "." and "..". A missing folder is an
+  // error too.
+  virtual std::vector<DirEntry> list(const std::string& dir) = 0;
+  // Moves the file `from` to `to`, which must not exist yet, in one step.
+  // Returns false, moving nothing, when `to` exists.
+  virtual bool move_new(const std::string& from, const std::string& to) = 0;
+  // Whether only administrators (and the system's own accounts) can create
+  // or change files in this folder. False when that can't be told.
+  virtual bool only_admins_can_write(const std::string& folder) = 0;
 };
 
 struct CommandResult {
@@ -54,11 +71,19 @@ class ProcessRunner {
   // program can't be started (not found) or runs past its limit; in the latter
   // case the program and its children are ended first.
   virtual CommandResult run(const std::vector<std::string>& command, double timeout_seconds) = 0;
-  // Runs a program to its end with its output discarded and no time limit.
-  // Throws Error when it can't be started; its exit status is not reported.
-  virtual void run_discarding_output(const std::vector<std::string>& command) = 0;
+  // Runs a program to its end with its output discarded, waiting at most
+  // timeout_seconds. Throws Error when it can't be started or runs past its
+  // limit (it and its children are ended first); its exit status is not
+  // reported.
+  virtual void run_discarding_output(const std::vector<std::string>& command,
+                                     double timeout_seconds) = 0;
   // Starts a program without waiting for it, its output discarded.
   virtual void start_detached(const std::string& program) = 0;
+  // Starts a program without waiting, with the rights of the user signed in
+  // at the desktop rather than this (possibly elevated) process's, by asking
+  // the desktop shell to start it. Throws Error when there is no desktop
+  // shell to ask.
+  virtual void start_as_desktop_user(const std::string& program) = 0;
   // The absolute path of a program in the system folder (sc.exe, taskkill.exe).
   // System programs are never looked up through the search path.
   virtual std::string system_program(const std::string& name) = 0;
@@ -81,12 +106,27 @@ class Rights {
   virtual bool is_admin() = 0;
 };
 
+// Releases its lock when destroyed.
+class LockHolder {
+ public:
+  virtual ~LockHolder() = default;
+};
+
+class MachineLock {
+ public:
+  virtual ~MachineLock() = default;
+  // Takes the machine-wide lock that a switch or restart holds, waiting up to
+  // timeout_seconds; nullptr when another run held it all that time.
+  virtual std::unique_ptr<LockHolder> acquire(double timeout_seconds) = 0;
+};
+
 struct Machine {
   Env& env;
   FileSystem& fs;
   ProcessRunner& proc;
   Clock& clock;
   Rights& rights;
+  MachineLock& lock;
 };
 
 // The real machine of this platform. Lives as long as the program.

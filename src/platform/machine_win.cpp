@@ -12,41 +12,15 @@
 #include "common/path.h"
 #include "platform/command_line.h"
 #include "platform/machine.h"
+#include "platform/desktop_start_win.h"
+#include "platform/folder_rights_win.h"
 #include "platform/wide_win.h"
+#include "platform/win_handles.h"
 
 namespace zw {
 namespace {
 
 IoError io_error(DWORD err) { return IoError(system_message(err)); }
-
-// Closes a handle when it goes out of scope. Null and INVALID_HANDLE_VALUE
-// are both "no handle", as different Win32 calls use either.
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  Handle(Handle&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
-  Handle& operator=(Handle&& o) noexcept {
-    if (this != &o) {
-      reset();
-      h_ = o.h_;
-      o.h_ = nullptr;
-    }
-    return *this;
-  }
-  HANDLE get() const { return h_; }
-  bool valid() const { return h_ != nullptr && h_ != INVALID_HANDLE_VALUE; }
-  void reset() {
-    if (valid()) ::CloseHandle(h_);
-    h_ = nullptr;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
 
 bool is_missing(DWORD err) {
   return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_DRIVE;
@@ -190,6 +164,76 @@ class WinFileSystem : public FileSystem {
     if (::DeleteFileW(widen(path).c_str())) return;
     const DWORD err = ::GetLastError();
     if (!is_missing(err)) throw io_error(err);
+  }
+
+  std::vector<DirEntry> list(const std::string& dir) override {
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern = widen(path_join(dir, "*"));
+    FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<DirEntry> entries;
+    if (!find.valid()) {
+      const DWORD err = ::GetLastError();
+      // Nothing matched: a folder without even "." and "..", as on some
+      // network drives. Anything else, a missing folder too, is an error.
+      const DWORD attrs = ::GetFileAttributesW(widen(dir).c_str());
+      if (err == ERROR_FILE_NOT_FOUND && attrs != INVALID_FILE_ATTRIBUTES &&
+          (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        return entries;
+      throw io_error(err);
+    }
+    FILETIME now_ft;
+    ::GetSystemTimeAsFileTime(&now_ft);
+    const ULONGLONG now = to_ticks(now_ft);
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      DirEntry e;
+      e.name = narrow(name);
+      e.is_dir = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      const ULONGLONG written = to_ticks(found.ftLastWriteTime);
+      // A time in the future (a clock set back) is no age at all.
+      e.age_seconds = now > written ? static_cast<double>(now - written) / 1e7 : 0.0;
+      entries.push_back(std::move(e));
+    } while (::FindNextFileW(find.get(), &found));
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_NO_MORE_FILES) throw io_error(err);
+    return entries;
+  }
+
+  bool move_new(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target,
+    // and without MOVEFILE_COPY_ALLOWED it is a rename, one step.
+    if (::MoveFileExW(widen(from).c_str(), widen(to).c_str(), MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+    throw io_error(err);
+  }
+
+  bool only_admins_can_write(const std::string& folder) override {
+    return folder_only_admins_can_write(folder);
+  }
+
+ private:
+  // FindFirstFileExW's handle is closed with FindClose, not CloseHandle.
+  class FindHandle {
+   public:
+    explicit FindHandle(HANDLE h) : h_(h) {}
+    ~FindHandle() {
+      if (valid()) ::FindClose(h_);
+    }
+    FindHandle(const FindHandle&) = delete;
+    FindHandle& operator=(const FindHandle&) = delete;
+    bool valid() const { return h_ != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return h_; }
+
+   private:
+    HANDLE h_;
+  };
+
+  static ULONGLONG to_ticks(const FILETIME& ft) {
+    return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
   }
 };
 
@@ -399,6 +443,40 @@ Handle make_kill_job() {
   return job;
 }
 
+// A program started inside such a job, so that ending the job ends whatever
+// it started as well.
+struct JobChild {
+  Handle job;
+  Started child;
+};
+
+JobChild start_in_job(const std::vector<std::string>& command, HANDLE in, HANDLE out,
+                      HANDLE err) {
+  JobChild c;
+  c.job = make_kill_job();
+  // Suspended until it is in the job, so no child of it escapes the job.
+  c.child = start_with_handles(command, in, out, err, CREATE_SUSPENDED);
+  if (c.job.valid() && !::AssignProcessToJobObject(c.job.get(), c.child.process.get()))
+    c.job.reset();
+  ::ResumeThread(c.child.thread.get());
+  c.child.thread.reset();
+  return c;
+}
+
+Error ended_past_limit(JobChild& c, const std::vector<std::string>& command,
+                       double timeout_seconds) {
+  if (c.job.valid()) ::TerminateJobObject(c.job.get(), 1);
+  else ::TerminateProcess(c.child.process.get(), 1);
+  ::WaitForSingleObject(c.child.process.get(), 5000);
+  return Error(command[0] + " did not finish within " + seconds_text(timeout_seconds) +
+               " seconds and was ended.");
+}
+
+ULONGLONG deadline_after(double timeout_seconds) {
+  const double ms = timeout_seconds > 0 ? timeout_seconds * 1000.0 : 0.0;
+  return ::GetTickCount64() + static_cast<ULONGLONG>(ms);
+}
+
 class WinProcessRunner : public ProcessRunner {
  public:
   CommandResult run(const std::vector<std::string>& command, double timeout_seconds) override {
@@ -406,13 +484,9 @@ class WinProcessRunner : public ProcessRunner {
     CapturePipe out_pipe = make_capture_pipe();
     CapturePipe err_pipe = make_capture_pipe();
     Handle nul_in = open_nul(GENERIC_READ);
-    Handle job = make_kill_job();
-    // Suspended until it is in the job, so no child of it escapes the job.
-    Started child = start_with_handles(command, nul_in.get(), out_pipe.write_end.get(),
-                                       err_pipe.write_end.get(), CREATE_SUSPENDED);
-    if (job.valid() && !::AssignProcessToJobObject(job.get(), child.process.get())) job.reset();
-    ::ResumeThread(child.thread.get());
-    child.thread.reset();
+    JobChild started =
+        start_in_job(command, nul_in.get(), out_pipe.write_end.get(), err_pipe.write_end.get());
+    const Handle& process = started.child.process;
     // Only the child holds the writing ends now; their closing is the end of
     // its output.
     out_pipe.write_end.reset();
@@ -427,15 +501,14 @@ class WinProcessRunner : public ProcessRunner {
     readers[1].sink = &result.err;
     for (auto& r : readers) r.pump();
 
-    const double limit_ms = timeout_seconds > 0 ? timeout_seconds * 1000.0 : 0.0;
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(limit_ms);
+    const ULONGLONG deadline = deadline_after(timeout_seconds);
     bool exited = false;
     bool timed_out = false;
     while (!exited || readers[0].open || readers[1].open) {
       HANDLE waits[3];
       StreamReader* owners[3] = {nullptr, nullptr, nullptr};
       DWORD count = 0;
-      if (!exited) waits[count++] = child.process.get();
+      if (!exited) waits[count++] = process.get();
       for (auto& r : readers) {
         if (r.open && r.pending) {
           owners[count] = &r;
@@ -463,26 +536,36 @@ class WinProcessRunner : public ProcessRunner {
     if (timed_out) {
       // The job also ends whatever the program started that still holds the
       // output open.
-      if (job.valid()) ::TerminateJobObject(job.get(), 1);
-      else ::TerminateProcess(child.process.get(), 1);
-      ::WaitForSingleObject(child.process.get(), 5000);
+      Error e = ended_past_limit(started, command, timeout_seconds);
       for (auto& r : readers) r.cancel();
-      throw Error(command[0] + " did not finish within " + seconds_text(timeout_seconds) +
-                  " seconds and was ended.");
+      throw e;
     }
     DWORD code = 0;
-    ::GetExitCodeProcess(child.process.get(), &code);
+    ::GetExitCodeProcess(process.get(), &code);
     result.exit_code = static_cast<int>(code);
     result.out = captured_text(result.out);
     result.err = captured_text(result.err);
     return result;
   }
 
-  void run_discarding_output(const std::vector<std::string>& command) override {
+  void run_discarding_output(const std::vector<std::string>& command,
+                             double timeout_seconds) override {
+    if (command.empty()) throw Error("no program to run");
     Handle nul_in = open_nul(GENERIC_READ);
     Handle nul_out = open_nul(GENERIC_WRITE);
-    Started child = start_with_handles(command, nul_in.get(), nul_out.get(), nul_out.get(), 0);
-    ::WaitForSingleObject(child.process.get(), INFINITE);
+    JobChild started = start_in_job(command, nul_in.get(), nul_out.get(), nul_out.get());
+    const ULONGLONG deadline = deadline_after(timeout_seconds);
+    for (;;) {
+      const ULONGLONG now = ::GetTickCount64();
+      const ULONGLONG left = deadline > now ? deadline - now : 0;
+      const DWORD w = ::WaitForSingleObject(started.child.process.get(),
+                                            static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1)));
+      if (w == WAIT_OBJECT_0) return;
+      if (w == WAIT_TIMEOUT && ::GetTickCount64() < deadline) continue;  // past 49 days
+      if (w != WAIT_TIMEOUT)
+        throw Error("waiting for " + command[0] + ": " + system_message(::GetLastError()));
+      throw ended_past_limit(started, command, timeout_seconds);
+    }
   }
 
   void start_detached(const std::string& program) override {
@@ -507,6 +590,10 @@ class WinProcessRunner : public ProcessRunner {
     if (!ok) throw not_started({program}, ::GetLastError());
     ::CloseHandle(pi.hThread);
     ::CloseHandle(pi.hProcess);
+  }
+
+  void start_as_desktop_user(const std::string& program) override {
+    start_through_desktop_shell(program);
   }
 
   std::string system_program(const std::string& name) override {
@@ -560,6 +647,45 @@ class WinRights : public Rights {
   }
 };
 
+// A named mutex: Windows releases it when its holder ends in any way, and
+// the next waiter is told it was abandoned, which is as good as released
+// here. A mutex belongs to a thread: the holder must be let go on the thread
+// that took it.
+class WinLockHolder : public LockHolder {
+ public:
+  explicit WinLockHolder(Handle mutex) : mutex_(std::move(mutex)) {}
+  ~WinLockHolder() override { ::ReleaseMutex(mutex_.get()); }
+
+ private:
+  Handle mutex_;
+};
+
+class WinLock : public MachineLock {
+ public:
+  std::unique_ptr<LockHolder> acquire(double timeout_seconds) override {
+    // Global: one switch at a time on the machine, whichever session runs it.
+    // A session that may not create global objects still shuts out a second
+    // run in its own session.
+    Handle mutex(::CreateMutexW(nullptr, FALSE, L"Global\\Zielweiche-Switch"));
+    if (!mutex.valid() && ::GetLastError() == ERROR_ACCESS_DENIED)
+      mutex.reset(::CreateMutexW(nullptr, FALSE, L"Local\\Zielweiche-Switch"));
+    if (!mutex.valid())
+      throw Error("cannot create the switch lock: " + system_message(::GetLastError()));
+    const ULONGLONG deadline = deadline_after(timeout_seconds);
+    for (;;) {
+      const ULONGLONG now = ::GetTickCount64();
+      const ULONGLONG left = deadline > now ? deadline - now : 0;
+      const DWORD w = ::WaitForSingleObject(
+          mutex.get(), static_cast<DWORD>(std::min<ULONGLONG>(left, INFINITE - 1)));
+      if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED)
+        return std::make_unique<WinLockHolder>(std::move(mutex));
+      if (w != WAIT_TIMEOUT)
+        throw Error("waiting for the switch lock: " + system_message(::GetLastError()));
+      if (::GetTickCount64() >= deadline) return nullptr;
+    }
+  }
+};
+
 }  // namespace
 
 Machine& real_machine() {
@@ -568,7 +694,8 @@ Machine& real_machine() {
   static WinProcessRunner proc;
   static WinClock clock;
   static WinRights rights;
-  static Machine machine{env, fs, proc, clock, rights};
+  static WinLock lock;
+  static Machine machine{env, fs, proc, clock, rights, lock};
   return machine;
 }
 

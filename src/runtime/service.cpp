@@ -154,7 +154,8 @@ std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view lang
                 language, notes);
   // No process left is no failure, so taskkill's result doesn't matter; that
   // it can be started at all does.
-  m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"});
+  m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"},
+                               CONTROL_TIMEOUT);
   // Give the ended processes time to let go of their files.
   m.clock.sleep(PAUSE_AFTER_KILL);
   notes.push_back(tr(Msg::processes_killed, language));

@@ -94,7 +94,7 @@ TEST_F(Service, SystemProgramsRunByTheirAbsolutePath) {
   ASSERT_EQ(t.proc.calls.size(), 4u);
   EXPECT_EQ(t.proc.calls[0][0], t.proc.system_program("sc.exe"));
   EXPECT_EQ(t.proc.calls[3], taskkill());
-  EXPECT_EQ(t.proc.timeouts, (std::vector<double>{10, 20, 10}));
+  EXPECT_EQ(t.proc.timeouts, (std::vector<double>{10, 20, 10, 20}));
 }
 
 TEST_F(Service, StopReportsWhatTheServiceDid) {

@@ -278,7 +278,7 @@ TEST(WinProcess, AMissingProgramIsAnErrorWithTheSystemText) {
   for (int how = 0; how < 3; ++how) {
     try {
       if (how == 0) proc.run({missing, "x"}, 20);
-      if (how == 1) proc.run_discarding_output({missing});
+      if (how == 1) proc.run_discarding_output({missing}, 20);
       if (how == 2) proc.start_detached(missing);
       ADD_FAILURE() << "started a missing program, way " << how;
     } catch (const Error& e) {
@@ -292,7 +292,7 @@ TEST(WinProcess, AMissingProgramIsAnErrorWithTheSystemText) {
 TEST(WinProcess, DiscardingOutputWaitsForTheEnd) {
   TempDir t;
   ASSERT_TRUE(real_machine().fs.create_new(t / "f", "x"));
-  real_machine().proc.run_discarding_output({kChild, "hold", t / "f", "300", t / "marker"});
+  real_machine().proc.run_discarding_output({kChild, "hold", t / "f", "300", t / "marker"}, 20);
   EXPECT_TRUE(real_machine().fs.exists(t / "marker"));
 }
 

@@ -1,0 +1,126 @@
+#include "platform/folder_rights_win.h"
+
+#include <aclapi.h>
+
+#include "common/path.h"
+#include "platform/wide_win.h"
+
+namespace zw {
+namespace {
+
+// Rights that let a holder put files of their own into a folder or change
+// what is there. DELETE and FILE_DELETE_CHILD count too: whoever can take
+// a file or folder away can put another in its place.
+constexpr ACCESS_MASK WRITE_RIGHTS = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_DELETE_CHILD |
+                                     DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE |
+                                     GENERIC_ALL;
+// For the folders above: ordinary users may add their own folders there.
+constexpr ACCESS_MASK SWAP_RIGHTS =
+    FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+
+struct Sid {
+  BYTE bytes[SECURITY_MAX_SID_SIZE] = {};
+  PSID get() { return bytes; }
+};
+
+Sid well_known(WELL_KNOWN_SID_TYPE type) {
+  Sid s;
+  DWORD size = sizeof s.bytes;
+  if (!::CreateWellKnownSid(type, nullptr, s.bytes, &size)) s = Sid{};
+  return s;
+}
+
+// NT SERVICE\TrustedInstaller, which owns the system's own folders.
+Sid trusted_installer() {
+  Sid s;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  if (::InitializeSid(s.bytes, &nt, 6)) {
+    const DWORD parts[] = {80, 956008885, 3418522649u, 1831038044, 1853292631, 2271478464u};
+    for (BYTE i = 0; i < 6; ++i) *::GetSidSubAuthority(s.bytes, i) = parts[i];
+  }
+  return s;
+}
+
+bool is_trusted(PSID sid) {
+  static Sid admins = well_known(WinBuiltinAdministratorsSid);
+  static Sid system = well_known(WinLocalSystemSid);
+  static Sid installer = trusted_installer();
+  if (!sid || !::IsValidSid(sid)) return false;
+  for (Sid* t : {&admins, &system, &installer})
+    if (::IsValidSid(t->get()) && ::EqualSid(sid, t->get())) return true;
+  return false;
+}
+
+bool is_creator_owner(PSID sid) {
+  static Sid creator = well_known(WinCreatorOwnerSid);
+  return ::IsValidSid(creator.get()) && ::EqualSid(sid, creator.get());
+}
+
+// The folder that holds this one, "" at a drive's or share's root.
+std::string folder_above(const std::string& path) {
+  std::string parent = parent_path(path);
+  if (parent.size() == 2 && parent[1] == ':') parent += '\\';  // "C:" alone is a working folder
+  if (parent == path) return {};
+  // "\\server" holds shares, not folders.
+  if (parent.rfind("\\\\", 0) == 0 && parent.find('\\', 2) == std::string::npos) return {};
+  return parent;
+}
+
+}  // namespace
+
+bool only_admins_control(PSID owner, PACL dacl, bool whole) {
+  if (!is_trusted(owner) || !dacl) return false;
+  const ACCESS_MASK rights = whole ? WRITE_RIGHTS : SWAP_RIGHTS;
+  for (DWORD i = 0; i < dacl->AceCount; ++i) {
+    void* raw = nullptr;
+    if (!::GetAce(dacl, i, &raw)) return false;
+    const auto* header = static_cast<const ACE_HEADER*>(raw);
+    const bool inherit_only = header->AceFlags & INHERIT_ONLY_ACE;
+    // Denying rights never opens anything up.
+    if (header->AceType == ACCESS_DENIED_ACE_TYPE ||
+        header->AceType == ACCESS_DENIED_CALLBACK_ACE_TYPE ||
+        header->AceType == SYSTEM_AUDIT_ACE_TYPE)
+      continue;
+    // Allowing entries of another layout (object entries) are not expected
+    // on files; not understanding one means not knowing.
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE &&
+        header->AceType != ACCESS_ALLOWED_CALLBACK_ACE_TYPE)
+      return false;
+    const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+    if (!(ace->Mask & rights)) continue;
+    // Entries meant only for what is inside apply to the folder in question,
+    // but not to the folders above, whose own rights are what counts there.
+    if (inherit_only && !whole) continue;
+    PSID sid = const_cast<DWORD*>(&ace->SidStart);
+    if (is_trusted(sid)) continue;
+    // CREATOR OWNER stands for whoever creates something inside; that is
+    // an administrator when only they can create anything.
+    if (inherit_only && is_creator_owner(sid)) continue;
+    return false;
+  }
+  return true;
+}
+
+bool folder_only_admins_can_write(const std::string& folder) {
+  std::string current = folder;
+  while (current.size() > 3 && current.back() == '\\') current.pop_back();
+  bool whole = true;
+  for (;;) {
+    PSID owner = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    const DWORD err = ::GetNamedSecurityInfoW(
+        widen(current).c_str(), SE_FILE_OBJECT,
+        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner, nullptr, &dacl, nullptr,
+        &sd);
+    if (err != ERROR_SUCCESS) return false;
+    const bool ok = only_admins_control(owner, dacl, whole);
+    ::LocalFree(sd);
+    if (!ok) return false;
+    current = folder_above(current);
+    if (current.empty()) return true;
+    whole = false;
+  }
+}
+
+}  // namespace zw

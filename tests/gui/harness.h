@@ -39,6 +39,9 @@ class FakeBoxes : public gui::MessageBoxes {
   }
 };
 
+// An edit control's text with the program's LF line ends.
+std::string as_lf(std::string_view crlf);
+
 // Processes every message waiting in this thread's queue.
 void pump();
 // Pumps until the condition holds; gives up (returning false) only after a
@@ -62,9 +65,9 @@ class WindowTest : public ::testing::Test {
                           const std::string& relay = "");
 
   void open();
-  HWND item(int id) const { return GetDlgItem(app->root, id); }
+  HWND item(int id) const { return GetDlgItem(app->root(), id); }
   // A control's text with CR LF as LF, and a label's text as the user reads it.
-  std::string text(int id) const { return gui::crlf_to_lf(gui::get_text(item(id))); }
+  std::string text(int id) const { return as_lf(gui::get_text(item(id))); }
   std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
   std::string menu_label(int id) const;
   void type(int id, const std::string& value) { gui::set_text(item(id), value); }

@@ -43,6 +43,10 @@ void append_utf8(std::string& out, char32_t cp);
 // an empty text has no lines.
 std::vector<std::string> split_lines(std::string_view text);
 
+// The text with every CR LF and lone CR as LF, the form every text has
+// inside the program.
+std::string with_lf_line_ends(std::string_view text);
+
 // Joins with LF, no line end after the last line.
 std::string join_lines(const std::vector<std::string>& lines);
 

@@ -38,6 +38,23 @@ class Handle {
   HANDLE h_ = nullptr;
 };
 
+// A search handle of FindFirstFileExW, which FindClose ends rather than
+// CloseHandle.
+class FindHandle {
+ public:
+  explicit FindHandle(HANDLE h) : h_(h) {}
+  ~FindHandle() {
+    if (valid()) ::FindClose(h_);
+  }
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  bool valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  HANDLE get() const { return h_; }
+
+ private:
+  HANDLE h_;
+};
+
 // A GDI object (a font, a brush, a bitmap) that this code created.
 template <typename T>
 class GdiObject {

@@ -105,6 +105,8 @@ class Identity(unittest.TestCase):
                 self.assertTrue(values["CompanyName"] and values["FileDescription"])
                 self.assertRegex(rc, r"(?m)^1 14 /\* RT_GROUP_ICON \*/$", "icon 1")
                 self.assertIn(f'requestedExecutionLevel level=""{level}""', rc)
+                # Paths beyond MAX_PATH reach the file calls unshortened.
+                self.assertIn("true</longPathAware>", rc)
 
 
 if __name__ == "__main__":

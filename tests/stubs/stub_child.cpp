@@ -8,6 +8,8 @@
 //   alive <pid>                     exits 0 while that process runs, 1 otherwise
 //   hold <file> <ms> <marker>       opens the file without sharing, writes the marker,
 //                                   holds the file that long
+//   lock <mutex name> <marker>      takes the named mutex, writes the marker and
+//                                   sleeps without letting go until killed
 //   window                          keeps a hidden window until killed (the test run
 //                                   starts one so Wine's desktop process stays up)
 //   close <window class>            asks every top-level window of that class to close
@@ -117,6 +119,13 @@ int wmain(int, wchar_t**) {
     stub::write_file(a[3], "held");
     ::Sleep(static_cast<DWORD>(_wtoi(a[2].c_str())));
     ::CloseHandle(h);
+    return 0;
+  }
+  if (cmd == L"lock" && a.size() == 3) {
+    HANDLE m = ::CreateMutexW(nullptr, FALSE, a[1].c_str());
+    if (!m || ::WaitForSingleObject(m, 60000) != WAIT_OBJECT_0) return 104;
+    stub::write_file(a[2], "locked");
+    ::Sleep(600000);
     return 0;
   }
   if (cmd == L"window") {

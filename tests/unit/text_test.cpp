@@ -50,6 +50,9 @@ TEST(Text, LinesSplitAtLfCrLfAndCrOnly) {
   EXPECT_EQ(split_lines("a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e"),
             (V{"a\vb\fc\xC2\x85" "d\xE2\x80\xA8" "e"}));
   EXPECT_EQ(join_lines({"a", "", "b"}), "a\n\nb");
+  // The same line ends, made LF in place; CR CR LF is two line ends.
+  EXPECT_EQ(with_lf_line_ends("a\r\nb\rc\n\r\r\nd\r"), "a\nb\nc\n\n\nd\n");
+  EXPECT_EQ(with_lf_line_ends("\xC3\xA4\r\n"), "\xC3\xA4\n");
 }
 
 TEST(Path, SamePathIgnoresCase) {

@@ -3,7 +3,11 @@
 // are the stubs built next to this test (tests/stubs).
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -15,19 +19,15 @@
 #include "common/text.h"
 #include "fakes.h"
 #include "platform/machine.h"
+#include "platform/wide_win.h"
+#include "real_machine_helpers.h"
 
 namespace zw {
 namespace {
 
 using test::TempDir;
 
-// ZW_TEST_BIN_DIR is the Linux folder; Wine shows / as Z:.
-std::string bin(const std::string& name) {
-  std::string dir = std::string("Z:") + ZW_TEST_BIN_DIR;
-  for (char& c : dir)
-    if (c == '/') c = '\\';
-  return path_join(dir, name);
-}
+std::string bin(const std::string& name) { return test::test_program(name); }
 
 const std::string kChild = bin("stub_child.exe");
 
@@ -53,44 +53,6 @@ std::string utf16_hex(const std::string& utf8) {
   return out + "]\n";
 }
 
-std::filesystem::path u8(const std::string& s) {
-  return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(s.data()), s.size()));
-}
-
-bool on_disk(const std::string& utf8_path) {
-  // std::filesystem converts on its own, so this checks that the name on
-  // disk is the intended one and not, say, its UTF-8 bytes read as ANSI.
-  return std::filesystem::exists(u8(utf8_path));
-}
-
-// Sets (or, with "", removes) a variable of this process; children inherit it.
-void set_env(const std::string& name, const std::string& value) {
-  ASSERT_EQ(_wputenv_s(u8(name).wstring().c_str(), u8(value).wstring().c_str()), 0);
-}
-
-TEST(WinFiles, NonAsciiPathsRoundTripExactBytes) {
-  FileSystem& fs = real_machine().fs;
-  TempDir t;
-  const std::string dir = path_join(t / "Prüfung ✓ Ωmega", "RustDesk\xE6\x97\xA5");
-  EXPECT_FALSE(fs.exists(dir));
-  fs.create_dirs(dir);
-  fs.create_dirs(dir);  // an existing folder is fine
-  EXPECT_TRUE(fs.exists(dir));
-  const std::string file = path_join(dir, "RustDesk2 \xC3\xA4.toml");
-  EXPECT_FALSE(on_disk(file));
-  const std::string bytes = std::string("a = '\xC3\xA4'\r\nb\n\0\xFF\r", 15);
-  ASSERT_TRUE(fs.create_new(file, bytes));
-  EXPECT_TRUE(on_disk(file));
-  EXPECT_EQ(fs.read(file), bytes);
-  EXPECT_FALSE(fs.create_new(file, "other")) << "create_new must refuse an existing file";
-  EXPECT_EQ(fs.read(file), bytes);
-  EXPECT_TRUE(fs.create_new(path_join(dir, "empty"), ""));
-  EXPECT_EQ(fs.read(path_join(dir, "empty")), "");
-  fs.remove(file);
-  EXPECT_FALSE(fs.exists(file));
-  EXPECT_NO_THROW(fs.remove(file));
-}
-
 TEST(WinFiles, MissingThingsAreFalseAndFailuresCarryTheSystemText) {
   FileSystem& fs = real_machine().fs;
   TempDir t;
@@ -113,55 +75,6 @@ TEST(WinFiles, MissingThingsAreFalseAndFailuresCarryTheSystemText) {
   EXPECT_THROW(fs.create_dirs(t / "plain"), IoError);
   // A name Windows rejects is an error, not "missing".
   EXPECT_THROW(fs.exists(t / "bad<name>|?"), IoError);
-}
-
-TEST(WinFiles, ReplacePutsTheNewFileInPlace) {
-  FileSystem& fs = real_machine().fs;
-  TempDir t;
-  // Without a target the file is moved; with one it is replaced.
-  ASSERT_TRUE(fs.create_new(t / "new.tmp", "first"));
-  fs.replace(t / "new.tmp", t / "RustDesk2.toml");
-  EXPECT_EQ(fs.read(t / "RustDesk2.toml"), "first");
-  EXPECT_FALSE(fs.exists(t / "new.tmp"));
-  ASSERT_TRUE(fs.create_new(t / "new.tmp", "second"));
-  fs.replace(t / "new.tmp", t / "RustDesk2.toml");
-  EXPECT_EQ(fs.read(t / "RustDesk2.toml"), "second");
-  EXPECT_FALSE(fs.exists(t / "new.tmp"));
-  // A missing source is an error and leaves the target alone.
-  EXPECT_THROW(fs.replace(t / "gone.tmp", t / "RustDesk2.toml"), IoError);
-  EXPECT_EQ(fs.read(t / "RustDesk2.toml"), "second");
-}
-
-TEST(WinFiles, ReaderNeverSeesAHalfReplacedFile) {
-  FileSystem& fs = real_machine().fs;
-  TempDir t;
-  const std::string target = t / "RustDesk2.toml";
-  const std::string a(40000, 'a'), b(70000, 'b');
-  ASSERT_TRUE(fs.create_new(target, a));
-  std::atomic<bool> done{false};
-  std::atomic<int> reads{0}, mixed{0};
-  std::thread reader([&] {
-    while (!done) {
-      try {
-        const std::string seen = fs.read(target);
-        ++reads;
-        if (seen != a && seen != b) ++mixed;
-      } catch (const IoError&) {
-        // Opening may fail for an instant while the names swap; what
-        // matters is that a read never gets a mix.
-      }
-    }
-  });
-  for (int i = 0; i < 150; ++i) {
-    const std::string tmp = t / ("w" + std::to_string(i) + ".tmp");
-    ASSERT_TRUE(fs.create_new(tmp, i % 2 ? a : b));
-    fs.replace(tmp, target);
-  }
-  done = true;
-  reader.join();
-  EXPECT_EQ(mixed.load(), 0) << "of " << reads.load() << " reads";
-  EXPECT_GT(reads.load(), 0);
-  EXPECT_EQ(fs.read(target), a);
 }
 
 // Holds a file open without sharing for `ms` in a child process, starting
@@ -215,22 +128,11 @@ TEST(WinFiles, ReplaceGivesUpOnAFileHeldForLongAndKeepsBoth) {
   EXPECT_EQ(fs.read(t / "new.tmp"), "new");
 }
 
-TEST(WinProcess, CapturesBothStreamsAsTextAndTheExitCode) {
-  ProcessRunner& proc = real_machine().proc;
-  struct Case {
-    std::string out, err;
-    int code;
-  } cases[] = {
-      {"SERVICE_NAME: RustDesk", "", 0},
-      {"", "[SC] OpenService FAILED 1060", 1060},
-      {"Gr\xC3\xBC\xC3\x9F" "e \xC3\xA4\xC3\xB6", "Fehler \xC3\x9C", 3},  // OEM bytes, read back as UTF-8
-      {"x", "y", 1062},
-  };
-  for (const auto& c : cases) {
-    const CommandResult r = proc.run({kChild, "print", c.out, c.err, std::to_string(c.code)}, 20);
-    EXPECT_EQ(r.exit_code, c.code);
-    EXPECT_EQ(r.out, c.out + "\n") << "CR LF from the child becomes LF";
-    EXPECT_EQ(r.err, c.err + "\n");
+TEST(WinProcess, ExitCodesBeyondAByteArriveWhole) {
+  // sc.exe reports its Win32 error numbers this way.
+  for (const int code : {1060, 1062, 0x7FFFFFFF}) {
+    const CommandResult r = real_machine().proc.run(test::Child::print("", "", code), 20);
+    EXPECT_EQ(r.exit_code, code);
   }
 }
 
@@ -246,66 +148,17 @@ TEST(WinProcess, ArgumentsArriveAsGiven) {
   EXPECT_EQ(r.out, expected);
 }
 
-TEST(WinProcess, LargeOutputOnBothStreamsIsReadWithoutDeadlock) {
-  const size_t size = 1 << 20;  // far beyond a pipe's buffer
-  const CommandResult r = real_machine().proc.run({kChild, "flood", std::to_string(size)}, 60);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, std::string(size, 'o'));
-  EXPECT_EQ(r.err, std::string(size, 'e'));
-}
-
-TEST(WinProcess, TimeLimitEndsTheProgramAndWhatItStarted) {
-  ProcessRunner& proc = real_machine().proc;
-  TempDir t;
-  // The grandchild keeps the output pipes open, so only ending the whole
-  // tree ends the run.
-  try {
-    proc.run({kChild, "spawn", t / "pid"}, 2);
-    FAIL() << "a program that sleeps for minutes finished within 2 seconds";
-  } catch (const Error& e) {
-    EXPECT_NE(std::string(e.what()).find("did not finish within 2 seconds"), std::string::npos)
-        << e.what();
-  }
-  const std::string pid = real_machine().fs.read(t / "pid");
-  ASSERT_FALSE(pid.empty());
-  const CommandResult alive = proc.run({kChild, "alive", pid}, 20);
-  EXPECT_EQ(alive.exit_code, 1) << "the grandchild " << pid << " is still running";
-}
-
-TEST(WinProcess, AMissingProgramIsAnErrorWithTheSystemText) {
-  ProcessRunner& proc = real_machine().proc;
-  const std::string missing = bin("no-such-program.exe");
-  for (int how = 0; how < 3; ++how) {
-    try {
-      if (how == 0) proc.run({missing, "x"}, 20);
-      if (how == 1) proc.run_discarding_output({missing}, 20);
-      if (how == 2) proc.start_detached(missing);
-      ADD_FAILURE() << "started a missing program, way " << how;
-    } catch (const Error& e) {
-      const std::string m = e.what();
-      EXPECT_EQ(m.rfind(missing + ": ", 0), 0u) << m;
-      EXPECT_NE(m.find(" (error 2)"), std::string::npos) << m;
-    }
-  }
-}
-
-TEST(WinProcess, DiscardingOutputWaitsForTheEnd) {
-  TempDir t;
-  ASSERT_TRUE(real_machine().fs.create_new(t / "f", "x"));
-  real_machine().proc.run_discarding_output({kChild, "hold", t / "f", "300", t / "marker"}, 20);
-  EXPECT_TRUE(real_machine().fs.exists(t / "marker"));
-}
-
 TEST(WinProcess, StartDetachedStartsTheProgram) {
   TempDir t;
   const std::string log = t / "rustdesk.log";
-  // The child inherits these; it ends on its own after a while.
-  set_env("ZW_STUB_RUSTDESK_LOG", log);
-  set_env("ZW_STUB_LIFETIME_MS", "3000");
-  real_machine().proc.start_detached(bin("stub_rustdesk.exe"));
-  for (int i = 0; i < 400 && !real_machine().fs.exists(log); ++i) real_machine().clock.sleep(0.05);
-  set_env("ZW_STUB_RUSTDESK_LOG", "");
-  set_env("ZW_STUB_LIFETIME_MS", "");
+  {
+    // The child inherits these; it ends on its own after a while.
+    const test::ScopedEnv log_to("ZW_STUB_RUSTDESK_LOG", log);
+    const test::ScopedEnv lifetime("ZW_STUB_LIFETIME_MS", "3000");
+    real_machine().proc.start_detached(bin("stub_rustdesk.exe"));
+    for (int i = 0; i < 400 && !real_machine().fs.exists(log); ++i)
+      real_machine().clock.sleep(0.05);
+  }
   ASSERT_TRUE(real_machine().fs.exists(log));
   EXPECT_EQ(real_machine().fs.read(log).rfind("started ", 0), 0u);
 }
@@ -318,12 +171,59 @@ TEST(WinProcess, SystemProgramsComeFromTheSystemFolder) {
   EXPECT_TRUE(real_machine().fs.exists(sc)) << sc;
 }
 
+TEST(WinProcess, StartAsDesktopUserStartsThroughTheShellOrSaysWhyNot) {
+  TempDir t;
+  // A copy of its own, so that its note lands here: a program the shell
+  // starts gets the shell's environment, not this one's.
+  const std::string program = t / "rustdesk.exe";
+  ASSERT_TRUE(::CopyFileW(widen(bin("stub_rustdesk.exe")).c_str(), widen(program).c_str(), TRUE));
+  const auto start = std::chrono::steady_clock::now();
+  bool started = false;
+  try {
+    real_machine().proc.start_as_desktop_user(program);
+    started = true;
+  } catch (const Error& e) {
+    const std::string m = e.what();
+    EXPECT_EQ(m.rfind("no desktop shell to start " + program, 0), 0u) << m;
+    std::printf("start_as_desktop_user: %s\n", m.c_str());
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);
+  if (!started) return;
+  const std::string log = t / "stub-rustdesk.log";
+  for (int i = 0; i < 200 && !real_machine().fs.exists(log); ++i) real_machine().clock.sleep(0.05);
+  ASSERT_TRUE(real_machine().fs.exists(log)) << "the shell did not start it";
+  const std::string note = real_machine().fs.read(log);
+  const std::string pid = note.substr(note.find(' ') + 1, note.find('\n') - note.find(' ') - 1);
+  real_machine().proc.run({real_machine().proc.system_program("taskkill.exe"), "/PID", pid, "/F"}, 20);
+}
+
+// The lock as the switch uses it: across processes, and free again when its
+// holder was killed (Windows then calls the mutex abandoned).
+TEST(WinLock, AHolderThatWasKilledLeavesTheLockFree) {
+  TempDir t;
+  const std::string marker = t / "locked";
+  std::thread holder([&] {
+    try {
+      real_machine().proc.run({kChild, "lock", "Global\\Zielweiche-Switch", marker}, 8);
+    } catch (const Error&) {
+      // Ended at its time limit, without letting go.
+    }
+  });
+  for (int i = 0; i < 1200 && !real_machine().fs.exists(marker); ++i)
+    real_machine().clock.sleep(0.05);
+  EXPECT_TRUE(real_machine().fs.exists(marker));
+  EXPECT_FALSE(real_machine().lock.acquire(0.3)) << "another process holds it";
+  holder.join();
+  EXPECT_TRUE(real_machine().lock.acquire(30));
+}
+
 TEST(WinEnvironment, ReadsVariablesAsUtf8) {
   Env& env = real_machine().env;
   const std::string value = "C:\\Users\\J\xC3\xBCrgen " + std::string(600, 'x');
-  set_env("ZW_TEST_VALUE", value);
-  EXPECT_EQ(env.get("ZW_TEST_VALUE"), value);
-  set_env("ZW_TEST_VALUE", "");
+  {
+    const test::ScopedEnv set("ZW_TEST_VALUE", value);
+    EXPECT_EQ(env.get("ZW_TEST_VALUE"), value);
+  }
   EXPECT_EQ(env.get("ZW_TEST_VALUE"), std::nullopt);
   EXPECT_EQ(env.get("ZW_NEVER_SET_ANYWHERE"), std::nullopt);
 }

@@ -1,0 +1,172 @@
+// Files in the native build: plain POSIX calls on the same kind of paths
+// the environment variables hold here.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "platform/machine_parts.h"
+
+namespace zw {
+namespace {
+
+IoError io_error(int err) {
+  return IoError(std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")");
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  bool exists(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return true;
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw io_error(errno);
+  }
+
+  std::string read(const std::string& path) override {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw io_error(errno);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        throw io_error(e);
+      }
+      if (n == 0) break;
+      data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return data;
+  }
+
+  void create_dirs(const std::string& path) override {
+    if (path.empty()) return;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+      if (S_ISDIR(st.st_mode)) return;
+      throw io_error(ENOTDIR);
+    }
+    const std::string parent = parent_path(path);
+    if (!parent.empty() && parent != path) create_dirs(parent);
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) throw io_error(errno);
+  }
+
+  bool create_new(const std::string& path, const std::string& bytes) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) return false;
+      throw io_error(errno);
+    }
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw io_error(e);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+      const int e = errno;
+      ::unlink(path.c_str());
+      throw io_error(e);
+    }
+    return true;
+  }
+
+  void replace(const std::string& from, const std::string& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) throw io_error(errno);
+  }
+
+  void remove(const std::string& path) override {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw io_error(errno);
+  }
+
+  std::vector<DirEntry> list(const std::string& dir) override {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) throw io_error(errno);
+    std::vector<DirEntry> entries;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    errno = 0;
+    while (const dirent* e = ::readdir(d)) {
+      const std::string name = e->d_name;
+      if (name == "." || name == "..") continue;
+      DirEntry entry;
+      entry.name = name;
+      struct stat st;
+      // An entry that vanished between the two calls is left out.
+      if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 &&
+          ::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      entry.is_dir = S_ISDIR(st.st_mode);
+      const double age = static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+                         static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+      entry.age_seconds = age > 0 ? age : 0;
+      entries.push_back(std::move(entry));
+      errno = 0;
+    }
+    const int err = errno;
+    ::closedir(d);
+    if (err != 0) throw io_error(err);
+    return entries;
+  }
+
+  bool move_new(const std::string& from, const std::string& to) override {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+      return true;
+    if (errno == EEXIST) return false;
+    if (errno != EINVAL && errno != ENOSYS) throw io_error(errno);
+    // A file system without that kind of rename: a second name that must be
+    // new, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      if (errno == EEXIST) return false;
+      throw io_error(errno);
+    }
+    if (::unlink(from.c_str()) != 0) throw io_error(errno);
+    return true;
+  }
+
+  // The folder and every folder above it belong to root, and nobody else
+  // may write to them; above the folder, a sticky folder like /tmp is fine,
+  // as nobody there can take away or rename what is not theirs.
+  bool only_admins_can_write(const std::string& folder) override {
+    std::string current = folder;
+    while (current.size() > 1 && current.back() == '/') current.pop_back();
+    if (current.empty() || current[0] != '/') return false;
+    bool itself = true;
+    for (;;) {
+      struct stat st;
+      if (::stat(current.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+      if (st.st_uid != 0) return false;
+      if ((st.st_mode & (S_IWGRP | S_IWOTH)) && (itself || !(st.st_mode & S_ISVTX))) return false;
+      if (current == "/") return true;
+      current = parent_path(current);
+      if (current.empty()) current = "/";
+      itself = false;
+    }
+  }
+};
+
+}  // namespace
+
+FileSystem& platform_file_system() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace zw

@@ -1,0 +1,214 @@
+// Files as Windows shows them: wide-character calls behind UTF-8 paths, in
+// the long form at every call, and files replaced in one step.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "platform/folder_rights_win.h"
+#include "platform/long_path_win.h"
+#include "platform/machine_parts.h"
+#include "platform/wide_win.h"
+#include "platform/win_handles.h"
+
+namespace zw {
+namespace {
+
+bool is_missing(DWORD err) {
+  return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_DRIVE;
+}
+
+// Errors that usually mean another process (an antivirus scanner, RustDesk
+// itself, an editor) holds the file for a moment. Access denied is not one:
+// a read-only or protected target stays so, and waiting only delays saying so.
+bool is_transient(DWORD err) {
+  return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION ||
+         err == ERROR_UNABLE_TO_REMOVE_REPLACED;
+}
+
+ULONGLONG to_ticks(const FILETIME& ft) {
+  return (static_cast<ULONGLONG>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+DWORD attributes(const std::wstring& api) { return ::GetFileAttributesW(api.c_str()); }
+
+class WinFileSystem : public FileSystem {
+ public:
+  bool exists(const std::string& path) override {
+    if (attributes(api_path(path)) != INVALID_FILE_ATTRIBUTES) return true;
+    const DWORD err = ::GetLastError();
+    // A path too long to exist is not reported as missing: whatever comes
+    // next would fail for a reason nobody could see.
+    if (is_missing(err) && !failed_for_length(err, path)) return false;
+    throw path_error(err, path);
+  }
+
+  std::string read(const std::string& path) override {
+    Handle file(::CreateFileW(api_path(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) throw path_error(::GetLastError(), path);
+    std::string data;
+    char buf[65536];
+    for (;;) {
+      DWORD got = 0;
+      if (!::ReadFile(file.get(), buf, sizeof buf, &got, nullptr))
+        throw path_error(::GetLastError(), path);
+      if (got == 0) break;
+      data.append(buf, got);
+    }
+    return data;
+  }
+
+  void create_dirs(const std::string& path) override {
+    if (path.empty()) return;
+    const std::wstring api = api_path(path);
+    const DWORD attrs = attributes(api);
+    if (attrs != INVALID_FILE_ATTRIBUTES) {
+      if (attrs & FILE_ATTRIBUTE_DIRECTORY) return;
+      throw path_error(ERROR_ALREADY_EXISTS, path);
+    }
+    const DWORD err = ::GetLastError();
+    if (!is_missing(err)) throw path_error(err, path);
+    const std::string parent = parent_path(path);
+    if (!parent.empty() && parent != path) create_dirs(parent);
+    if (!::CreateDirectoryW(api.c_str(), nullptr)) {
+      const DWORD e = ::GetLastError();
+      // Someone else may have created it meanwhile.
+      const DWORD now = attributes(api);
+      if (e == ERROR_ALREADY_EXISTS && now != INVALID_FILE_ATTRIBUTES &&
+          (now & FILE_ATTRIBUTE_DIRECTORY))
+        return;
+      throw path_error(e, path);
+    }
+  }
+
+  bool create_new(const std::string& path, const std::string& bytes) override {
+    const std::wstring api = api_path(path);
+    Handle file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;
+      throw path_error(err, path);
+    }
+    DWORD err = ERROR_SUCCESS;
+    size_t done = 0;
+    while (done < bytes.size() && err == ERROR_SUCCESS) {
+      const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
+      DWORD wrote = 0;
+      if (!::WriteFile(file.get(), bytes.data() + done, chunk, &wrote, nullptr))
+        err = ::GetLastError();
+      else
+        done += wrote;
+    }
+    if (err == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) err = ::GetLastError();
+    file.reset();
+    if (err == ERROR_SUCCESS) return true;
+    ::DeleteFileW(api.c_str());
+    throw path_error(err, path);
+  }
+
+  void replace(const std::string& from, const std::string& to) override {
+    const std::wstring api_from = api_path(from), api_to = api_path(to);
+    // About one second in all, then the last error is the answer.
+    const ULONGLONG deadline = ::GetTickCount64() + 1000;
+    for (;;) {
+      DWORD err = ERROR_SUCCESS;
+      const DWORD target = attributes(api_to);
+      if (target != INVALID_FILE_ATTRIBUTES) {
+        // The new file takes the target's attributes first (a hidden file
+        // stays hidden): not every ReplaceFileW carries them over. Read-only
+        // is left out; such a target is refused, as it should be.
+        const DWORD carried = target & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (carried) ::SetFileAttributesW(api_from.c_str(), carried);
+        // ReplaceFileW keeps the target's security settings.
+        if (::ReplaceFileW(api_to.c_str(), api_from.c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+          return;
+        err = ::GetLastError();
+        // The target is gone while the new file is still there: it vanished
+        // between the test and the call, or ReplaceFileW removed it and then
+        // failed to rename the new file (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+        // Either way a plain move puts the new file in place.
+        if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_UNABLE_TO_MOVE_REPLACEMENT) &&
+            attributes(api_to) == INVALID_FILE_ATTRIBUTES &&
+            attributes(api_from) != INVALID_FILE_ATTRIBUTES)
+          continue;
+      } else {
+        if (::MoveFileExW(api_from.c_str(), api_to.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+          return;
+        err = ::GetLastError();
+      }
+      if (!is_transient(err) || ::GetTickCount64() >= deadline) throw path_error(err, to);
+      ::Sleep(50);
+    }
+  }
+
+  void remove(const std::string& path) override {
+    if (::DeleteFileW(api_path(path).c_str())) return;
+    const DWORD err = ::GetLastError();
+    if (!is_missing(err)) throw path_error(err, path);
+  }
+
+  std::vector<DirEntry> list(const std::string& dir) override {
+    WIN32_FIND_DATAW found;
+    const std::wstring pattern = api_path(path_join(dir, "*"));
+    FindHandle find(::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    std::vector<DirEntry> entries;
+    if (!find.valid()) {
+      const DWORD err = ::GetLastError();
+      // Nothing matched: a folder without even "." and "..", as on some
+      // network drives. Anything else, a missing folder too, is an error.
+      const DWORD attrs = attributes(api_path(dir));
+      if (err == ERROR_FILE_NOT_FOUND && attrs != INVALID_FILE_ATTRIBUTES &&
+          (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        return entries;
+      throw path_error(err, dir);
+    }
+    FILETIME now_ft;
+    ::GetSystemTimeAsFileTime(&now_ft);
+    const ULONGLONG now = to_ticks(now_ft);
+    do {
+      const std::wstring_view name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      DirEntry e;
+      e.name = narrow(name);
+      e.is_dir = found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+      const ULONGLONG written = to_ticks(found.ftLastWriteTime);
+      // A time in the future (a clock set back) is no age at all.
+      e.age_seconds = now > written ? static_cast<double>(now - written) / 1e7 : 0.0;
+      entries.push_back(std::move(e));
+    } while (::FindNextFileW(find.get(), &found));
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_NO_MORE_FILES) throw path_error(err, dir);
+    return entries;
+  }
+
+  bool move_new(const std::string& from, const std::string& to) override {
+    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target,
+    // and without MOVEFILE_COPY_ALLOWED it is a rename, one step.
+    if (::MoveFileExW(api_path(from).c_str(), api_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD err = ::GetLastError();
+    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+    throw path_error(err, to);
+  }
+
+  bool only_admins_can_write(const std::string& folder) override {
+    return folder_only_admins_can_write(folder);
+  }
+};
+
+}  // namespace
+
+FileSystem& platform_file_system() {
+  static WinFileSystem fs;
+  return fs;
+}
+
+}  // namespace zw

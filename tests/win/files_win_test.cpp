@@ -1,0 +1,118 @@
+// The Windows file layer where Windows differs: paths beyond MAX_PATH, file
+// attributes, read-only files.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "fakes.h"
+#include "platform/machine.h"
+#include "platform/wide_win.h"
+
+namespace zw {
+namespace {
+
+using test::TempDir;
+
+DWORD attributes_of(const std::string& path) {
+  return ::GetFileAttributesW((L"\\\\?\\" + widen(path)).c_str());
+}
+
+TEST(WinFiles, PathsLongerThanMaxPathWorkForEveryCall) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  std::string dir = t.path();
+  while (dir.size() < 280) dir = path_join(dir, "folder-" + std::string(40, 'x') + std::to_string(dir.size()));
+  const std::string file = path_join(dir, "RustDesk2.toml");
+  ASSERT_GT(file.size(), 300u);
+  fs.create_dirs(dir);
+  EXPECT_TRUE(fs.exists(dir));
+  EXPECT_FALSE(fs.exists(file));
+  ASSERT_TRUE(fs.create_new(file, "old"));
+  EXPECT_FALSE(fs.create_new(file, "again"));
+  EXPECT_EQ(fs.read(file), "old");
+  ASSERT_TRUE(fs.create_new(file + ".tmp", "new"));
+  fs.replace(file + ".tmp", file);
+  EXPECT_EQ(fs.read(file), "new");
+  const auto entries = fs.list(dir);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].name, "RustDesk2.toml");
+  const std::string moved = path_join(dir, "RustDesk2.toml.bak");
+  EXPECT_TRUE(fs.move_new(file, moved));
+  ASSERT_TRUE(fs.create_new(file, "x"));
+  EXPECT_FALSE(fs.move_new(file, moved));
+  fs.remove(file);
+  fs.remove(moved);
+  EXPECT_FALSE(fs.exists(file));
+  EXPECT_TRUE(fs.list(dir).empty());
+}
+
+TEST(WinFiles, APathTooLongEvenSoSaysSoWithItsLength) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string long_name = t / (std::string(300, 'n') + ".toml");
+  std::string deep = t.path();
+  while (deep.size() < 33000) deep = path_join(deep, std::string(200, 'd'));
+  for (const std::string& path : {long_name, path_join(deep, "RustDesk2.toml")}) {
+    const std::string length = std::to_string(widen(path).size()) + " characters";
+    for (int how = 0; how < 3; ++how) {
+      try {
+        if (how == 0) fs.create_new(path, "x");
+        if (how == 1) fs.read(path);
+        if (how == 2) fs.exists(path);  // too long to exist is not the same as missing
+        ADD_FAILURE() << "no failure, way " << how << ", length " << path.size();
+      } catch (const IoError& e) {
+        const std::string m = e.what();
+        EXPECT_NE(m.find("too long"), std::string::npos) << m;
+        EXPECT_NE(m.find(length), std::string::npos) << m;
+      }
+    }
+  }
+}
+
+TEST(WinFiles, AReadOnlyTargetIsRefusedAtOnceAndKeptAsItWas) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string target = t / "RustDesk2.toml";
+  const std::string old = "rendezvous_server = 'a'\r\n";
+  ASSERT_TRUE(fs.create_new(target, old));
+  ASSERT_TRUE(::SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_READONLY));
+  ASSERT_TRUE(fs.create_new(t / "new.tmp", "new"));
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    fs.replace(t / "new.tmp", target);
+    ADD_FAILURE() << "replaced a read-only file";
+  } catch (const IoError& e) {
+    EXPECT_NE(std::string(e.what()).find("(error 5)"), std::string::npos) << e.what();
+  }
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 0.5) << "waited for a file that stays read-only";
+  EXPECT_EQ(fs.read(target), old);
+  EXPECT_EQ(fs.read(t / "new.tmp"), "new");
+  EXPECT_TRUE(attributes_of(target) & FILE_ATTRIBUTE_READONLY);
+  ::SetFileAttributesW(widen(target).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(WinFiles, ReplaceKeepsTheTargetsAttributes) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string target = t / "RustDesk2.toml";
+  ASSERT_TRUE(fs.create_new(target, "old"));
+  const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+  ASSERT_TRUE(::SetFileAttributesW(widen(target).c_str(), kept));
+  ASSERT_EQ(attributes_of(target) & kept, kept);
+  ASSERT_TRUE(fs.create_new(t / "new.tmp", "new"));
+  ::SetFileAttributesW(widen(t / "new.tmp").c_str(), FILE_ATTRIBUTE_NORMAL);
+  fs.replace(t / "new.tmp", target);
+  EXPECT_EQ(fs.read(target), "new");
+  EXPECT_EQ(attributes_of(target) & kept, kept);
+}
+
+}  // namespace
+}  // namespace zw

@@ -1,0 +1,138 @@
+// The decision whether a folder is left to administrators alone, from owners
+// and access lists built here (Wine's own folders have trivial ones).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <sddl.h>
+
+#include <vector>
+
+#include "fakes.h"
+#include "platform/folder_rights_win.h"
+#include "platform/machine.h"
+
+namespace zw {
+namespace {
+
+struct Sid {
+  std::vector<BYTE> bytes;
+  PSID get() { return bytes.data(); }
+};
+
+Sid sid(const wchar_t* text) {
+  PSID raw = nullptr;
+  EXPECT_TRUE(::ConvertStringSidToSidW(text, &raw)) << "bad SID";
+  Sid s;
+  s.bytes.assign(static_cast<BYTE*>(raw), static_cast<BYTE*>(raw) + ::GetLengthSid(raw));
+  ::LocalFree(raw);
+  return s;
+}
+
+constexpr const wchar_t* ADMINS = L"S-1-5-32-544";
+constexpr const wchar_t* SYSTEM = L"S-1-5-18";
+constexpr const wchar_t* INSTALLER =
+    L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
+constexpr const wchar_t* CREATOR_OWNER = L"S-1-3-0";
+constexpr const wchar_t* USERS = L"S-1-5-32-545";
+constexpr const wchar_t* AUTHENTICATED = L"S-1-5-11";
+constexpr const wchar_t* SOME_USER = L"S-1-5-21-1-2-3-1001";
+
+struct Entry {
+  bool allow;
+  const wchar_t* who;
+  ACCESS_MASK rights;
+  DWORD flags;  // inheritance
+};
+
+class Acl {
+ public:
+  explicit Acl(const std::vector<Entry>& entries) : storage_(4096) {
+    acl_ = reinterpret_cast<PACL>(storage_.data());
+    EXPECT_TRUE(::InitializeAcl(acl_, static_cast<DWORD>(storage_.size()), ACL_REVISION));
+    for (const auto& e : entries) {
+      Sid s = sid(e.who);
+      const BOOL ok = e.allow ? ::AddAccessAllowedAceEx(acl_, ACL_REVISION, e.flags, e.rights, s.get())
+                              : ::AddAccessDeniedAceEx(acl_, ACL_REVISION, e.flags, e.rights, s.get());
+      EXPECT_TRUE(ok);
+    }
+  }
+  PACL get() { return acl_; }
+
+ private:
+  std::vector<BYTE> storage_;
+  PACL acl_;
+};
+
+constexpr DWORD INHERIT = OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE;
+constexpr DWORD INHERIT_ONLY = INHERIT | INHERIT_ONLY_ACE;
+constexpr ACCESS_MASK READ = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
+
+// How a Program Files folder looks on Windows 10 and 11.
+std::vector<Entry> program_files() {
+  return {{true, INSTALLER, FILE_ALL_ACCESS, 0},
+          {true, INSTALLER, GENERIC_ALL, INHERIT_ONLY},
+          {true, SYSTEM, FILE_ALL_ACCESS, 0},
+          {true, SYSTEM, GENERIC_ALL, INHERIT_ONLY},
+          {true, ADMINS, FILE_ALL_ACCESS, 0},
+          {true, ADMINS, GENERIC_ALL, INHERIT_ONLY},
+          {true, USERS, READ, INHERIT},
+          {true, CREATOR_OWNER, GENERIC_ALL, INHERIT_ONLY}};
+}
+
+std::vector<Entry> plus(std::vector<Entry> base, Entry e) {
+  base.push_back(e);
+  return base;
+}
+
+TEST(FolderRights, OnlyAdministratorsAndTheSystemMayChangeTheFolder) {
+  struct Case {
+    const char* name;
+    const wchar_t* owner;
+    std::vector<Entry> entries;
+    bool whole, expected;
+  } cases[] = {
+      {"Program Files", INSTALLER, program_files(), true, true},
+      {"owned by administrators", ADMINS, program_files(), true, true},
+      {"owned by a user", SOME_USER, program_files(), true, false},
+      {"users may add files", ADMINS, plus(program_files(), {true, USERS, FILE_ADD_FILE, 0}), true, false},
+      {"users may add folders", ADMINS, plus(program_files(), {true, USERS, FILE_ADD_SUBDIRECTORY, 0}), true, false},
+      {"a user may change the rights", ADMINS, plus(program_files(), {true, SOME_USER, WRITE_DAC, 0}), true, false},
+      {"a user may take it over", ADMINS, plus(program_files(), {true, SOME_USER, WRITE_OWNER, 0}), true, false},
+      {"users may do anything", ADMINS, plus(program_files(), {true, USERS, GENERIC_ALL, 0}), true, false},
+      {"users may write what is inside", ADMINS, plus(program_files(), {true, USERS, GENERIC_WRITE, INHERIT_ONLY}), true, false},
+      {"users may delete what is inside", ADMINS, plus(program_files(), {true, USERS, FILE_DELETE_CHILD, 0}), true, false},
+      {"creator owner on the folder itself", ADMINS, plus(program_files(), {true, CREATOR_OWNER, GENERIC_ALL, 0}), true, false},
+      {"denied writing changes nothing", ADMINS, plus(program_files(), {false, USERS, GENERIC_WRITE, 0}), true, true},
+      {"users may read and run only", ADMINS, {{true, ADMINS, FILE_ALL_ACCESS, INHERIT}, {true, USERS, READ, INHERIT}}, true, true},
+      // C:\ lets signed-in users create folders; that doesn't touch the
+      // folders already there.
+      {"drive root above", SYSTEM,
+       {{true, ADMINS, FILE_ALL_ACCESS, INHERIT},
+        {true, SYSTEM, FILE_ALL_ACCESS, INHERIT},
+        {true, USERS, READ, INHERIT},
+        {true, AUTHENTICATED, FILE_ADD_SUBDIRECTORY, 0},
+        {true, AUTHENTICATED, FILE_GENERIC_WRITE | DELETE, INHERIT_ONLY}},
+       false, true},
+      {"a folder above that users may clear out", SYSTEM, plus(program_files(), {true, USERS, FILE_DELETE_CHILD, 0}), false, false},
+      {"a folder above that a user may rename", SYSTEM, plus(program_files(), {true, SOME_USER, DELETE, 0}), false, false},
+      {"a folder above owned by a user", SOME_USER, program_files(), false, false},
+  };
+  for (auto& c : cases) {
+    Sid owner = sid(c.owner);
+    Acl acl(c.entries);
+    EXPECT_EQ(only_admins_control(owner.get(), acl.get(), c.whole), c.expected) << c.name;
+  }
+  // No access list at all lets everyone do everything.
+  Sid admins = sid(ADMINS);
+  EXPECT_FALSE(only_admins_control(admins.get(), nullptr, true));
+  EXPECT_FALSE(only_admins_control(admins.get(), nullptr, false));
+}
+
+TEST(FolderRights, ARealFolderOfTheUserIsNotAnAdministratorsFolder) {
+  test::TempDir t;
+  EXPECT_FALSE(real_machine().fs.only_admins_can_write(t.path()));
+  EXPECT_FALSE(real_machine().fs.only_admins_can_write(t / "missing"));
+}
+
+}  // namespace
+}  // namespace zw

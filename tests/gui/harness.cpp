@@ -2,16 +2,9 @@
 
 #include <commctrl.h>
 
-#include "common/text.h"
 #include "platform/wide_win.h"
 
 namespace zw::test {
-
-std::string as_lf(std::string_view crlf) {
-  std::string text = join_lines(split_lines(crlf));
-  if (!crlf.empty() && (crlf.back() == '\n' || crlf.back() == '\r')) text += '\n';
-  return text;
-}
 
 void pump() {
   MSG msg;

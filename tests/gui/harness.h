@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "fakes.h"
 #include "gui/gui_util.h"
 #include "gui/ids.h"
@@ -39,9 +40,6 @@ class FakeBoxes : public gui::MessageBoxes {
   }
 };
 
-// An edit control's text with the program's LF line ends.
-std::string as_lf(std::string_view crlf);
-
 // Processes every message waiting in this thread's queue.
 void pump();
 // Pumps until the condition holds; gives up (returning false) only after a
@@ -67,7 +65,7 @@ class WindowTest : public ::testing::Test {
   void open();
   HWND item(int id) const { return GetDlgItem(app->root(), id); }
   // A control's text with CR LF as LF, and a label's text as the user reads it.
-  std::string text(int id) const { return as_lf(gui::get_text(item(id))); }
+  std::string text(int id) const { return with_lf_line_ends(gui::get_text(item(id))); }
   std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
   std::string menu_label(int id) const;
   void type(int id, const std::string& value) { gui::set_text(item(id), value); }

@@ -21,12 +21,16 @@ int wmain(int, wchar_t**) {
     zw::start_window_program(args);
     return 0;
   };
+  zw::Output& output = zw::process_output();
 #else
   if (!args.empty()) zw::attach_parent_console();
   const zw::WindowRunner open_window = [&args](zw::Machine& machine) {
     if (!args.empty()) zw::detach_console();
     return zw::run_main_window(machine);
   };
+  // Checked before the window may let go of the console.
+  zw::gui::StartOutput output(zw::process_output(), zw::gui::system_message_boxes(),
+                              zw::gui::has_error_stream());
 #endif
-  return zw::run_main(zw::real_machine(), zw::process_output(), args, open_window);
+  return zw::run_main(zw::real_machine(), output, args, open_window);
 }

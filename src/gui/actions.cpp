@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "common/errors.h"
 #include "config/switching.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
@@ -13,8 +14,6 @@
 
 namespace zw {
 namespace {
-
-constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
 
 // Controls and menu items that start something that touches the machine.
 constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
@@ -27,48 +26,50 @@ void SwitcherApp::activate_custom() {
   if (busy_) return;
   const Profile profile = current_profile();
   if (!has_rendezvous(profile)) {
-    boxes_.show(root, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang));
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
     return;
   }
   try {
-    settings = Settings{lang, profile};
-    save_settings(machine_, settings);
+    settings_ = Settings{lang_, profile};
+    save_settings(machine_, settings_);
   } catch (const std::exception& e) {
     show_error(e.what());
     return;
   }
   Machine& m = machine_;
-  const std::string language = lang;
+  const std::string language = lang_;
   start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
 }
 
 void SwitcherApp::activate_public() {
   if (busy_) return;
   Machine& m = machine_;
-  const std::string language = lang;
+  const std::string language = lang_;
   start_operation(true, [&m, language] { return switch_to_public(m, true, language); });
 }
 
 void SwitcherApp::restart_only() {
   if (busy_) return;
   Machine& m = machine_;
-  const std::string language = lang;
+  const std::string language = lang_;
   start_operation(false, [&m, language] { return restart_rustdesk(m, language); });
 }
 
 void SwitcherApp::start_operation(bool refresh, std::function<std::string()> work) {
   refresh_after_ = refresh;
   set_busy(true);
-  HWND target = root;
+  HWND target = root_;
   try {
     worker_ = std::thread([this, target, work = std::move(work)] {
       Outcome outcome;
       try {
         outcome.text = work();
+      } catch (const OperationError& e) {
+        outcome = {false, e.what(), e.notes(), true};
       } catch (const std::exception& e) {
-        outcome = {false, e.what()};
+        outcome = {false, e.what(), "", false};
       } catch (...) {
-        outcome = {false, "unknown failure"};
+        outcome = {false, "unknown failure", "", false};
       }
       outcome_ = std::move(outcome);  // read by the window thread after join()
       PostMessageW(target, WM_OPERATION_DONE, 0, 0);
@@ -87,34 +88,39 @@ void SwitcherApp::finish_operation() {
   if (outcome.ok) {
     append_log(outcome.text);
     if (refresh_after_) guarded([this] { reload_status(); });
+  } else if (outcome.partial) {
+    // It failed after it had begun to change things (files switched,
+    // RustDesk started again): the entry tells what was done before the
+    // error, and the mode and status are read again.
+    boxes_.show(root_, gui::BoxKind::error, APP_NAME, outcome.text);
+    append_log((outcome.notes.empty() ? "" : outcome.notes + "\n") + "Error: " + outcome.text);
+    guarded([this] { reload_status(); });
   } else {
     show_error(outcome.text);
   }
-  if (close_when_done_ && root) DestroyWindow(root);
+  if (close_when_done_ && root_) DestroyWindow(root_);
 }
 
 void SwitcherApp::set_busy(bool on) {
   busy_ = on;
   HWND focus = GetFocus();
   for (int id : ACTION_CONTROLS) {
-    HWND c = GetDlgItem(root, id);
-    if (on && c == focus) SetFocus(log);  // a disabled control can't keep the keyboard
+    HWND c = item(id);
+    if (on && c == focus) SetFocus(item(ids::LOG));  // a disabled control can't keep the keyboard
     EnableWindow(c, on ? FALSE : TRUE);
   }
-  for (int id : ACTION_MENU_ITEMS) EnableMenuItem(actions_menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
-  DrawMenuBar(root);
-  HWND bar = GetDlgItem(root, ids::BUSY_BAR);
+  HMENU actions_menu = GetSubMenu(GetMenu(root_), 0);
+  for (int id : ACTION_MENU_ITEMS)
+    EnableMenuItem(actions_menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_GRAYED : MF_ENABLED));
+  DrawMenuBar(root_);
+  HWND bar = item(ids::BUSY_BAR);
   SendMessageW(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, 30);
   ShowWindow(bar, on ? SW_SHOWNA : SW_HIDE);
-  ShowWindow(GetDlgItem(root, ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(item(ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
 }
 
-void SwitcherApp::show_help() { show_text_window(tr(Msg::help_title, lang), HELP_TEXT.at(normalize_language(lang))); }
-
-void SwitcherApp::show_info() { show_text_window(tr(Msg::info_title, lang), INFO_TEXT.at(normalize_language(lang))); }
-
-HWND SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
-  return gui::open_text_window(root, title, body, tr(Msg::open_website, lang), tr(Msg::close, lang), style_ == "classic");
+void SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
+  gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_);
 }
 
 }  // namespace zw

@@ -62,67 +62,53 @@ std::string lf_to_crlf(std::string_view text) {
   return out;
 }
 
-std::string crlf_to_lf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
-  return out;
-}
-
 namespace {
 
-// A screen DC with a font selected, for measuring.
-class MeasureDc {
- public:
-  MeasureDc(HWND hwnd, HFONT font) : hwnd_(hwnd), dc_(GetDC(hwnd)) {
-    old_ = SelectObject(dc_, font);
-  }
-  ~MeasureDc() {
-    SelectObject(dc_, old_);
-    ReleaseDC(hwnd_, dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HWND hwnd_;
-  HDC dc_;
-  HGDIOBJ old_;
-};
+// Runs `f` on a screen DC of the window with `font` selected, for measuring.
+template <typename F>
+auto with_font(HWND hwnd, HFONT font, F&& f) {
+  WindowDC dc(hwnd);
+  const HGDIOBJ old = SelectObject(dc.get(), font);
+  auto result = f(dc.get());
+  SelectObject(dc.get(), old);
+  return result;
+}
 
 }  // namespace
 
 SIZE text_size(HWND any, HFONT font, std::string_view utf8, bool no_prefix) {
-  MeasureDc dc(any, font);
   const std::wstring w = widen(utf8);
   RECT r{0, 0, 0, 0};
-  DrawTextW(dc.get(), w.c_str(), static_cast<int>(w.size()), &r,
-            DT_CALCRECT | DT_SINGLELINE | (no_prefix ? DT_NOPREFIX : 0u));
+  with_font(any, font, [&](HDC dc) {
+    return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r,
+                     DT_CALCRECT | DT_SINGLELINE | (no_prefix ? DT_NOPREFIX : 0u));
+  });
   return SIZE{r.right - r.left, r.bottom - r.top};
 }
 
 int wrapped_height(HWND any, HFONT font, std::string_view utf8, int width) {
-  MeasureDc dc(any, font);
   const std::wstring w = widen(utf8);
   RECT r{0, 0, width, 0};
-  DrawTextW(dc.get(), w.c_str(), static_cast<int>(w.size()), &r,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  with_font(any, font, [&](HDC dc) {
+    return DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &r,
+                     DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+  });
   return r.bottom - r.top;
 }
 
-int line_height(HWND any, HFONT font) {
-  MeasureDc dc(any, font);
+namespace {
+
+TEXTMETRICW text_metrics(HWND any, HFONT font) {
   TEXTMETRICW tm{};
-  GetTextMetricsW(dc.get(), &tm);
-  return tm.tmHeight;
+  with_font(any, font, [&](HDC dc) { return GetTextMetricsW(dc, &tm); });
+  return tm;
 }
 
-int average_char_width(HWND any, HFONT font) {
-  MeasureDc dc(any, font);
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc.get(), &tm);
-  return tm.tmAveCharWidth;
-}
+}  // namespace
+
+int line_height(HWND any, HFONT font) { return text_metrics(any, font).tmHeight; }
+
+int average_char_width(HWND any, HFONT font) { return text_metrics(any, font).tmAveCharWidth; }
 
 namespace {
 
@@ -274,12 +260,39 @@ void set_min_track_size(HWND hwnd, LPARAM minmaxinfo, int client_width, int clie
   RECT r{0, 0, std::max(scale(client_width, dpi), 0), scale(client_height, dpi)};
   AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), has_menu, 0,
                            dpi);
+  const RECT work = work_area(hwnd);
+  auto* info = reinterpret_cast<MINMAXINFO*>(minmaxinfo);
+  info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, work.right - work.left),
+                               std::min<LONG>(r.bottom - r.top, work.bottom - work.top)};
+}
+
+RECT work_area(HWND hwnd, DWORD fallback) {
   MONITORINFO mi{};
   mi.cbSize = sizeof(mi);
-  GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
-  auto* info = reinterpret_cast<MINMAXINFO*>(minmaxinfo);
-  info->ptMinTrackSize = POINT{std::min<LONG>(r.right - r.left, mi.rcWork.right - mi.rcWork.left),
-                               std::min<LONG>(r.bottom - r.top, mi.rcWork.bottom - mi.rcWork.top)};
+  if (GetMonitorInfoW(MonitorFromWindow(hwnd, fallback), &mi)) return mi.rcWork;
+  const int x = GetSystemMetrics(SM_XVIRTUALSCREEN), y = GetSystemMetrics(SM_YVIRTUALSCREEN);
+  return RECT{x, y, x + GetSystemMetrics(SM_CXVIRTUALSCREEN), y + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+}
+
+void take_suggested_rect(HWND hwnd, LPARAM suggested) {
+  const RECT* r = reinterpret_cast<const RECT*>(suggested);
+  SetWindowPos(hwnd, nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void keep_focus(HWND window, WPARAM activate, HWND& last_focus, HWND first) {
+  if (LOWORD(activate) == WA_INACTIVE) {
+    HWND focus = GetFocus();
+    if (focus && IsChild(window, focus)) last_focus = focus;
+    return;
+  }
+  SetFocus(last_focus && IsWindow(last_focus) && IsWindowEnabled(last_focus) ? last_focus : first);
+}
+
+LRESULT window_coloured(WPARAM dc) {
+  SetTextColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(reinterpret_cast<HDC>(dc), GetSysColor(COLOR_WINDOW));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
 }
 
 void open_url(HWND owner, std::string_view url) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win_handles.h"
+
 namespace zw::gui {
 
 // A length given at 96 DPI, at this DPI.
@@ -19,31 +21,12 @@ HFONT create_message_font(UINT dpi);
 // A named font at this DPI.
 HFONT create_font(const wchar_t* face, int points, bool bold, UINT dpi);
 
-// Owns one GDI font.
-class Font {
- public:
-  Font() = default;
-  explicit Font(HFONT f) : font_(f) {}
-  ~Font() { reset(); }
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
-  void reset(HFONT f = nullptr) {
-    if (font_) DeleteObject(font_);
-    font_ = f;
-  }
-  HFONT get() const { return font_; }
-
- private:
-  HFONT font_ = nullptr;
-};
-
 // Text of a control as UTF-8, and back.
 std::string get_text(HWND hwnd);
 void set_text(HWND hwnd, std::string_view utf8);
 
-// Line ends: the program's texts use LF, edit controls need CR LF.
+// The program's texts use LF; edit controls need CR LF.
 std::string lf_to_crlf(std::string_view text);
-std::string crlf_to_lf(std::string_view text);
 
 // Size of a text drawn in a font: one line (with "&" taken as a mnemonic
 // mark unless no_prefix), or wrapped to a width.
@@ -92,6 +75,20 @@ void register_window_class(const wchar_t* name, WNDPROC proc, int background_col
 // area of its screen, so the window still fits on a small or zoomed display.
 void set_min_track_size(HWND hwnd, LPARAM minmaxinfo, int client_width, int client_height,
                         bool has_menu);
+
+// The work area (the screen without the taskbar) of the monitor a window
+// is on, or of the monitor `fallback` names when it is on none.
+RECT work_area(HWND hwnd, DWORD fallback = MONITOR_DEFAULTTONEAREST);
+
+// Window-procedure steps every top-level window of the program shares.
+// WM_DPICHANGED: takes the rectangle Windows suggests for the new DPI.
+void take_suggested_rect(HWND hwnd, LPARAM suggested);
+// WM_ACTIVATE: keeps the keyboard where the user left it, in `first` the
+// first time (or when that child can't take it any more).
+void keep_focus(HWND window, WPARAM activate, HWND& last_focus, HWND first);
+// WM_CTLCOLORSTATIC for a read-only edit: it reads best on the window colour,
+// not greyed out.
+LRESULT window_coloured(WPARAM dc);
 
 // Opens an address in the default browser.
 void open_url(HWND owner, std::string_view url);

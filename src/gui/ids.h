@@ -46,6 +46,15 @@ inline constexpr int MENU_HELP = 1104;
 inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
 
+// The caption and the entry of each server entry, in the order of
+// PROFILE_FIELDS (rendezvous, relay, API, key).
+struct FieldRow { int label, entry; };
+inline constexpr FieldRow FIELD_ROWS[] = {
+    {RENDEZVOUS_LABEL, RENDEZVOUS}, {RELAY_LABEL, RELAY}, {API_LABEL, API}, {KEY_LABEL, KEY}};
+
+// The button row, left to right.
+inline constexpr int BUTTON_ROW[] = {ACTIVATE_CUSTOM, ACTIVATE_PUBLIC, SAVE, RESTART, STATUS_BUTTON};
+
 // Text windows (Help, About).
 inline constexpr int TEXT_BODY = 1201;
 inline constexpr int TEXT_WEBSITE = 1202;

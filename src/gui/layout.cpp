@@ -26,38 +26,39 @@ void SwitcherApp::apply_dpi(UINT dpi) {
   font_.reset(gui::create_message_font(dpi));
   title_font_.reset(gui::create_font(L"Segoe UI", 18, true, dpi));
   mode_font_.reset(gui::create_font(L"Segoe UI", 10, true, dpi));
-  for (HWND child = GetWindow(root, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+  for (HWND child = GetWindow(root_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     HFONT f = font_.get();
-    if (child == widgets["title"]) f = title_font_.get();
-    if (child == widgets["active_mode_label"]) f = mode_font_.get();
+    if (GetDlgCtrlID(child) == ids::TITLE) f = title_font_.get();
+    if (GetDlgCtrlID(child) == ids::ACTIVE_MODE_LABEL) f = mode_font_.get();
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   }
-  _layout();
-  InvalidateRect(root, nullptr, TRUE);
+  layout();
+  InvalidateRect(root_, nullptr, TRUE);
 }
 
-void SwitcherApp::_layout() {
+void SwitcherApp::layout() {
+  HWND log = item(ids::LOG);
   if (!log || !font_.get()) return;  // still being built
   auto s = [this](int px) { return gui::scale(px, dpi_); };
   RECT client;
-  GetClientRect(root, &client);
+  GetClientRect(root_, &client);
   const int x0 = s(PAD);
   const int width = std::max(0, static_cast<int>(client.right) - 2 * s(PAD));
   HFONT font = font_.get();
-  const int font_h = gui::line_height(root, font);
-  auto extent = [&](HWND w, HFONT f) { return gui::text_size(root, f, gui::get_text(w)); };
+  const int font_h = gui::line_height(root_, font);
+  auto extent = [&](HWND w, HFONT f) { return gui::text_size(root_, f, gui::get_text(w)); };
   struct Place { HWND w; int x, y, cx, cy; };
   std::vector<Place> places;
   int y = s(PAD);
 
   // Header: title at the left, language caption and drop-down at the right.
-  HWND title = widgets["title"], lang_label = widgets["language_label"], combo = widgets["language_choice"];
+  HWND title = item(ids::TITLE), lang_label = item(ids::LANGUAGE_LABEL), combo = item(ids::LANGUAGE_CHOICE);
   const SIZE title_size = extent(title, title_font_.get());
   const SIZE lang_size = extent(lang_label, font);
   RECT combo_rect;
   GetWindowRect(combo, &combo_rect);
   const int combo_h = combo_rect.bottom - combo_rect.top;
-  const int combo_w = 12 * gui::average_char_width(root, font) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) + s(8);
+  const int combo_w = 12 * gui::average_char_width(root_, font) + GetSystemMetricsForDpi(SM_CXVSCROLL, dpi_) + s(8);
   const int header_h = std::max<int>(title_size.cy, combo_h);
   const int combo_x = x0 + width - combo_w;
   const int combo_list_h = combo_h + 2 * static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)) + s(8);
@@ -71,17 +72,17 @@ void SwitcherApp::_layout() {
   // Subtitle, wrapped.
   y += s(4);
   const int sub_w = std::min(s(SUBTITLE_WRAP), width);
-  const int sub_h = gui::wrapped_height(root, font, gui::get_text(widgets["subtitle"]), sub_w);
-  places.push_back({widgets["subtitle"], x0, y, sub_w, sub_h});
+  const int sub_h = gui::wrapped_height(root_, font, gui::get_text(item(ids::SUBTITLE)), sub_w);
+  places.push_back({item(ids::SUBTITLE), x0, y, sub_w, sub_h});
   y += sub_h + s(16);
 
   // Mode row.
   y += s(GAP);
-  const SIZE caption = extent(widgets["active_mode_label"], mode_font_.get());
+  const SIZE caption = extent(item(ids::ACTIVE_MODE_LABEL), mode_font_.get());
   const int mode_x = x0 + caption.cx + s(8);
   const int row_h = std::max<int>(caption.cy, font_h);
-  places.push_back({widgets["active_mode_label"], x0, y + (row_h - caption.cy) / 2, caption.cx, caption.cy});
-  places.push_back({widgets["mode"], mode_x, y + (row_h - font_h) / 2, std::max(0, x0 + width - mode_x), font_h});
+  places.push_back({item(ids::ACTIVE_MODE_LABEL), x0, y + (row_h - caption.cy) / 2, caption.cx, caption.cy});
+  places.push_back({item(ids::MODE), mode_x, y + (row_h - font_h) / 2, std::max(0, x0 + width - mode_x), font_h});
   y += row_h;
 
   // The group of entry fields: captions in one column, entries taking the rest.
@@ -89,30 +90,29 @@ void SwitcherApp::_layout() {
   const int group_y = y;
   const int entry_h = font_h + s(8);
   int caption_w = 0;
-  for (auto [label, entry] : field_rows_) caption_w = std::max<int>(caption_w, extent(label, font).cx);
+  for (auto [label, entry] : ids::FIELD_ROWS) caption_w = std::max<int>(caption_w, extent(item(label), font).cx);
   const int inner_x = x0 + s(GROUP_PAD) + 2;
   const int entry_x = inner_x + caption_w + s(10);
   const int entry_w = std::max(0, x0 + width - s(GROUP_PAD) - 2 - entry_x);
   int row_y = group_y + font_h + s(GROUP_PAD) - s(4);
-  for (auto [label, entry] : field_rows_) {
+  for (auto [label, entry] : ids::FIELD_ROWS) {
     row_y += s(4);
-    places.push_back({label, inner_x, row_y + (entry_h - font_h) / 2, caption_w, font_h});
-    places.push_back({entry, entry_x, row_y, entry_w, entry_h});
+    places.push_back({item(label), inner_x, row_y + (entry_h - font_h) / 2, caption_w, font_h});
+    places.push_back({item(entry), entry_x, row_y, entry_w, entry_h});
     row_y += entry_h + s(4);
   }
   const int group_h = row_y + s(GROUP_PAD) - group_y;
-  places.push_back({widgets["custom_group"], x0, group_y, width, group_h});
+  places.push_back({item(ids::CUSTOM_GROUP), x0, group_y, width, group_h});
   y += group_h;
 
   // Buttons: four from the left, the status button at the right edge. When
   // the row is narrow, the buttons give up side padding before any text is cut.
   y += s(GAP);
   const int button_h = std::max(s(BUTTON_MIN_HEIGHT), font_h + s(BUTTON_PAD_Y));
-  const char* button_keys[] = {"activate_custom", "activate_public", "save", "restart", "status_button"};
   int text_sum = 0;
   std::vector<int> text_w;
-  for (const char* k : button_keys) {
-    text_w.push_back(extent(widgets[k], font).cx);
+  for (int id : ids::BUTTON_ROW) {
+    text_w.push_back(extent(item(id), font).cx);
     text_sum += text_w.back();
   }
   const int spare = width - text_sum - 4 * s(BUTTON_GAP);
@@ -124,16 +124,16 @@ void SwitcherApp::_layout() {
   };
   int bx = x0;
   for (int i = 0; i < 4; ++i) {
-    places.push_back({widgets[button_keys[i]], bx, y, button_width(i), button_h});
+    places.push_back({item(ids::BUTTON_ROW[i]), bx, y, button_width(i), button_h});
     bx += button_width(i) + s(BUTTON_GAP);
   }
-  places.push_back({widgets["status_button"], x0 + width - button_width(4), y, button_width(4), button_h});
+  places.push_back({item(ids::STATUS_BUTTON), x0 + width - button_width(4), y, button_width(4), button_h});
   y += button_h;
 
   // Status panel in a grooved frame; then the log caption (with the busy
   // indicator at its right) and the log, which takes what is left.
   y += s(GAP);
-  HWND status_box = widgets["status"];
+  HWND status_box = item(ids::STATUS);
   const int edge = 2;
   const int status_w = std::min(s(STATUS_WRAP), std::max(0, width - 2 * (s(STATUS_PAD) + edge)));
   // Let the edit wrap at its final width, then ask how many lines it has.
@@ -151,17 +151,17 @@ void SwitcherApp::_layout() {
     status_scrolls = true;
   }
   const int frame_h = status_h + 2 * (s(STATUS_PAD) + edge);
-  places.push_back({GetDlgItem(root, ids::STATUS_FRAME), x0, y, width, frame_h});
+  places.push_back({item(ids::STATUS_FRAME), x0, y, width, frame_h});
   places.push_back({status_box, x0 + edge + s(STATUS_PAD), y + edge + s(STATUS_PAD), status_w, status_h});
   y += frame_h;
 
   y += s(GAP);
-  const SIZE log_caption = extent(widgets["log_label"], font);
-  places.push_back({widgets["log_label"], x0, y, log_caption.cx, caption_h});
+  const SIZE log_caption = extent(item(ids::LOG_LABEL), font);
+  places.push_back({item(ids::LOG_LABEL), x0, y, log_caption.cx, caption_h});
   const int bar_w = s(160);
-  HWND busy_text = GetDlgItem(root, ids::BUSY_TEXT);
-  const int busy_text_w = gui::text_size(root, font, gui::get_text(busy_text), true).cx;
-  places.push_back({GetDlgItem(root, ids::BUSY_BAR), x0 + width - bar_w, y, bar_w, caption_h});
+  HWND busy_text = item(ids::BUSY_TEXT);
+  const int busy_text_w = gui::text_size(root_, font, gui::get_text(busy_text), true).cx;
+  places.push_back({item(ids::BUSY_BAR), x0 + width - bar_w, y, bar_w, caption_h});
   places.push_back({busy_text, x0 + width - bar_w - s(8) - busy_text_w, y, busy_text_w, caption_h});
   y += caption_h + s(4);
   places.push_back({log, x0, y, width, std::max(0, static_cast<int>(client.bottom) - s(PAD) - y)});
@@ -172,7 +172,7 @@ void SwitcherApp::_layout() {
                                   SWP_NOZORDER | SWP_NOACTIVATE);
   if (dwp) EndDeferWindowPos(dwp);
   if (status_scrolls) ShowScrollBar(status_box, SB_VERT, TRUE);
-  InvalidateRect(root, nullptr, TRUE);
+  InvalidateRect(root_, nullptr, TRUE);
 }
 
 }  // namespace zw

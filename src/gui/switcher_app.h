@@ -1,9 +1,12 @@
 #pragma once
 // The main window: entries, actions, status panel and log.
+//
+// Its controls are reached through their identifiers in gui/ids.h, by the
+// window itself and by the tests; what the window keeps beside them is its
+// own.
 #include <windows.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,83 +33,83 @@ class SwitcherApp {
   int run();
   void show();
 
-  // Building steps, in the order the constructor calls them.
-  std::string _apply_windows_style();
-  void _build_menu();
-  void _build_ui();
-  void _field(HWND parent, int row, const std::string& key, HWND& variable);
-
-  void on_language_changed();
-  void apply_language();
-  Profile current_profile();
-  void save_entries(bool silent = false);
-  void append_log(const std::string& text);
-  void reload_status();
-
-  // The actions that change RustDesk. Each runs its operation on a worker
-  // thread; while one runs, the others are refused.
-  void activate_custom();
-  void activate_public();
-  void restart_only();
-
-  void show_help();
-  void show_info();
-  HWND show_text_window(const std::string& title, const std::string& body);
-
+  // Null once the window is gone.
+  HWND root() const { return root_; }
+  // "de" or "en".
+  const std::string& language() const { return lang_; }
+  // Whether an operation is running on the worker thread.
   bool busy() const { return busy_; }
-  const std::string& style() const { return style_; }
-  Tooltip* tooltip_for(HWND widget);
-  // Lays out every child for the current client size and DPI.
-  void _layout();
-
-  // The window's state, as named in the design.
-  Settings settings;
-  std::string lang;
-  HWND root = nullptr;
-  HMENU menu = nullptr, actions_menu = nullptr, help_menu = nullptr;
-  std::string mode;
-  std::string status;
-  std::string language_choice;
-  HWND rendezvous = nullptr, relay = nullptr, api = nullptr, key = nullptr;
-  std::map<std::string, HWND> widgets;
-  HWND log = nullptr;
+  // The hover help of a button; null for a widget without one.
+  Tooltip* tooltip_for(HWND widget) const;
 
  private:
   struct Outcome {
     bool ok = true;
-    std::string text;  // the operation's text, or the error message
+    std::string text;   // the operation's text, or the error message
+    std::string notes;  // what a half-done operation did before it failed
+    bool partial = false;
   };
 
-  static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
-  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
-  void on_command(int id, int code);
-  void on_close();
+  // Building (switcher_build.cpp), in the order the constructor calls them.
+  void build_menu();
+  void build_ui(const Profile& prefill);
+  HWND add_control(const wchar_t* cls, DWORD style, DWORD ex_style, int id);
+  void apply_language();
+  // Fonts for the DPI, then the layout (layout.cpp).
   void apply_dpi(UINT dpi);
-  HWND add_control(const wchar_t* cls, DWORD style, DWORD ex_style, int id, const std::string& key = "");
+  void layout();
+
+  // The window's state (switcher_state.cpp).
+  void on_language_changed();
+  Profile current_profile() const;
+  void save_entries(bool silent = false);
+  void append_log(const std::string& text);
+  void reload_status();
   void show_error(const std::string& message);
+  // Runs a handler, showing any error that escapes it.
+  void guarded(const std::function<void()>& handler);
+
+  // The actions that change RustDesk (actions.cpp). Each runs its operation
+  // on a worker thread; while one runs, the others are refused.
+  void activate_custom();
+  void activate_public();
+  void restart_only();
   // Runs `work` on the worker thread; when it returns, its text goes to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
   void start_operation(bool refresh, std::function<std::string()> work);
   void finish_operation();
   void set_busy(bool on);
-  // Runs a handler, showing any error that escapes it.
-  void guarded(const std::function<void()>& handler);
+  void show_text_window(const std::string& title, const std::string& body);
+
+  // The window procedure (switcher_app.cpp).
+  static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
+  void on_command(int id, int code);
+  void on_close();
+
+  HWND item(int id) const { return GetDlgItem(root_, id); }
+
+  // Posted by the worker thread when its operation has returned.
+  static constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
 
   Machine& machine_;
   gui::MessageBoxes& boxes_;
-  std::string style_;
-  Profile prefill_;
+  Settings settings_;
+  std::string lang_;
+  HWND root_ = nullptr;
+  // Visual styles are off: the controls are given the classic look.
+  bool classic_ = false;
   UINT dpi_ = 96;
   // Client width the button row needs with the current texts and font; the
   // minimum window size grows to it (large fonts, long translations).
   int min_client_width_ = 0;
-  gui::Font font_, title_font_, mode_font_;
+  Font font_, title_font_, mode_font_;
   std::vector<std::unique_ptr<Tooltip>> tooltips_;
-  std::vector<std::pair<HWND, HWND>> field_rows_;  // caption, entry in row order
   HWND last_focus_ = nullptr;
   bool busy_ = false;
   bool running_ = false;
+  bool asking_to_close_ = false;
   bool close_when_done_ = false;
   bool refresh_after_ = false;
   std::thread worker_;

@@ -29,10 +29,7 @@ class TextWindow {
     AdjustWindowRectExForDpi(&r, style, FALSE, 0, dpi);
     RECT owner_rect{};
     GetWindowRect(owner, &owner_rect);
-    MONITORINFO mi{};
-    mi.cbSize = sizeof(mi);
-    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &mi);
-    const RECT& work = mi.rcWork;
+    const RECT work = work_area(owner);
     // A little below and right of the owner's corner, so several stay
     // visible, and all of it on the screen.
     const int offset = scale(40, dpi);
@@ -124,30 +121,16 @@ class TextWindow {
       case WM_GETMINMAXINFO:
         set_min_track_size(hwnd, lp, MIN_WIDTH, MIN_HEIGHT, false);
         return 0;
-      case WM_DPICHANGED: {
-        const RECT* suggested = reinterpret_cast<const RECT*>(lp);
+      case WM_DPICHANGED:
         self->dpi_ = HIWORD(wp);
-        SetWindowPos(hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
-                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        take_suggested_rect(hwnd, lp);
         self->apply_dpi(HIWORD(wp));
         return 0;
-      }
       case WM_ACTIVATE:
-        if (LOWORD(wp) == WA_INACTIVE) {
-          HWND focus = GetFocus();
-          if (focus && IsChild(hwnd, focus)) self->last_focus_ = focus;
-        } else {
-          SetFocus(self->last_focus_ && IsWindow(self->last_focus_) ? self->last_focus_ : self->body_);
-        }
+        keep_focus(hwnd, wp, self->last_focus_, self->body_);
         return 0;
       case WM_CTLCOLORSTATIC:
-        // The read-only text reads best on the window colour, not greyed out.
-        if (reinterpret_cast<HWND>(lp) == self->body_) {
-          HDC dc = reinterpret_cast<HDC>(wp);
-          SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-          SetBkColor(dc, GetSysColor(COLOR_WINDOW));
-          return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_WINDOW));
-        }
+        if (reinterpret_cast<HWND>(lp) == self->body_) return window_coloured(wp);
         break;
       case WM_COMMAND:
         switch (LOWORD(wp)) {

@@ -48,13 +48,10 @@ void Tooltip::show() {
   int x = wr.left + gui::scale(24, dpi);
   int y = wr.bottom + gui::scale(8, dpi);
   // Keep it on the widget's monitor.
-  MONITORINFO mi{};
-  mi.cbSize = sizeof(mi);
-  if (GetMonitorInfoW(MonitorFromWindow(widget_, MONITOR_DEFAULTTONEAREST), &mi)) {
-    if (x + w > mi.rcWork.right) x = mi.rcWork.right - w;
-    if (x < mi.rcWork.left) x = mi.rcWork.left;
-    if (y + h > mi.rcWork.bottom) y = wr.top - gui::scale(8, dpi) - h;
-  }
+  const RECT work = gui::work_area(widget_);
+  if (x + w > work.right) x = work.right - w;
+  if (x < work.left) x = work.left;
+  if (y + h > work.bottom) y = wr.top - gui::scale(8, dpi) - h;
   popup_ = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, POPUP_CLASS,
                            widen(text).c_str(), WS_POPUP | WS_BORDER, x, y, w, h,
                            GetAncestor(widget_, GA_ROOT), nullptr, GetModuleHandleW(nullptr), nullptr);

@@ -1,7 +1,10 @@
 #include "gui/window.h"
 
+#include "common/text.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"
+#include "platform/win_handles.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace gui {
@@ -25,9 +28,24 @@ MessageBoxes& system_message_boxes() {
   return boxes;
 }
 
+void StartOutput::err(std::string_view utf8) {
+  if (has_error_stream_)
+    streams_.err(utf8);
+  else
+    boxes_.show(nullptr, BoxKind::error, APP_NAME, trim_right(utf8));
+}
+
+bool has_error_stream() {
+  const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+  return h != nullptr && h != INVALID_HANDLE_VALUE;
+}
+
 }  // namespace gui
 
 int run_main_window(Machine& machine) {
+  // "Open website" goes through ShellExecute, which may hand the address to
+  // shell extensions that need COM on this thread.
+  const ComInit com;
   SwitcherApp app(machine, gui::system_message_boxes());
   return app.run();
 }

@@ -2,6 +2,7 @@
 // runs on the worker thread: busy state, dropped clicks, closing.
 #include "config/reading.h"
 #include "harness.h"
+#include "platform/win_handles.h"
 #include "texts/texts.h"
 
 namespace zw::test {
@@ -36,37 +37,40 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
 
 // Holds the worker inside its first command until released.
 struct Gate {
-  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  ~Gate() {
-    SetEvent(release);
-    CloseHandle(entered);
-    CloseHandle(release);
-  }
+  Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ~Gate() { release(); }
   void hold(ScriptedProcessRunner& proc) {
-    ResetEvent(entered);
-    ResetEvent(release);
+    ResetEvent(entered.get());
+    ResetEvent(released.get());
     proc.on_run = [this] {
-      SetEvent(entered);
-      WaitForSingleObject(release, INFINITE);
+      SetEvent(entered.get());
+      WaitForSingleObject(released.get(), INFINITE);
     };
   }
-  bool is_entered() const { return WaitForSingleObject(entered, 0) == WAIT_OBJECT_0; }
+  void release() { SetEvent(released.get()); }
+  bool is_entered() const { return WaitForSingleObject(entered.get(), 0) == WAIT_OBJECT_0; }
 };
 
-TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
-  open();
-  Gate gate;
-  gate.hold(tm.proc);
-  no_service();
-  click(ids::RESTART);
+// Opens the window and starts a restart that the gate holds in its first
+// command.
+void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
+  t.open();
+  gate.hold(t.tm.proc);
+  t.no_service();
+  t.click(ids::RESTART);
   ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+}
+
+TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
+  Gate gate;
+  ASSERT_NO_FATAL_FAILURE(open_and_hold_a_restart(*this, gate));
   EXPECT_TRUE(app->busy());
   for (int id : {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON,
                  ids::LANGUAGE_CHOICE})
     EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
   for (int id : {ids::MENU_RELOAD, ids::MENU_RESTART})
-    EXPECT_TRUE(GetMenuState(app->actions_menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) << id;
+    EXPECT_TRUE(GetMenuState(GetSubMenu(GetMenu(app->root()), 0), static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_BAR)));
   EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_TEXT)));
 
@@ -77,39 +81,53 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
     command(id);
   // Closing asks; "No" keeps the window.
   boxes.answers = {IDNO};
-  SendMessageW(app->root, WM_CLOSE, 0, 0);
+  SendMessageW(app->root(), WM_CLOSE, 0, 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
   EXPECT_EQ(boxes.shown[0].title, APP_NAME);
-  EXPECT_TRUE(IsWindow(app->root));
+  EXPECT_TRUE(IsWindow(app->root()));
 
-  SetEvent(gate.release);
+  gate.release();
   wait_idle();
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
   EXPECT_NE(log().find(tr(Msg::processes_killed, "de")), std::string::npos);
   EXPECT_EQ(tm.proc.calls.size(), 3u);  // query, taskkill, query: one operation only
   EXPECT_FALSE(tm.exists(settings_path()));
   EXPECT_TRUE(IsWindowEnabled(item(ids::ACTIVATE_CUSTOM)));
-  EXPECT_FALSE(GetMenuState(app->actions_menu, ids::MENU_RESTART, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(GetSubMenu(GetMenu(app->root()), 0), ids::MENU_RESTART, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_FALSE(IsWindowVisible(item(ids::BUSY_BAR)));
   EXPECT_EQ(boxes.shown.size(), 1u);
 }
 
 TEST_F(Actions, ClosingDuringAnOperationClosesWhenItHasFinished) {
-  open();
   Gate gate;
-  gate.hold(tm.proc);
-  no_service();
-  click(ids::RESTART);
-  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  ASSERT_NO_FATAL_FAILURE(open_and_hold_a_restart(*this, gate));
   boxes.answers = {IDYES};
   command(ids::MENU_QUIT);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  HWND window = app->root;
+  HWND window = app->root();
   EXPECT_TRUE(IsWindow(window));
-  SetEvent(gate.release);
+  gate.release();
   EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
   EXPECT_EQ(tm.proc.calls.size(), 3u);  // the restart ran to its end
+}
+
+TEST_F(Actions, YesToClosingClosesAtOnceWhenTheOperationEndedWhileTheQuestionWasOpen) {
+  Gate gate;
+  ASSERT_NO_FATAL_FAILURE(open_and_hold_a_restart(*this, gate));
+  // The question's own message loop delivers the operation's end before the
+  // user answers.
+  boxes.answers = {IDYES};
+  boxes.on_show = [&] {
+    boxes.on_show = nullptr;
+    gate.release();
+    ASSERT_TRUE(pump_until([&] { return !app->busy(); }));
+  };
+  HWND window = app->root();
+  SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(IsWindow(window));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
 }
 
 }  // namespace

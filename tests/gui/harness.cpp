@@ -49,7 +49,7 @@ void WindowTest::open() {
 
 std::string WindowTest::menu_label(int id) const {
   wchar_t buf[256];
-  const int n = GetMenuStringW(app->menu, static_cast<UINT>(id), buf, 256, MF_BYCOMMAND);
+  const int n = GetMenuStringW(GetMenu(app->root()), static_cast<UINT>(id), buf, 256, MF_BYCOMMAND);
   return gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n > 0 ? n : 0))));
 }
 
@@ -59,7 +59,7 @@ void WindowTest::click(int id) {
 }
 
 void WindowTest::command(int id) {
-  SendMessageW(app->root, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+  SendMessageW(app->root(), WM_COMMAND, MAKEWPARAM(id, 0), 0);
   pump();
 }
 
@@ -74,7 +74,7 @@ void WindowTest::choose_language(const std::string& name) {
   ASSERT_GE(index, 0);
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
   // A selection by the user reaches the window as CBN_SELCHANGE.
-  SendMessageW(app->root, WM_COMMAND, MAKEWPARAM(ids::LANGUAGE_CHOICE, CBN_SELCHANGE),
+  SendMessageW(app->root(), WM_COMMAND, MAKEWPARAM(ids::LANGUAGE_CHOICE, CBN_SELCHANGE),
                reinterpret_cast<LPARAM>(combo));
   pump();
 }

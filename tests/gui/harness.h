@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "fakes.h"
 #include "gui/gui_util.h"
 #include "gui/ids.h"
@@ -62,9 +63,9 @@ class WindowTest : public ::testing::Test {
                           const std::string& relay = "");
 
   void open();
-  HWND item(int id) const { return GetDlgItem(app->root, id); }
+  HWND item(int id) const { return GetDlgItem(app->root(), id); }
   // A control's text with CR LF as LF, and a label's text as the user reads it.
-  std::string text(int id) const { return gui::crlf_to_lf(gui::get_text(item(id))); }
+  std::string text(int id) const { return with_lf_line_ends(gui::get_text(item(id))); }
   std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
   std::string menu_label(int id) const;
   void type(int id, const std::string& value) { gui::set_text(item(id), value); }

@@ -1,5 +1,6 @@
 // The two switch actions: saving first, the log entry under one time stamp,
 // the status refresh, and errors in a box and the log.
+#include "common/errors.h"
 #include "config/reading.h"
 #include "harness.h"
 #include "texts/texts.h"
@@ -78,6 +79,38 @@ TEST_F(SwitchActions, FailingSwitchShowsTheErrorAndKeepsModeAndStatus) {
   // The entries were stored before the switch began.
   EXPECT_NE(tm.read(settings_path()).find("\"rendezvous\": \"id.example.net\""), std::string::npos);
 }
+
+// An operation that fails after RustDesk was stopped reports what it did
+// before the error; the window shows that, then the error, and reads the
+// mode and status again, as files may have changed. The scripted sc.exe is
+// cut off at its second call: the start after the stop.
+class HalfFailed : public ActionTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
+  open();
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
+  // Changed behind the window too, so that a restart has something to show.
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
+  type(ids::RENDEZVOUS, "id.example.net");
+  tm.proc.expect({}, 1060, "", "The specified service does not exist as an installed service.");
+  int runs = 0;
+  tm.proc.on_run = [&runs] {
+    if (++runs == 2) throw OperationError("sc.exe ran past its time limit", "stopped\nswitched");
+  };
+  click(GetParam());
+  wait_idle();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
+  EXPECT_EQ(boxes.shown[0].text, "sc.exe ran past its time limit");
+  EXPECT_EQ(log(), "[09:05:03] stopped\nswitched\nError: sc.exe ran past its time limit\n\n");
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de"));
+  EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, "de") + ": " + mode_label(Mode::Custom, "de") + "\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, HalfFailed, ::testing::Values(ids::ACTIVATE_CUSTOM, ids::RESTART),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return info.param == ids::RESTART ? std::string("Restart") : std::string("Switch");
+                         });
 
 }  // namespace
 }  // namespace zw::test

@@ -24,7 +24,7 @@ std::vector<HWND> text_windows() {
   return found;
 }
 
-std::string body_of(HWND w) { return gui::crlf_to_lf(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
+std::string body_of(HWND w) { return with_lf_line_ends(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
 
 TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   open();
@@ -35,7 +35,7 @@ TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   for (HWND w : wins) {
     EXPECT_EQ(gui::get_text(w), tr(Msg::help_title, "de"));
     EXPECT_EQ(body_of(w), HELP_TEXT.at("de"));
-    EXPECT_EQ(GetWindow(w, GW_OWNER), app->root);
+    EXPECT_EQ(GetWindow(w, GW_OWNER), app->root());
     EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
     EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr(Msg::close, "de"));
     EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr(Msg::open_website, "de"));
@@ -48,7 +48,7 @@ TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   pump();
   EXPECT_FALSE(IsWindow(wins[0]));
   EXPECT_TRUE(IsWindow(wins[1]));
-  EXPECT_TRUE(IsWindow(app->root));
+  EXPECT_TRUE(IsWindow(app->root()));
 
   // Esc in the text closes its window.
   HWND body = GetDlgItem(wins[1], ids::TEXT_BODY);
@@ -56,7 +56,7 @@ TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   PostMessageW(body, WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_FALSE(IsWindow(wins[1]));
-  EXPECT_TRUE(IsWindow(app->root));
+  EXPECT_TRUE(IsWindow(app->root()));
 }
 
 TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
@@ -98,7 +98,7 @@ TEST_F(TextWindows, TheMainWindowAndTheTextWindowsShowTheProgramsIcon) {
   command(ids::MENU_INFO);
   std::vector<HWND> windows = text_windows();
   ASSERT_EQ(windows.size(), 2u);
-  windows.push_back(app->root);
+  windows.push_back(app->root());
   for (HWND w : windows) {
     // Title bar and taskbar take the small and the large icon of the class;
     // without the program's icon resource both would be null.
@@ -107,7 +107,7 @@ TEST_F(TextWindows, TheMainWindowAndTheTextWindowsShowTheProgramsIcon) {
   }
   // The small one is the small image of the icon, not the large one.
   ICONINFO info{};
-  ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(GetClassLongPtrW(app->root, GCLP_HICONSM)), &info));
+  ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(GetClassLongPtrW(app->root(), GCLP_HICONSM)), &info));
   BITMAP bitmap{};
   GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
   EXPECT_EQ(bitmap.bmWidth, GetSystemMetrics(SM_CXSMICON));

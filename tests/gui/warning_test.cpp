@@ -75,12 +75,12 @@ TEST(RealMessageBox, TheWarningIsARealMessageBoxThatAnotherThreadCanClose) {
     }
   });
   // The click returns once the box has been answered.
-  SendMessageW(GetDlgItem(app.root, ids::ACTIVATE_CUSTOM), BM_CLICK, 0, 0);
+  SendMessageW(GetDlgItem(app.root(), ids::ACTIVATE_CUSTOM), BM_CLICK, 0, 0);
   closed = true;
   helper.join();
   EXPECT_EQ(title, APP_NAME);
   EXPECT_EQ(body, tr(Msg::missing_server, "de"));
-  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LOG)), "");
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root(), ids::LOG)), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "gui/text_window.h"
 #include "harness.h"
 #include "config/reading.h"
 #include "platform/wide_win.h"
@@ -15,48 +16,23 @@ namespace {
 
 using MainWindow = WindowTest;
 
-TEST_F(MainWindow, PrefillsFromSavedSettingsAndOpensInSavedLanguage) {
-  save_settings_file("en", "192.0.2.10:21116", "relay.example.net");
-  open();
-  EXPECT_EQ(text(ids::RENDEZVOUS), "192.0.2.10:21116");
-  EXPECT_EQ(text(ids::RELAY), "relay.example.net");
-  EXPECT_EQ(text(ids::LANGUAGE_CHOICE), "English");
-  EXPECT_EQ(label(ids::ACTIVATE_CUSTOM), "Activate own servers");
-  EXPECT_EQ(gui::get_text(app->root), std::string(APP_NAME) + " " + APP_VERSION);
-}
-
-TEST_F(MainWindow, PrefillsEmptyFieldsFromTheUserConfigurationOnly) {
-  save_settings_file("de", "", "saved-relay.example.net");
+TEST_F(MainWindow, OpensInTheSavedLanguageWithEntriesFromSettingsAndTheUserConfiguration) {
+  // Which value wins is the core's rule (tests/unit/prefill_test.cpp); here:
+  // the entries show what it gives.
+  save_settings_file("en", "", "saved-relay.example.net");
   tm.write(user_config_path(),
            "rendezvous_server = 'id.example.net:21116'\n"
            "[options]\n"
            "custom-relay-server = 'config-relay.example.net'\n"
-           "api-server = 'http://api.example.net:21114'\n"
            "key = 'KEY='\n");
-  tm.write(service_config_path(), "[options]\ncustom-api-server = 'service-api.example.net'\n");
   open();
   EXPECT_EQ(text(ids::RENDEZVOUS), "id.example.net:21116");
-  EXPECT_EQ(text(ids::RELAY), "saved-relay.example.net");  // a saved value wins
-  EXPECT_EQ(text(ids::API), "http://api.example.net:21114");  // RustDesk's own key, read last
+  EXPECT_EQ(text(ids::RELAY), "saved-relay.example.net");
+  EXPECT_EQ(text(ids::API), "");
   EXPECT_EQ(text(ids::KEY), "KEY=");
-}
-
-TEST_F(MainWindow, PrefillIgnoresRustDesksCachedPublicServerAndUnreadableFiles) {
-  // RustDesk writes the public host it last used to rendezvous_server itself;
-  // it is no own server and must not end up in the entry.
-  tm.write(user_config_path(), "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\nkey = 'K'\n");
-  open();
-  EXPECT_EQ(text(ids::RENDEZVOUS), "");
-  EXPECT_EQ(text(ids::KEY), "K");
-  app.reset();
-
-  save_settings_file("de", "saved.example.net");
-  tm.write(user_config_path(), "[options]\nkey = 'K'\ncustom-relay-server = 'r.example.net'\n");
-  tm.fs.fail("read", "RustDesk2.toml");
-  open();
-  EXPECT_EQ(text(ids::RENDEZVOUS), "saved.example.net");
-  EXPECT_EQ(text(ids::RELAY), "");
-  EXPECT_EQ(text(ids::KEY), "");
+  EXPECT_EQ(text(ids::LANGUAGE_CHOICE), "English");
+  EXPECT_EQ(label(ids::ACTIVATE_CUSTOM), "Activate own servers");
+  EXPECT_EQ(gui::get_text(app->root()), std::string(APP_NAME) + " " + APP_VERSION);
 }
 
 // Every language-dependent text of the window with its text entry.
@@ -79,30 +55,29 @@ constexpr Labelled HOVER_HELP[] = {
 
 void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
   for (const Labelled& l : LABELS)
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root, l.id))), tr(l.entry, lang)) << static_cast<int>(l.entry);
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root(), l.id))), tr(l.entry, lang)) << static_cast<int>(l.entry);
   for (const Labelled& l : MENU_ITEMS) {
     wchar_t buf[256];
-    const int n = GetMenuStringW(app.menu, static_cast<UINT>(l.id), buf, 256, MF_BYCOMMAND);
+    const int n = GetMenuStringW(GetMenu(app.root()), static_cast<UINT>(l.id), buf, 256, MF_BYCOMMAND);
     EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(l.entry, lang));
   }
   const Msg bar[] = {Msg::actions_menu, Msg::help_menu};
   for (UINT pos = 0; pos < 2; ++pos) {
     wchar_t buf[256];
-    const int n = GetMenuStringW(app.menu, pos, buf, 256, MF_BYPOSITION);
+    const int n = GetMenuStringW(GetMenu(app.root()), pos, buf, 256, MF_BYPOSITION);
     EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(bar[pos], lang));
   }
   for (const Labelled& l : HOVER_HELP) {
-    Tooltip* tip = app.tooltip_for(GetDlgItem(app.root, l.id));
+    Tooltip* tip = app.tooltip_for(GetDlgItem(app.root(), l.id));
     ASSERT_NE(tip, nullptr) << static_cast<int>(l.entry);
     tip->show();
     ASSERT_NE(tip->popup(), nullptr) << static_cast<int>(l.entry);
     EXPECT_EQ(gui::get_text(tip->popup()), tr(l.entry, lang));
     tip->hide();
   }
-  EXPECT_EQ(gui::get_text(app.root), tr(Msg::window_title, lang));
-  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::LANGUAGE_CHOICE)), tr(Msg::language_name, lang));
-  EXPECT_EQ(app.language_choice, tr(Msg::language_name, lang));
-  EXPECT_EQ(gui::get_text(GetDlgItem(app.root, ids::MODE)), mode_label(Mode::Public, lang));
+  EXPECT_EQ(gui::get_text(app.root()), tr(Msg::window_title, lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root(), ids::LANGUAGE_CHOICE)), tr(Msg::language_name, lang));
+  EXPECT_EQ(gui::get_text(GetDlgItem(app.root(), ids::MODE)), mode_label(Mode::Public, lang));
   EXPECT_EQ(t.text(ids::STATUS).rfind(tr(Msg::path_mode, lang) + ": " + mode_label(Mode::Public, lang) + "\n", 0), 0u);
 }
 
@@ -112,7 +87,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus
   type(ids::RENDEZVOUS, "  id.example.net  ");
   type(ids::KEY, "K=");
   choose_language("English");
-  EXPECT_EQ(app->lang, "en");
+  EXPECT_EQ(app->language(), "en");
   expect_language(*this, *app, "en");
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()),
@@ -163,9 +138,9 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
   type(ids::RENDEZVOUS, " 192.0.2.10:21116 ");
   type(ids::API, "https://api.example.net");
   click(ids::SAVE);
+  tm.clock.local.tm_sec = 4;
   click(ids::SAVE);
-  const std::string entry = "[09:05:03] Entries were saved locally.\n\n";
-  EXPECT_EQ(log(), entry + entry);
+  EXPECT_EQ(log(), "[09:05:03] Entries were saved locally.\n\n[09:05:04] Entries were saved locally.\n\n");
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
             "  \"api\": \"https://api.example.net\",\n  \"key\": \"\"\n}\n");
@@ -192,14 +167,6 @@ TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange)
   EXPECT_EQ(tm.read(settings_path()), before);
 }
 
-TEST_F(MainWindow, LogEntryOfSeveralLinesHasOneTimeStampAndAnEmptyLineAfter) {
-  open();
-  app->append_log("first\nsecond\nthird");
-  tm.clock.local.tm_sec = 4;
-  app->append_log("next");
-  EXPECT_EQ(log(), "[09:05:03] first\nsecond\nthird\n\n[09:05:04] next\n\n");
-}
-
 // The window's own texts fit their controls, at 96 DPI and at 150 %, in both
 // languages, at the minimum size.
 void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
@@ -208,12 +175,12 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
                           ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
                           ids::STATUS_BUTTON, ids::LOG_LABEL};
   RECT client;
-  GetClientRect(app.root, &client);
+  GetClientRect(app.root(), &client);
   for (int id : text_ids) {
-    HWND w = GetDlgItem(app.root, id);
+    HWND w = GetDlgItem(app.root(), id);
     RECT r;
     GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, app.root, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, app.root(), reinterpret_cast<POINT*>(&r), 2);
     HFONT font = reinterpret_cast<HFONT>(SendMessageW(w, WM_GETFONT, 0, 0));
     const SIZE need = gui::text_size(w, font, gui::get_text(w), id == ids::TITLE || id == ids::MODE);
     EXPECT_GE(r.right - r.left, need.cx) << t.label(id);
@@ -225,14 +192,14 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
   const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON};
   for (size_t i = 0; i + 1 < std::size(buttons); ++i) {
     RECT a, b;
-    GetWindowRect(GetDlgItem(app.root, buttons[i]), &a);
-    GetWindowRect(GetDlgItem(app.root, buttons[i + 1]), &b);
+    GetWindowRect(GetDlgItem(app.root(), buttons[i]), &a);
+    GetWindowRect(GetDlgItem(app.root(), buttons[i + 1]), &b);
     EXPECT_LT(a.right, b.left);
     EXPECT_EQ(a.top, b.top);
   }
   RECT log;
-  GetWindowRect(GetDlgItem(app.root, ids::LOG), &log);
-  MapWindowPoints(nullptr, app.root, reinterpret_cast<POINT*>(&log), 2);
+  GetWindowRect(GetDlgItem(app.root(), ids::LOG), &log);
+  MapWindowPoints(nullptr, app.root(), reinterpret_cast<POINT*>(&log), 2);
   EXPECT_GT(log.bottom - log.top, 3 * 10);
   EXPECT_LE(log.bottom, client.bottom);
 }
@@ -248,27 +215,27 @@ TEST_F(MainWindow, NoTextIsClippedAtTheMinimumSizeInEitherLanguageOrAtHighDpi) {
   tm.write(service_config_path(), "[options]\n");
   open();
   MINMAXINFO mmi{};
-  SendMessageW(app->root, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+  SendMessageW(app->root(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
   RECT min_client{0, 0, 780, 600};
-  AdjustWindowRectExForDpi(&min_client, static_cast<DWORD>(GetWindowLongPtrW(app->root, GWL_STYLE)), TRUE, 0, 96);
+  AdjustWindowRectExForDpi(&min_client, static_cast<DWORD>(GetWindowLongPtrW(app->root(), GWL_STYLE)), TRUE, 0, 96);
   EXPECT_EQ(mmi.ptMinTrackSize.x, min_client.right - min_client.left);
   EXPECT_EQ(mmi.ptMinTrackSize.y, min_client.bottom - min_client.top);
 
-  resize_client(app->root, 780, 600, 96);
+  resize_client(app->root(), 780, 600, 96);
   expect_nothing_clipped(*this, *app);
   choose_language("English");
   expect_nothing_clipped(*this, *app);
 
   // Moving to a 150 % monitor: fonts and sizes grow with the DPI.
-  const int title_before = gui::line_height(app->root, reinterpret_cast<HFONT>(
+  const int title_before = gui::line_height(app->root(), reinterpret_cast<HFONT>(
                                                           SendMessageW(item(ids::TITLE), WM_GETFONT, 0, 0)));
   RECT suggested{0, 0, 0, 0};
-  GetWindowRect(app->root, &suggested);
+  GetWindowRect(app->root(), &suggested);
   suggested.right = suggested.left + (suggested.right - suggested.left) * 3 / 2;
   suggested.bottom = suggested.top + (suggested.bottom - suggested.top) * 3 / 2;
-  SendMessageW(app->root, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(app->root(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   pump();
-  const int title_after = gui::line_height(app->root, reinterpret_cast<HFONT>(
+  const int title_after = gui::line_height(app->root(), reinterpret_cast<HFONT>(
                                                          SendMessageW(item(ids::TITLE), WM_GETFONT, 0, 0)));
   EXPECT_GT(title_after, title_before * 5 / 4);
   expect_nothing_clipped(*this, *app);
@@ -291,19 +258,19 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
 
   // Activation puts the keyboard into the rendezvous entry, and back where
   // it was after another window was active.
-  SendMessageW(app->root, WM_ACTIVATE, WA_ACTIVE, 0);
+  SendMessageW(app->root(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), item(ids::RENDEZVOUS));
   SetFocus(item(ids::KEY));
-  SendMessageW(app->root, WM_ACTIVATE, WA_INACTIVE, 0);
+  SendMessageW(app->root(), WM_ACTIVATE, WA_INACTIVE, 0);
   SetFocus(nullptr);
-  SendMessageW(app->root, WM_ACTIVATE, WA_ACTIVE, 0);
+  SendMessageW(app->root(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), item(ids::KEY));
 
   const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API, ids::KEY,
                        ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
                        ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
-    EXPECT_EQ(GetNextDlgTabItem(app->root, item(order[i]), FALSE), item(order[i + 1])) << i;
+    EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 
   // Tab leaves the log (a multi-line edit would keep it), Esc closes nothing.
   SetFocus(item(ids::LOG));
@@ -312,12 +279,12 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
-  EXPECT_TRUE(IsWindow(app->root));
+  EXPECT_TRUE(IsWindow(app->root()));
 }
 
 TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
   open();
-  app->append_log("one\ntwo");
+  click(ids::SAVE);
   // Ctrl+A and Ctrl+C as TranslateMessage delivers them.
   SendMessageW(item(ids::LOG), WM_CHAR, 1, 0);
   DWORD from = 1, to = 0;
@@ -325,7 +292,7 @@ TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
   EXPECT_EQ(from, 0u);
   EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(item(ids::LOG))));
   SendMessageW(item(ids::LOG), WM_CHAR, 3, 0);
-  ASSERT_TRUE(OpenClipboard(app->root));
+  ASSERT_TRUE(OpenClipboard(app->root()));
   HANDLE data = GetClipboardData(CF_UNICODETEXT);
   std::string copied;
   if (data) {
@@ -333,12 +300,21 @@ TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
     GlobalUnlock(data);
   }
   CloseClipboard();
-  EXPECT_EQ(copied, "[09:05:03] one\r\ntwo\r\n\r\n");
+  EXPECT_EQ(copied, "[09:05:03] " + tr(Msg::settings_saved, "de") + "\r\n\r\n");
 }
 
-TEST_F(MainWindow, StyleIsTheThemedLookWhenAvailableElseClassic) {
+TEST_F(MainWindow, ControlsOfEveryWindowTakeTheLookUxThemeReports) {
   open();
-  EXPECT_EQ(app->style(), IsAppThemed() ? "xpnative" : "classic");
+  command(ids::MENU_HELP);
+  HWND help = FindWindowW(gui::TEXT_WINDOW_CLASS, nullptr);
+  ASSERT_NE(help, nullptr);
+  // A control drawn with visual styles holds a theme; one given the classic
+  // look, or one of the unthemed common controls before version 6 (a lost
+  // manifest), holds none.
+  const bool themed = IsAppThemed();
+  for (HWND c : {item(ids::ACTIVATE_CUSTOM), item(ids::RENDEZVOUS), item(ids::LANGUAGE_CHOICE), item(ids::LOG),
+                 GetDlgItem(help, ids::TEXT_CLOSE), GetDlgItem(help, ids::TEXT_BODY)})
+    EXPECT_EQ(GetWindowTheme(c) != nullptr, themed) << GetDlgCtrlID(c);
 }
 
 }  // namespace

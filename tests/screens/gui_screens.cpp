@@ -47,33 +47,34 @@ int wmain(int argc, wchar_t** argv) {
   app.show();
   const DWORD thread = GetCurrentThreadId();
   const wchar_t* target_class = L"ZielweicheMainWindow";
+  HWND root = app.root();
   if (scenario == L"help") {
-    app.show_help();
+    SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_HELP, 0), 0);
     target_class = L"ZielweicheTextWindow";
   } else if (scenario == L"minimum") {
     RECT r{0, 0, 780, 600};
-    AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(app.root));
-    SetWindowPos(app.root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+    AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(root));
+    SetWindowPos(root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
   } else if (scenario == L"hover") {
     RECT r;
-    GetWindowRect(GetDlgItem(app.root, zw::ids::SAVE), &r);
+    GetWindowRect(GetDlgItem(root, zw::ids::SAVE), &r);
     SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   } else if (scenario == L"custom") {
     // A whole switch to own servers, shown once its notes are in the log.
-    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
   } else if (scenario == L"busy") {
     // A restart takes a few seconds (the pause after ending RustDesk's
     // processes); the shot is taken while it runs.
-    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
   } else if (scenario == L"warning") {
-    SetWindowTextW(app.rendezvous, L"");
-    PostMessageW(app.root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
+    SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
     target_class = L"#32770";
   }
   // Waits for the state to be painted, then tells the script where it is.
   const bool busy = scenario == L"busy", logged = scenario == L"custom";
-  HWND bar = GetDlgItem(app.root, zw::ids::BUSY_BAR);
-  HWND log = app.log;
+  HWND bar = GetDlgItem(root, zw::ids::BUSY_BAR);
+  HWND log = GetDlgItem(root, zw::ids::LOG);
   std::thread watcher([thread, target_class, marker, busy, bar, logged, log] {
     for (int i = 0; i < 600; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 20 : 100));

@@ -1,0 +1,83 @@
+// The main window's own state: language, entries, log, mode and status.
+#include <ctime>
+
+#include "config/reading.h"
+#include "gui/ids.h"
+#include "gui/switcher_app.h"
+#include "platform/wide_win.h"
+#include "texts/texts.h"
+
+namespace zw {
+
+void SwitcherApp::on_language_changed() {
+  if (busy_) return;
+  HWND combo = item(ids::LANGUAGE_CHOICE);
+  const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  std::string shown;
+  if (sel >= 0) {
+    const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, sel, 0);
+    std::wstring w(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(w.data()));
+    w.resize(static_cast<size_t>(n));
+    shown = narrow(w);
+  }
+  lang_ = shown == "English" ? "en" : "de";
+  settings_.language = lang_;
+  apply_language();
+  // A failed save is shown, but the window still turns to the new language.
+  guarded([this] { save_entries(true); });
+  guarded([this] { reload_status(); });
+}
+
+Profile SwitcherApp::current_profile() const {
+  Profile p;
+  for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
+    p.*PROFILE_FIELDS[row].member = gui::get_text(item(ids::FIELD_ROWS[row].entry));
+  return p.trimmed();
+}
+
+void SwitcherApp::save_entries(bool silent) {
+  settings_ = Settings{lang_, current_profile()};
+  save_settings(machine_, settings_);
+  if (!silent) append_log(tr(Msg::settings_saved, lang_));
+}
+
+void SwitcherApp::append_log(const std::string& text) {
+  const std::tm t = machine_.clock.local_time();
+  char stamp[16];
+  std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &t);
+  const std::wstring entry = widen(gui::lf_to_crlf("[" + std::string(stamp) + "] " + text + "\n\n"));
+  HWND log = item(ids::LOG);
+  const int end = GetWindowTextLengthW(log);
+  SendMessageW(log, EM_SETSEL, end, end);
+  SendMessageW(log, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(entry.c_str()));
+  SendMessageW(log, EM_SCROLLCARET, 0, 0);
+  SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
+}
+
+void SwitcherApp::reload_status() {
+  gui::set_text(item(ids::MODE), mode_label(detect_effective_mode(machine_), lang_));
+  gui::set_text(item(ids::STATUS), gui::lf_to_crlf(status_text(machine_, lang_)));
+  layout();
+}
+
+Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
+  for (const auto& t : tooltips_)
+    if (t->widget() == widget) return t.get();
+  return nullptr;
+}
+
+void SwitcherApp::show_error(const std::string& message) {
+  boxes_.show(root_, gui::BoxKind::error, APP_NAME, message);
+  append_log("Error: " + message);
+}
+
+void SwitcherApp::guarded(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    show_error(e.what());
+  }
+}
+
+}  // namespace zw

@@ -65,7 +65,7 @@ class WindowTest : public ::testing::Test {
   void open();
   HWND item(int id) const { return GetDlgItem(app->root(), id); }
   // A control's text with CR LF as LF, and a label's text as the user reads it.
-  std::string text(int id) const { return with_lf_line_ends(gui::get_text(item(id))); }
+  std::string text(int id) const { return lf_line_ends(gui::get_text(item(id))); }
   std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
   std::string menu_label(int id) const;
   void type(int id, const std::string& value) { gui::set_text(item(id), value); }

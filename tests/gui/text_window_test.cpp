@@ -24,7 +24,7 @@ std::vector<HWND> text_windows() {
   return found;
 }
 
-std::string body_of(HWND w) { return with_lf_line_ends(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
+std::string body_of(HWND w) { return lf_line_ends(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
 
 TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   open();

@@ -130,8 +130,7 @@ std::string ask_shell(const std::wstring& program, const std::wstring& folder) {
 
 void start_through_desktop_shell(const std::string& program) {
   const auto no_shell = [&](const std::string& why) {
-    return Error("no desktop shell to start " + program +
-                 " with the signed-in user's rights (" + why + ")");
+    return Error("no desktop shell to start it with the signed-in user's rights (" + why + ")");
   };
   // user32 is loaded here rather than imported, for the console companion's sake.
   using ShellWindow = HWND(WINAPI*)();

@@ -231,6 +231,8 @@ std::string run_stopped(Machine& m, bool restart, std::string_view language,
         notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
       }
     }
+    // Nothing done yet (the first query failed): the failure as it is.
+    if (notes.empty()) throw;
     throw OperationError(e.what(), join_lines(notes));
   }
   return join_lines(notes);

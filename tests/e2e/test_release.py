@@ -106,7 +106,10 @@ class Release(unittest.TestCase):
         self.assertEqual([e.split()[0] for e in wine.service_log()],
                          ["start", "stop-requested", "stopped", "start"])
         self.assertEqual(wine.service_state(), "RUNNING")
-        self.assertEqual(len(w.rustdesk_starts()), 1)
+        # Elevated, with a program folder the user may change (as every folder
+        # under Wine) and no desktop shell: the program is not started.
+        self.assertTrue(any(l.startswith("RustDesk GUI was not started: ") for l in lines), lines)
+        self.assertEqual(len(w.rustdesk_starts()), 0)
         backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
         self.assertEqual(len(list(backups.iterdir())), 4, "one backup per file and change")
 

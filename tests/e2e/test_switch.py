@@ -80,6 +80,13 @@ class Switch(unittest.TestCase):
                 pass
         self.fail("the stub rustdesk.exe did not start")
 
+    def gui_line(self):
+        """The last line of a restart under Wine. Every folder there is writable by the user, so an
+        elevated run won't start rustdesk.exe itself, and Wine has no desktop shell to start it
+        with the user's rights: it says so and leaves it."""
+        return ("RustDesk GUI was not started: " + self.w.rustdesk_exe +
+                " (no desktop shell to start it with the signed-in user's rights (no shell window))")
+
     def assert_started_times(self, n):
         """The stub program notes its start a moment after it was launched."""
         deadline = time.monotonic() + 20
@@ -127,7 +134,7 @@ class Switch(unittest.TestCase):
                                      "Own RustDesk servers were activated."])
         backups = self.check_changed_lines(lines[3:6], files)
         self.assertEqual(lines[6:], ["RustDesk service was started.",
-                                     "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+                                     self.gui_line(), ""])
         for backup, old in zip(backups, [user_bytes, service_bytes, data_bytes]):
             self.assertEqual(w.read(backup), old)
         for cfg in files:
@@ -141,7 +148,7 @@ class Switch(unittest.TestCase):
                          ["start", "stop-requested", "stopped", "start"])
         self.assertEqual(wine.service_state(), "RUNNING")
         running.wait(timeout=10)
-        self.assert_started_times(2)
+        self.assert_started_times(1)
 
         print("\n" + w.user_config + ":\n" + w.read(w.user_config).decode(), end="")
 
@@ -155,7 +162,7 @@ class Switch(unittest.TestCase):
                                      "Public RustDesk servers were activated."])
         public_backups = self.check_changed_lines(lines[3:6], files)
         self.assertEqual(lines[6:], ["RustDesk service was started.",
-                                     "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+                                     self.gui_line(), ""])
         for backup in public_backups:
             self.assertEqual(w.read(backup), on_disk(CUSTOM_TEXT))
         # The backups of the first switch are still the original files.
@@ -166,7 +173,7 @@ class Switch(unittest.TestCase):
                          ["start", "stop-requested", "stopped", "start",
                           "stop-requested", "stopped", "start"])
         self.assertEqual(wine.service_state(), "RUNNING")
-        self.assert_started_times(3)
+        self.assert_started_times(1)
 
         print("\n" + w.user_config + ":\n" + w.read(w.user_config).decode(), end="")
 
@@ -202,11 +209,11 @@ class Switch(unittest.TestCase):
         self.assertEqual(r.lines, ["RustDesk service was stopped.",
                                    "RustDesk processes were terminated.",
                                    "RustDesk service was started.",
-                                   "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+                                   self.gui_line(), ""])
         self.assertEqual([e.split()[0] for e in wine.service_log()],
                          ["start", "stop-requested", "stopped", "start"])
         self.assertEqual(wine.service_state(), "RUNNING")
-        self.assert_started_times(1)
+        self.assert_started_times(0)
 
     def test_without_a_service_the_program_is_still_ended_and_started(self):
         w = self.w
@@ -220,9 +227,9 @@ class Switch(unittest.TestCase):
                                    "Own RustDesk servers were activated.",
                                    "Configuration newly written: " + w.user_config,
                                    "Configuration newly written: " + w.service_config,
-                                   "RustDesk GUI was started: " + w.rustdesk_exe, ""])
+                                   self.gui_line(), ""])
         running.wait(timeout=10)
-        self.assert_started_times(2)
+        self.assert_started_times(1)
         self.assertEqual(w.read(w.service_config),
                          on_disk('rendezvous_server = "192.0.2.10"\n\n[options]\n'
                                  'custom-rendezvous-server = "192.0.2.10"\n'))

@@ -42,13 +42,16 @@ class PlantedPrograms(unittest.TestCase):
             "RustDesk service was stopped.",
             "RustDesk processes were terminated.",
             "RustDesk service was started.",
-            "RustDesk GUI was started: " + w.rustdesk_exe,
+            # Every folder under Wine is the user's to change, and Wine has
+            # no desktop shell: an elevated run leaves the program alone.
+            "RustDesk GUI was not started: " + w.rustdesk_exe +
+            " (no desktop shell to start it with the signed-in user's rights (no shell window))",
             "",
         ])
         events = [e.split()[0] for e in wine.service_log()]
         self.assertEqual(events, ["start", "stop-requested", "stopped", "start"])
         self.assertEqual(wine.service_state(), "RUNNING")
-        self.assertEqual(len(w.rustdesk_starts()), 1)
+        self.assertEqual(len(w.rustdesk_starts()), 0)
 
 
 if __name__ == "__main__":

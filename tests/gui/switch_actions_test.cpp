@@ -92,17 +92,23 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   // Changed behind the window too, so that a restart has something to show.
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
   type(ids::RENDEZVOUS, "id.example.net");
-  tm.proc.expect({}, 1060, "", "The specified service does not exist as an installed service.");
-  int runs = 0;
-  tm.proc.on_run = [&runs] {
-    if (++runs == 2) throw OperationError("sc.exe ran past its time limit", "stopped\nswitched");
-  };
+  // No service: the stop's query finds none; the start's query hangs and is
+  // ended; the second start finds no service again.
+  const std::string none = "The specified service does not exist as an installed service.";
+  tm.proc.expect({}, 1060, "", none);
+  tm.proc.expect_time_out({});
+  tm.proc.expect({}, 1060, "", none);
   click(GetParam());
   wait_idle();
+  const std::string error = "program did not finish within 20 seconds and was ended.";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
-  EXPECT_EQ(boxes.shown[0].text, "sc.exe ran past its time limit");
-  EXPECT_EQ(log(), "[09:05:03] stopped\nswitched\nError: sc.exe ran past its time limit\n\n");
+  EXPECT_EQ(boxes.shown[0].text, error);
+  const std::string entry = log();
+  EXPECT_EQ(entry.rfind("[09:05:03] " + tr(Msg::processes_killed, "de") + "\n", 0), 0u) << entry;
+  EXPECT_EQ(entry.find(tr(Msg::custom_done, "de")) != std::string::npos, GetParam() == ids::ACTIVATE_CUSTOM);
+  const std::string tail = tr(Msg::exe_not_found, "de") + "\nError: " + error + "\n\n";
+  EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;
   EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de"));
   EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, "de") + ": " + mode_label(Mode::Custom, "de") + "\n", 0), 0u);
 }

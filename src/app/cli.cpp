@@ -216,7 +216,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     else if (parsed.flag("--restart"))
       text = restart_rustdesk(m, language);
     else
-      return open_window(m);
+      return open_window(m, settings);
     output.out(text + "\n");
     return 0;
   } catch (const OperationError& e) {

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "env/settings.h"
 #include "platform/machine.h"
 
 namespace zw {
 
 // Opens the main window and runs it until it is closed; returns the exit
 // status. Builds without a window pass one that reports that.
-using WindowRunner = std::function<int(Machine&)>;
+// The settings are the ones the command line loaded.
+using WindowRunner = std::function<int(Machine&, const Settings&)>;
 
 // Runs the program for these arguments (without the program name) and returns
 // the exit status: 0 done, 1 error, 2 usage error.

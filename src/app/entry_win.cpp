@@ -17,16 +17,16 @@ int wmain(int, wchar_t**) {
   // The companion has no window of its own: asked for the window (no action
   // given), it hands over to zielweiche.exe, which asks for administrator
   // rights, and leaves the console at once.
-  const zw::WindowRunner open_window = [&args](zw::Machine&) {
+  const zw::WindowRunner open_window = [&args](zw::Machine&, const zw::Settings&) {
     zw::start_window_program(args);
     return 0;
   };
   zw::Output& output = zw::process_output();
 #else
   if (!args.empty()) zw::attach_parent_console();
-  const zw::WindowRunner open_window = [&args](zw::Machine& machine) {
+  const zw::WindowRunner open_window = [&args](zw::Machine& machine, const zw::Settings& settings) {
     if (!args.empty()) zw::detach_console();
-    return zw::run_main_window(machine);
+    return zw::run_main_window(machine, settings);
   };
   // Checked before the window may let go of the console.
   zw::gui::StartOutput output(zw::process_output(), zw::gui::system_message_boxes(),

@@ -45,7 +45,7 @@ std::vector<std::string> split_lines(std::string_view text);
 
 // Every CR LF and lone CR as LF: the form every text has inside the program.
 std::string lf_line_ends(std::string_view text);
-// Every LF as CR LF (the text must have LF line ends).
+// Every LF as CR LF; a CR LF stays as it is.
 std::string crlf_line_ends(std::string_view text);
 
 // Joins with LF, no line end after the last line.

@@ -193,6 +193,10 @@ std::string file_line(const ConfigFileState& f, std::string_view language) {
 }  // namespace
 
 std::string status_text(Machine& m, std::string_view language) {
+  return status_report(m, language).text;
+}
+
+StatusReport status_report(Machine& m, std::string_view language) {
   const auto files = scan_config_files(m);
   const Mode mode = effective_mode(files);
   const auto exe = find_rustdesk_exe(m);
@@ -207,7 +211,7 @@ std::string status_text(Machine& m, std::string_view language) {
   };
   for (const auto& f : files)
     if (f.exists) lines.push_back(file_line(f, language));
-  return join_lines(lines);
+  return {mode, join_lines(lines)};
 }
 
 }  // namespace zw

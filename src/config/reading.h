@@ -56,6 +56,12 @@ Mode detect_effective_mode(Machine& m);
 
 // The user configuration as text ("" when it doesn't exist). Throws IoError.
 std::string read_user_config(Machine& m);
+// The status report and the effective mode, from one reading of the files.
+struct StatusReport {
+  Mode mode = Mode::Public;
+  std::string text;
+};
+StatusReport status_report(Machine& m, std::string_view language);
 std::string status_text(Machine& m, std::string_view language);
 
 }  // namespace zw

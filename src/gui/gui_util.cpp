@@ -52,16 +52,6 @@ std::string get_text(HWND hwnd) {
 
 void set_text(HWND hwnd, std::string_view utf8) { SetWindowTextW(hwnd, widen(utf8).c_str()); }
 
-std::string lf_to_crlf(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 16);
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
-    out += text[i];
-  }
-  return out;
-}
-
 namespace {
 
 // Runs `f` on a screen DC of the window with `font` selected, for measuring.

@@ -25,8 +25,6 @@ HFONT create_font(const wchar_t* face, int points, bool bold, UINT dpi);
 std::string get_text(HWND hwnd);
 void set_text(HWND hwnd, std::string_view utf8);
 
-// The program's texts use LF; edit controls need CR LF.
-std::string lf_to_crlf(std::string_view text);
 
 // Size of a text drawn in a font: one line (with "&" taken as a mnemonic
 // mark unless no_prefix), or wrapped to a width.

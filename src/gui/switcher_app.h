@@ -24,7 +24,7 @@ class SwitcherApp {
  public:
   // Builds and fills the window (hidden until run() or show()). Errors while
   // building it travel up; nothing is left on screen then.
-  SwitcherApp(Machine& machine, gui::MessageBoxes& boxes);
+  SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Settings& settings);
   ~SwitcherApp();
   SwitcherApp(const SwitcherApp&) = delete;
   SwitcherApp& operator=(const SwitcherApp&) = delete;

@@ -44,8 +44,9 @@ void set_menu_text(HMENU menu, UINT item, bool by_position, const std::string& t
 
 }  // namespace
 
-SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes) : machine_(machine), boxes_(boxes) {
-  settings_ = load_settings(machine_);
+SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Settings& settings)
+    : machine_(machine), boxes_(boxes) {
+  settings_ = settings;
   lang_ = normalize_language(settings_.language);
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};

@@ -1,6 +1,7 @@
 // The main window's own state: language, entries, log, mode and status.
 #include <ctime>
 
+#include "common/text.h"
 #include "config/reading.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
@@ -46,7 +47,7 @@ void SwitcherApp::append_log(const std::string& text) {
   const std::tm t = machine_.clock.local_time();
   char stamp[16];
   std::strftime(stamp, sizeof(stamp), "%H:%M:%S", &t);
-  const std::wstring entry = widen(gui::lf_to_crlf("[" + std::string(stamp) + "] " + text + "\n\n"));
+  const std::wstring entry = widen(crlf_line_ends("[" + std::string(stamp) + "] " + text + "\n\n"));
   HWND log = item(ids::LOG);
   const int end = GetWindowTextLengthW(log);
   SendMessageW(log, EM_SETSEL, end, end);
@@ -56,8 +57,10 @@ void SwitcherApp::append_log(const std::string& text) {
 }
 
 void SwitcherApp::reload_status() {
-  gui::set_text(item(ids::MODE), mode_label(detect_effective_mode(machine_), lang_));
-  gui::set_text(item(ids::STATUS), gui::lf_to_crlf(status_text(machine_, lang_)));
+  // One reading of the files for both, so they can't disagree.
+  const StatusReport report = status_report(machine_, lang_);
+  gui::set_text(item(ids::MODE), mode_label(report.mode, lang_));
+  gui::set_text(item(ids::STATUS), crlf_line_ends(report.text));
   layout();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/text.h"
 #include "gui/gui_util.h"
 #include "gui/ids.h"
 #include "gui/visual_styles.h"
@@ -69,7 +70,7 @@ class TextWindow {
       for (HWND c : {body_, website_, close_}) use_classic_look(c);
     install_edit_keys(body_);
     SendMessageW(body_, EM_SETLIMITTEXT, 0, 0);
-    set_text(body_, lf_to_crlf(body));
+    set_text(body_, crlf_line_ends(body));
     apply_dpi(window_dpi(hwnd_));
   }
 

@@ -42,11 +42,11 @@ bool has_error_stream() {
 
 }  // namespace gui
 
-int run_main_window(Machine& machine) {
+int run_main_window(Machine& machine, const Settings& settings) {
   // "Open website" goes through ShellExecute, which may hand the address to
   // shell extensions that need COM on this thread.
   const ComInit com;
-  SwitcherApp app(machine, gui::system_message_boxes());
+  SwitcherApp app(machine, gui::system_message_boxes(), settings);
   return app.run();
 }
 

@@ -5,13 +5,14 @@
 
 #include "gui/message_boxes.h"
 #include "platform/console.h"
+#include "env/settings.h"
 #include "platform/machine.h"
 
 namespace zw {
 
 // Builds the main window, runs it until it is closed and returns 0. Errors
 // while building it (such as APPDATA not set) travel up before it is shown.
-int run_main_window(Machine& machine);
+int run_main_window(Machine& machine, const Settings& settings);
 
 namespace gui {
 

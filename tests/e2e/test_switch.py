@@ -4,6 +4,7 @@ and the stub rustdesk.exe. Checks the printed notes, that the service really
 went STOPPED and RUNNING again, that the running program was ended and a new
 one started, the bytes of every written file and of every backup."""
 
+import os
 import re
 import subprocess
 import sys
@@ -233,6 +234,47 @@ class Switch(unittest.TestCase):
         self.assertEqual(w.read(w.service_config),
                          on_disk('rendezvous_server = "192.0.2.10"\n\n[options]\n'
                                  'custom-rendezvous-server = "192.0.2.10"\n'))
+
+    def test_two_runs_at_once_take_turns(self):
+        # The first run holds the machine's lock through a slow stop; the
+        # second waits for it instead of switching in between, so the
+        # service's stops and starts never interleave and both copies end on
+        # the second run's servers.
+        w = self.w
+        wine.install_service(stop_delay_ms=3000)
+        w.write(w.user_config, wine.RUSTDESK_CONFIG.encode())
+        first = w.start("--custom", "--rendezvous", "first.example.com", "--language", "en")
+        deadline = time.monotonic() + 20
+        while "stop-requested" not in " ".join(wine.service_log()) and time.monotonic() < deadline:
+            time.sleep(0.05)
+        second = w.start("--custom", "--rendezvous", "second.example.com", "--language", "en")
+        r1, r2 = first.wait(), second.wait()
+        self.assertEqual((r1.status, r1.err, r2.status, r2.err), (0, b"", 0, b""))
+        self.assertEqual([e.split()[0] for e in wine.service_log()],
+                         ["start", "stop-requested", "stopped", "start",
+                          "stop-requested", "stopped", "start"])
+        for cfg in (w.user_config, w.service_config):
+            self.assertIn(b'custom-rendezvous-server = "second.example.com"', w.read(cfg), cfg)
+
+    def test_a_killed_run_leaves_no_cut_off_file_and_its_debris_is_tidied(self):
+        # A run killed between writing a temporary file and its rename leaves
+        # the temporary file; the next run removes it once it is an hour old,
+        # and never anything that isn't its own.
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG.encode())
+        folder = wine.unix_path(w.user_config).parent
+        debris = folder / ".RustDesk2.toml.zw-123456789.tmp"
+        foreign = folder / "notes.tmp"
+        for f in (debris, foreign):
+            f.write_bytes(b"half")
+            old = time.time() - 7200
+            os.utime(f, (old, old))
+        r = w.run("--public", "--no-restart", "--language", "en")
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertFalse(debris.exists())
+        self.assertTrue(foreign.exists())
+        backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+        self.assertEqual([b.read_bytes() for b in backups.iterdir()], [wine.RUSTDESK_CONFIG.encode()])
 
     def test_blank_rendezvous_touches_nothing(self):
         w = self.w

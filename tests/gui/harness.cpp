@@ -42,7 +42,7 @@ void WindowTest::save_settings_file(const std::string& language, const std::stri
 }
 
 void WindowTest::open() {
-  app = std::make_unique<SwitcherApp>(tm.machine, boxes);
+  app = std::make_unique<SwitcherApp>(tm.machine, boxes, load_settings(tm.machine));
   app->show();
   pump();
 }

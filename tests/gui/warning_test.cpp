@@ -48,7 +48,7 @@ HWND find_message_box(DWORD thread) {
 
 TEST(RealMessageBox, TheWarningIsARealMessageBoxThatAnotherThreadCanClose) {
   TestMachine tm;
-  SwitcherApp app(tm.machine, gui::system_message_boxes());
+  SwitcherApp app(tm.machine, gui::system_message_boxes(), load_settings(tm.machine));
   app.show();
   pump();
   const DWORD ui_thread = GetCurrentThreadId();

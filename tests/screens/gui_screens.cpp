@@ -43,7 +43,8 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring marker = argv[2];
   // The pointer out of the way, so no hover help shows by chance.
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-  zw::SwitcherApp app(zw::real_machine(), zw::gui::system_message_boxes());
+  zw::SwitcherApp app(zw::real_machine(), zw::gui::system_message_boxes(),
+                      zw::load_settings(zw::real_machine()));
   app.show();
   const DWORD thread = GetCurrentThreadId();
   const wchar_t* target_class = L"ZielweicheMainWindow";

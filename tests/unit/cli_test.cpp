@@ -26,7 +26,7 @@ struct CliRun {
   int window_status = 0;
 
   int operator()(std::vector<std::string> args) {
-    return run_main(t.machine, output, args, [this](Machine&) {
+    return run_main(t.machine, output, args, [this](Machine&, const Settings&) {
       ++window_opened;
       return window_status;
     });
@@ -195,7 +195,7 @@ TEST(Cli, WindowStatusAndErrorsAreReturned) {
   EXPECT_EQ(run({}), 7);
 
   CliRun failing;
-  const int status = run_main(failing.t.machine, failing.output, {}, [](Machine&) -> int {
+  const int status = run_main(failing.t.machine, failing.output, {}, [](Machine&, const Settings&) -> int {
     throw Error("APPDATA is not set.");
   });
   EXPECT_EQ(status, 1);

@@ -53,6 +53,7 @@ TEST(Text, LinesSplitAtLfCrLfAndCrOnly) {
   // The same line ends, made LF in place; CR CR LF is two line ends.
   EXPECT_EQ(lf_line_ends("a\r\nb\rc\n\r\r\nd\r"), "a\nb\nc\n\n\nd\n");
   EXPECT_EQ(lf_line_ends("\xC3\xA4\r\n"), "\xC3\xA4\n");
+  EXPECT_EQ(crlf_line_ends("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
 }
 
 TEST(Path, SamePathIgnoresCase) {

@@ -184,7 +184,7 @@ TEST(WinProcess, StartAsDesktopUserStartsThroughTheShellOrSaysWhyNot) {
     started = true;
   } catch (const Error& e) {
     const std::string m = e.what();
-    EXPECT_EQ(m.rfind("no desktop shell to start " + program, 0), 0u) << m;
+    EXPECT_EQ(m.rfind("no desktop shell to start it with the signed-in user's rights (", 0), 0u) << m;
     std::printf("start_as_desktop_user: %s\n", m.c_str());
   }
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);

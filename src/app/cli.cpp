@@ -146,6 +146,10 @@ std::string OptionParser::help() const {
   return out;
 }
 
+// The option help and the usage errors stay English whatever --language says:
+// they are what scripts and their authors read before a language is settled
+// (a usage error comes before the settings are loaded), and the option names
+// they explain are English too.
 OptionParser build_parser() {
   using K = CliOption::Kind;
   return OptionParser(

@@ -2,6 +2,13 @@
 // The small interfaces through which the program touches the machine. Real
 // implementations live in *_win.cpp / *_posix.cpp; tests pass fakes
 // (tests/fakes.h). Operations receive a Machine explicitly.
+//
+// The failure messages of this layer are details, shown inside a translated
+// line ("Configuration could not be changed: <path> (<detail>)"): the
+// system's own description where it has one (in the machine's language, with
+// its number), and otherwise a few words of English, like the output of the
+// system programs that is passed on as it comes. They stay out of the text
+// table on purpose.
 #include <ctime>
 #include <memory>
 #include <optional>

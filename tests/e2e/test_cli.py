@@ -33,18 +33,21 @@ class Status(unittest.TestCase):
         lines = r.lines
         self.assertEqual(lines[-1], "", "the text ends with one line end")
         self.assertRegex(lines[1], ADMIN_LINE)
-        self.assertEqual(lines[:1] + lines[2:8], [
+        self.assertEqual(lines[:1] + lines[2:10], [
             "mode: Own server settings",
             "User configuration: " + w.user_config,
             "Service configuration: " + w.service_config,
             "RustDesk EXE: " + w.rustdesk_exe,
             "Settings: " + w.settings_file,
+            # No service here: the user's copy is the one RustDesk uses.
+            "RustDesk service: not installed",
+            "Servers in use: ID rustdesk.example.com",
             "- " + w.user_config + ": Own server settings",
             "- " + w.service_config + ": Public RustDesk servers",
         ])
-        self.assertRegex(lines[8], "^- " + re.escape(w.system_profile_config) +
+        self.assertRegex(lines[10], "^- " + re.escape(w.system_profile_config) +
                          r": not readable \(\S.* \(error \d+\)\)$")
-        self.assertEqual(lines[9:], ["- " + w.program_data_config + ": Public RustDesk servers", ""])
+        self.assertEqual(lines[11:], ["- " + w.program_data_config + ": Public RustDesk servers", ""])
 
     def test_status_without_any_rustdesk(self):
         w = self.w

@@ -18,17 +18,18 @@ class Companion(unittest.TestCase):
         self.addCleanup(self.w.close)
 
     def test_without_an_action_it_starts_the_window_program_and_returns(self):
-        for args in [
-            [],
-            # An argument the window program would reject if it arrived split
-            # or with its quotes and backslashes changed (status 2, no window).
-            ["--rendezvous", 'host name "quoted" C:\\end\\', "--language", "en"],
-        ]:
+        for args in [[], ["--language", "en"]]:
             with self.subTest(args=args):
                 r = self.w.run(*args)
                 self.assertEqual((r.status, r.out, r.err), (0, b"", b""))
                 self.assertTrue(wine.close_main_window(), "zielweiche.exe showed no window")
                 self.assertTrue(wine.wait_until_gone("zielweiche.exe"), "zielweiche.exe did not end")
+
+    def test_server_values_without_an_action_are_refused_not_dropped(self):
+        r = self.w.run("--rendezvous", 'host name "quoted" C:\\end\\', "--language", "en")
+        self.assertEqual((r.status, r.out), (2, b""))
+        self.assertIn(b"--rendezvous needs an action: --custom", r.err)
+        self.assertFalse(wine.close_main_window(timeout=3), "no window for a refused command line")
 
     def test_without_the_window_program_next_to_it_it_says_why(self):
         alone = self.w.root / "Alone"

@@ -134,7 +134,9 @@ class Switch(unittest.TestCase):
                                      "RustDesk processes were terminated.",
                                      "Own RustDesk servers were activated."])
         backups = self.check_changed_lines(lines[3:6], files)
-        self.assertEqual(lines[6:], ["RustDesk service was started.",
+        self.assertEqual(lines[6:], ["Servers written: ID rustdesk.example.com:21116, "
+                                     "relay relay.example.com:21117, key set",
+                                     "RustDesk service was started.",
                                      self.gui_line(), ""])
         for backup, old in zip(backups, [user_bytes, service_bytes, data_bytes]):
             self.assertEqual(w.read(backup), old)
@@ -192,7 +194,10 @@ class Switch(unittest.TestCase):
         self.assertEqual((r.status, r.err), (0, b""))
         self.assertEqual(r.lines[0], "Public RustDesk servers were activated.")
         self.check_changed_lines(r.lines[1:2], [w.user_config])
-        self.assertEqual(r.lines[2:], ["Configuration newly written: " + w.service_config, ""])
+        self.assertEqual(r.lines[2:], ["Configuration newly written: " + w.service_config,
+                                       "Warning: RustDesk is running and keeps its old settings "
+                                       "until it restarts; it may write them back over the files.",
+                                       ""])
         self.assertEqual(w.read(w.service_config), b"[options]\r\n")
         self.assertEqual(w.read(w.user_config), on_disk(PUBLIC_TEXT))
         self.assertEqual([e.split()[0] for e in wine.service_log()], ["start"])
@@ -228,12 +233,35 @@ class Switch(unittest.TestCase):
                                    "Own RustDesk servers were activated.",
                                    "Configuration newly written: " + w.user_config,
                                    "Configuration newly written: " + w.service_config,
+                                   "Servers written: ID 192.0.2.10",
                                    self.gui_line(), ""])
         running.wait(timeout=10)
         self.assert_started_times(1)
         self.assertEqual(w.read(w.service_config),
                          on_disk('rendezvous_server = "192.0.2.10"\n\n[options]\n'
                                  'custom-rendezvous-server = "192.0.2.10"\n'))
+
+    def test_a_repeated_switch_leaves_rustdesk_running_and_a_missed_file_is_status_four(self):
+        w = self.w
+        wine.install_service()
+        w.write(w.user_config, on_disk(PUBLIC_TEXT))
+        w.write(w.service_config, on_disk(PUBLIC_TEXT))
+        r = w.run("--public", "--language", "en")
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines, ["Nothing to change: every configuration file already has these "
+                                   "settings. RustDesk was not stopped.", ""])
+        self.assertEqual([e.split()[0] for e in wine.service_log()], ["start"], "not stopped")
+        backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+        self.assertFalse(backups.exists(), "nothing backed up")
+
+        # One copy RustDesk can't take the servers from: done, but not for
+        # every file.
+        w.write(w.program_data_config, b"[options]\r\nx = 1\r\n")
+        r = w.run("--custom", "--rendezvous", "own.example.com", "--no-restart", "--language", "en")
+        self.assertEqual(r.status, 4, r.text)
+        self.assertTrue(r.lines[-2].startswith("Warning: not every configuration file was changed"),
+                        r.lines)
+        self.assertIn(w.program_data_config, r.lines[-2])
 
     def test_two_runs_at_once_take_turns(self):
         # The first run holds the machine's lock through a slow stop; the

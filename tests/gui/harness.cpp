@@ -45,6 +45,10 @@ void WindowTest::open() {
   app = std::make_unique<SwitcherApp>(tm.machine, boxes, load_settings(tm.machine));
   app->show();
   pump();
+  // The status asked the service for its state; what a test counts are the
+  // commands of the actions it starts.
+  tm.proc.calls.clear();
+  tm.proc.timeouts.clear();
 }
 
 std::string WindowTest::menu_label(int id) const {

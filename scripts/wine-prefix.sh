@@ -33,10 +33,17 @@ make_template() {
   # registry is on disk once the server has gone.
   WINEPREFIX="$fresh" /usr/lib/wine/wineserver -w
   [ -f "$fresh/system.reg" ] || { echo "wine-prefix: wineboot made no prefix in $fresh" >&2; exit 1; }
+  echo "$wine_version" > "$fresh/.zw-wine-version"
   # Two runs may prepare it at once; the first one finished wins.
   mv -T "$fresh" "$template" 2>/dev/null || rm -rf "$fresh"
 }
 
+# A newer Wine updates its DLLs in every prefix it starts in, in place; the
+# template is made again instead, before any prefix linked to it runs.
+wine_version="$("$wine" --version)"
+if [ -f "$template/system.reg" ] && [ "$(cat "$template/.zw-wine-version" 2>/dev/null)" != "$wine_version" ]; then
+  rm -rf "$template"
+fi
 if [ ! -f "$prefix/system.reg" ]; then
   [ -f "$template/system.reg" ] || make_template
   rm -rf "$prefix"

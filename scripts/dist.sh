@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Packs the release: dist/zielweiche-<APP_VERSION>-windows-x64.zip with the two
-# stripped executables, README.txt (the user part of README.md, CR LF) and
-# SHA256SUMS. Same executables in, same zip bytes out.
+# stripped executables, README.txt (the user part of README.md as plain text,
+# CR LF) and SHA256SUMS, and dist/SHA256SUMS with the zip's own checksum.
+# Same executables in, same zip bytes out.
 # Usage: dist.sh [build folder] [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,9 +18,8 @@ for f in zielweiche.exe zielweiche.com; do
   # it; 0, as the linker leaves it (--no-insert-timestamp).
   SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$stage/$f" "$build/$f"
 done
-# The user part of the README: everything before the developers' section,
-# without the picture (a text file can't show it).
-sed '/^## For developers/,$d' README.md | grep -v '^!\[' | sed 's/$/\r/' > "$stage/README.txt"
+# The user part of the README as plain text with CR LF.
+python3 scripts/readme_txt.py README.md "$stage/README.txt"
 (cd "$stage" && sha256sum zielweiche.exe zielweiche.com README.txt > SHA256SUMS)
 
 mkdir -p "$out"
@@ -39,5 +39,8 @@ with zipfile.ZipFile(tmp, "w") as z:
             z.writestr(info, f.read(), compresslevel=9)
 os.replace(tmp, target)
 PY
+# Beside the zip, its own checksum, for a download to be checked before
+# anything in it is unpacked or run.
+(cd "$out" && sha256sum "$(basename "$zip")" > SHA256SUMS)
 echo "$zip"
 (cd "$stage" && ls -l zielweiche.exe zielweiche.com README.txt SHA256SUMS | awk '{print "  " $5 "\t" $9}')

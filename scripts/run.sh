@@ -19,8 +19,41 @@ for f in zielweiche.exe tests/stub_rustdesk.exe tests/stub_service.exe; do
   fi
 done
 
+# Whether these arguments open the window: the program's own rule, that the
+# window opens unless an action (or help) is asked for or the options are
+# wrong, with its long options shortened as far as they stay unique.
+opens_window() {
+  local options=(status public custom restart help rendezvous relay api key save-settings
+                 no-restart language)
+  local takes_value=" rendezvous relay api key language "
+  local skip=0 a name o found
+  for a in "$@"; do
+    if [ "$skip" -eq 1 ]; then skip=0; continue; fi
+    case "$a" in
+      -h) return 1 ;;
+      --?*) ;;
+      *) return 1 ;;  # a stray argument is a usage error
+    esac
+    name="${a#--}"; name="${name%%=*}"
+    found=()
+    for o in "${options[@]}"; do
+      if [ "$o" = "$name" ]; then found=("$o"); break; fi
+      case "$o" in "$name"*) found+=("$o") ;; esac
+    done
+    [ ${#found[@]} -eq 1 ] || return 1
+    case " status public custom restart help " in *" ${found[0]} "*) return 1 ;; esac
+    case "$takes_value" in *" ${found[0]} "*) [[ "$a" == *=* ]] || skip=1 ;; esac
+  done
+  return 0
+}
+
 # The window needs a display; without one it opens on a virtual screen.
-if [ $# -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${ZW_IN_XVFB:-}" ]; then
+# Command-line actions print to the terminal and need none.
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZW_IN_XVFB:-}" ] && opens_window "$@"; then
+  if ! command -v xvfb-run >/dev/null; then
+    echo "run: the window needs a display: set DISPLAY, or install xvfb (make bootstrap)." >&2
+    exit 1
+  fi
   echo "run: no DISPLAY, so the window opens on a virtual screen (xvfb); end it with Ctrl+C." >&2
   export ZW_IN_XVFB=1
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"

@@ -19,6 +19,8 @@ export WINEPREFIX="$prefix" WINEDEBUG=-all ZW_WINEPREFIX="$prefix"
 wine=/usr/lib/wine/wine64
 cleanup() { /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true; }
 trap cleanup EXIT
+# A fresh prefix each time: the shots change its theme and DPI.
+rm -rf "$prefix"
 scripts/wine-prefix.sh "$prefix"
 # Wine's own visual style, so the shots show the themed look of today's Windows.
 theme='HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager'

@@ -1,7 +1,8 @@
 """The release zip as `make dist` packs it: exactly the four files, a README
-for Windows users, checksums that match, the same bytes from the same
-executables, no build paths inside, and both executables carrying the
-program's identity (version resource, icon, manifest)."""
+for Windows users in plain text, checksums that match (inside, and of the zip
+beside it), the same bytes from the same executables, no build paths inside,
+and both executables carrying the program's identity (version resource, icon,
+manifest)."""
 
 import hashlib
 import io
@@ -60,7 +61,7 @@ class Package(unittest.TestCase):
 
     def test_readme_is_the_users_part_with_windows_line_ends(self):
         text = files["README.txt"]
-        self.assertTrue(text.startswith(b"# Zielweiche\r\n"), text[:40])
+        self.assertTrue(text.startswith(b"Zielweiche\r\n==========\r\n"), text[:40])
         self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line end without CR")
         self.assertEqual(text.count(b"\r"), text.count(b"\r\n"), "a CR without LF")
         decoded = text.decode("utf-8")
@@ -69,6 +70,23 @@ class Package(unittest.TestCase):
         self.assertNotIn("For developers", decoded)
         self.assertNotIn("make test", decoded)
         self.assertNotIn("![", decoded, "a picture a text file cannot show")
+
+    def test_readme_has_no_markdown_marks(self):
+        # Notepad shows the marks as they are.
+        lines = files["README.txt"].decode("utf-8").splitlines()
+        marks = [("bold", r"\*\*"), ("emphasis", r"(?<![\w*])\*\w"), ("code", "`"),
+                 ("heading", r"^#"), ("table row", r"^\s*\||\|\s*$"), ("link", r"\]\("),
+                 ("escape", r"\\[|*_`]")]
+        for what, pattern in marks:
+            with self.subTest(what):
+                self.assertEqual([l for l in lines if re.search(pattern, l)], [])
+        # What the tables held is still there, one entry a line.
+        self.assertRegex("\n".join(lines), r"(?m)^--language de\|en +language of the printed")
+        self.assertRegex("\n".join(lines), r"(?m)^2 +the options were wrong")
+
+    def test_the_zip_has_its_checksum_beside_it(self):
+        line = (zip_path.parent / "SHA256SUMS").read_text()
+        self.assertEqual(line, f"{hashlib.sha256(zip_path.read_bytes()).hexdigest()}  {zip_path.name}\n")
 
     def test_no_build_paths_in_the_executables(self):
         for name in NAMES[:2]:

@@ -1,5 +1,6 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
 //   gui_screens main|minimum|busy|hover|custom|help|warning <marker file>
+// (hover: the pointer on "Save entries locally" and its hover help open).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -56,10 +57,6 @@ int wmain(int argc, wchar_t** argv) {
     RECT r{0, 0, 780, 600};
     AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(root));
     SetWindowPos(root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
-  } else if (scenario == L"hover") {
-    RECT r;
-    GetWindowRect(GetDlgItem(root, zw::ids::SAVE), &r);
-    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   } else if (scenario == L"custom") {
     // A whole switch to own servers, shown once its notes are in the log.
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
@@ -73,17 +70,38 @@ int wmain(int argc, wchar_t** argv) {
     target_class = L"#32770";
   }
   // Waits for the state to be painted, then tells the script where it is.
-  const bool busy = scenario == L"busy", logged = scenario == L"custom";
+  const bool busy = scenario == L"busy", logged = scenario == L"custom", hover = scenario == L"hover";
   HWND bar = GetDlgItem(root, zw::ids::BUSY_BAR);
   HWND log = GetDlgItem(root, zw::ids::LOG);
-  std::thread watcher([thread, target_class, marker, busy, bar, logged, log] {
+  HWND save = GetDlgItem(root, zw::ids::SAVE);
+  std::thread watcher([thread, target_class, marker, busy, bar, logged, log, hover, save] {
     for (int i = 0; i < 600; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 20 : 100));
       HWND w = find_owned(thread, target_class);
       if (!w || (busy && !IsWindowVisible(bar)) || (logged && GetWindowTextLengthW(log) == 0)) continue;
+      HWND help = nullptr;
+      if (hover && !(help = find_owned(thread, L"ZielweicheHoverHelp"))) {
+        // The pointer onto the button, and the move the button would get from
+        // it: Wine sends no move for a pointer the program itself warped, and
+        // before the window is on screen there is nothing to move over.
+        RECT b;
+        GetClientRect(save, &b);
+        POINT centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+        POINT on_screen = centre;
+        ClientToScreen(save, &on_screen);
+        SetCursorPos(on_screen.x, on_screen.y);
+        PostMessageW(save, WM_MOUSEMOVE, 0, MAKELPARAM(centre.x, centre.y));
+        continue;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 300 : 1500));
       RECT r;
       GetWindowRect(w, &r);
+      if (help) {
+        // The hover help may reach past the window's edge.
+        RECT h;
+        GetWindowRect(help, &h);
+        UnionRect(&r, &r, &h);
+      }
       if (FILE* f = _wfopen(marker.c_str(), L"w")) {
         std::fprintf(f, "%ld %ld %ld %ld\n", r.left, r.top, r.right - r.left, r.bottom - r.top);
         std::fclose(f);

@@ -41,7 +41,7 @@ class Status(unittest.TestCase):
             "Settings: " + w.settings_file,
             # No service here: the user's copy is the one RustDesk uses.
             "RustDesk service: not installed",
-            "Servers in use: ID rustdesk.example.com",
+            "Servers in use: ID rustdesk.example.com, relay rustdesk.example.com",
             "- " + w.user_config + ": Own server settings",
             "- " + w.service_config + ": Public RustDesk servers",
         ])

@@ -84,6 +84,7 @@ void SwitcherApp::finish_operation() {
   if (!worker_.joinable()) return;
   worker_.join();
   const Outcome outcome = std::move(outcome_);
+  last_result_ = outcome.ok ? LastResult::done : LastResult::failed;
   set_busy(false);
   if (outcome.ok) {
     append_log(outcome.text);
@@ -117,10 +118,13 @@ void SwitcherApp::set_busy(bool on) {
   SendMessageW(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, 30);
   ShowWindow(bar, on ? SW_SHOWNA : SW_HIDE);
   ShowWindow(item(ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
+  show_last_result();
+  layout();
 }
 
-void SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
-  gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_);
+void SwitcherApp::show_text_window(const std::string& title, const std::string& body, bool fit_to_text) {
+  gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_,
+                        fit_to_text);
 }
 
 }  // namespace zw

@@ -37,6 +37,9 @@ inline constexpr int LOG_LABEL = 1032;
 inline constexpr int LOG = 1033;
 inline constexpr int BUSY_TEXT = 1034;
 inline constexpr int BUSY_BAR = 1035;
+// The sign and words of how the last action ended, left of the busy indicator.
+inline constexpr int RESULT_ICON = 1036;
+inline constexpr int RESULT_TEXT = 1037;
 
 // Menu items (the menu commands arrive as WM_COMMAND like the buttons).
 inline constexpr int MENU_RELOAD = 1101;
@@ -45,6 +48,7 @@ inline constexpr int MENU_QUIT = 1103;
 inline constexpr int MENU_HELP = 1104;
 inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
+inline constexpr int MENU_BACKUPS = 1107;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).

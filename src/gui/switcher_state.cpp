@@ -1,8 +1,11 @@
 // The main window's own state: language, entries, log, mode and status.
+#include <windows.h>
+
 #include <ctime>
 
 #include "common/text.h"
 #include "config/reading.h"
+#include "env/locations.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"
@@ -73,6 +76,47 @@ Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
 void SwitcherApp::show_error(const std::string& message) {
   boxes_.show(root_, gui::BoxKind::error, APP_NAME, message);
   append_log("Error: " + message);
+}
+
+void SwitcherApp::open_backup_folder() {
+  const std::string dir = backup_dir(machine_.env);
+  // Backups are made before the first change; until then there is no folder
+  // for Explorer to show.
+  if (!machine_.fs.exists(dir)) {
+    boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backups, lang_));
+    return;
+  }
+  open_folder_(dir);
+}
+
+void SwitcherApp::load_result_icon() {
+  const wchar_t* which = last_result_ == LastResult::done      ? IDI_INFORMATION
+                         : last_result_ == LastResult::partial ? IDI_WARNING
+                                                               : IDI_ERROR;
+  // The system's icon at the small icon size of this DPI, picked from its
+  // images rather than the 32-pixel one squeezed (LoadIcon's). Not shared,
+  // so it can be destroyed when the DPI or the result changes.
+  const int cx = GetSystemMetricsForDpi(SM_CXSMICON, dpi_), cy = GetSystemMetricsForDpi(SM_CYSMICON, dpi_);
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, which, IMAGE_ICON, cx, cy, 0));
+  SendMessageW(item(ids::RESULT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  if (result_icon_) DestroyIcon(result_icon_);
+  result_icon_ = icon;
+}
+
+void SwitcherApp::show_last_result() {
+  HWND icon = item(ids::RESULT_ICON), text = item(ids::RESULT_TEXT);
+  if (!icon || !text) return;
+  if (last_result_ != LastResult::none) {
+    const Msg words = last_result_ == LastResult::done      ? Msg::result_done
+                      : last_result_ == LastResult::partial ? Msg::result_partial
+                                                            : Msg::result_failed;
+    gui::set_text(text, tr(words, lang_));
+    load_result_icon();
+  }
+  // While an operation runs, the busy indicator speaks instead.
+  const int show = last_result_ != LastResult::none && !busy_ ? SW_SHOWNA : SW_HIDE;
+  ShowWindow(icon, show);
+  ShowWindow(text, show);
 }
 
 void SwitcherApp::guarded(const std::function<void()>& handler) {

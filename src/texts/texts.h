@@ -31,6 +31,7 @@ enum class Msg : unsigned short {
   service_start_pending, service_start_failed, gui_started, exe_not_found,
   rustdesk_cannot_read, options_ignored, result_unreadable, result_mismatch,
   processes_not_killed, gui_not_started, machine_busy, busy, close_while_busy,
+  open_backups, no_backups, result_done, result_partial, result_failed, entries_not_active,
   COUNT
 };
 

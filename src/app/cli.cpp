@@ -41,8 +41,11 @@ bool looks_like_option(const std::string& a) {
 }  // namespace
 
 OptionParser::OptionParser(std::string prog, std::string description,
-                           std::vector<CliOption> options)
-    : prog_(std::move(prog)), description_(std::move(description)), options_(std::move(options)) {}
+                           std::vector<CliOption> options, std::string epilog)
+    : prog_(std::move(prog)),
+      description_(std::move(description)),
+      epilog_(std::move(epilog)),
+      options_(std::move(options)) {}
 
 const CliOption& OptionParser::match(const std::string& given) const {
   static const CliOption help_option{HELP_NAME, CliOption::Kind::Flag, {}, HELP_HELP};
@@ -143,6 +146,7 @@ std::string OptionParser::help() const {
   out += row("-h, --help", HELP_HELP);
   for (const auto& o : options_)
     out += row(o.name + (o.kind == CliOption::Kind::Text ? " " + metavar(o) : ""), o.help);
+  if (!epilog_.empty()) out += "\n" + epilog_;
   return out;
 }
 
@@ -168,19 +172,39 @@ OptionParser build_parser() {
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
-      });
+      },
+      "Of several actions only one runs: --status before --public before --custom before\n"
+      "--restart, whatever their order on the command line. Without an action the window\n"
+      "opens. Exit status: 0 done, 1 error, 2 wrong options, 4 done but not for every file.\n");
 }
 
 namespace {
 
-// The own-server action: the profile from the options, else the saved entries.
-std::string run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
-                       const std::string& language, bool restart) {
+// The entries from the options where given, else the saved ones. A value
+// given empty (--relay "") clears that entry: it was asked for.
+Profile given_or_saved(const ParsedArgs& args, const Settings& settings) {
   Profile profile;
   for (const auto& f : PROFILE_FIELDS) {
     const std::string* given = args.value(std::string("--") + f.name);
-    profile.*f.member = given && !given->empty() ? *given : settings.profile.*f.member;
+    profile.*f.member = given ? *given : settings.profile.*f.member;
   }
+  return profile;
+}
+
+// The options that only mean something together with an action.
+const char* const ACTION_MODIFIERS[] = {"--rendezvous", "--relay", "--api", "--key",
+                                        "--save-settings", "--no-restart"};
+
+const char* forgotten_action(const ParsedArgs& args) {
+  for (const char* o : ACTION_MODIFIERS)
+    if (args.flag(o) || args.value(o)) return o;
+  return nullptr;
+}
+
+// The own-server action: the profile from the options, else the saved entries.
+SwitchResult run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
+                        const std::string& language, bool restart) {
+  const Profile profile = given_or_saved(args, settings);
   require_rendezvous(profile, language);
   if (args.flag("--save-settings")) {
     settings = Settings{language, profile};
@@ -192,11 +216,20 @@ std::string run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
 }  // namespace
 
 int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
-             const WindowRunner& open_window) {
+             const WindowRunner& open_window, bool console_only) {
   const OptionParser parser = build_parser();
   ParsedArgs parsed;
   try {
     parsed = parser.parse(args);
+    const bool any_action = parsed.flag("--status") || parsed.flag("--public") ||
+                            parsed.flag("--custom") || parsed.flag("--restart");
+    // From a script, server values without an action would be dropped
+    // silently while the window opened somewhere else.
+    if (const char* lonely = forgotten_action(parsed); lonely && !any_action && console_only &&
+                                                         !parsed.help)
+      throw UsageError(std::string(lonely) +
+                       " needs an action: --custom (the actions are --status, --public, "
+                       "--custom, --restart)");
   } catch (const UsageError& e) {
     output.err(parser.usage() + std::string(APP_NAME) + ": error: " + e.what() + "\n");
     return 2;
@@ -210,19 +243,23 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     const std::string* lang_option = parsed.value("--language");
     const std::string language = lang_option ? *lang_option : settings.language;
     const bool restart = !parsed.flag("--no-restart");
-    std::string text;
-    if (parsed.flag("--status"))
-      text = status_text(m, language);
-    else if (parsed.flag("--public"))
-      text = switch_to_public(m, restart, language);
-    else if (parsed.flag("--custom"))
-      text = run_custom(m, parsed, settings, language, restart);
-    else if (parsed.flag("--restart"))
-      text = restart_rustdesk(m, language);
-    else
+    SwitchResult result;
+    if (parsed.flag("--status")) {
+      result.text = status_text(m, language);
+    } else if (parsed.flag("--public")) {
+      result = switch_to_public(m, restart, language);
+    } else if (parsed.flag("--custom")) {
+      result = run_custom(m, parsed, settings, language, restart);
+    } else if (parsed.flag("--restart")) {
+      result.text = restart_rustdesk(m, language);
+    } else {
+      // The window starts with the values given, not yet saved.
+      settings.profile = given_or_saved(parsed, settings);
       return open_window(m, settings);
-    output.out(text + "\n");
-    return 0;
+    }
+    output.out(result.text + "\n");
+    // Done, but not for every file: scripts must not take it for success.
+    return result.outcome == Outcome::Partial ? 4 : 0;
   } catch (const OperationError& e) {
     // What was done before the failure comes first, as the lines of a
     // finished operation would: which files changed, that RustDesk runs again.

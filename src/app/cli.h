@@ -19,9 +19,11 @@ namespace zw {
 using WindowRunner = std::function<int(Machine&, const Settings&)>;
 
 // Runs the program for these arguments (without the program name) and returns
-// the exit status: 0 done, 1 error, 2 usage error.
+// the exit status: 0 done, 1 error, 2 usage error, 4 done but not for every
+// file. `console_only`: there is no window here to take server values given
+// without an action, so they are a usage error.
 int run_main(Machine& machine, Output& output, const std::vector<std::string>& args,
-             const WindowRunner& open_window);
+             const WindowRunner& open_window, bool console_only = false);
 
 // A wrong command line: the message goes after the usage, status 2.
 class UsageError : public std::runtime_error {
@@ -50,7 +52,8 @@ struct ParsedArgs {
 
 class OptionParser {
  public:
-  OptionParser(std::string prog, std::string description, std::vector<CliOption> options);
+  OptionParser(std::string prog, std::string description, std::vector<CliOption> options,
+               std::string epilog = "");
   // Throws UsageError. Stops at the help option, as later arguments no longer matter.
   ParsedArgs parse(const std::vector<std::string>& args) const;
   std::string usage() const;  // one line, with its line end
@@ -59,7 +62,7 @@ class OptionParser {
 
  private:
   const CliOption& match(const std::string& given) const;
-  std::string prog_, description_;
+  std::string prog_, description_, epilog_;
   std::vector<CliOption> options_;
 };
 

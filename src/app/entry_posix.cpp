@@ -8,5 +8,6 @@ int main() {
                         zw::process_output().err(
                             "Error: the window is only available on Windows; see --help.\n");
                         return 1;
-                      });
+                      },
+                      /*console_only=*/true);
 }

@@ -32,5 +32,9 @@ int wmain(int, wchar_t**) {
   zw::gui::StartOutput output(zw::process_output(), zw::gui::system_message_boxes(),
                               zw::gui::has_error_stream());
 #endif
+#ifdef ZW_CONSOLE_COMPANION
+  return zw::run_main(zw::real_machine(), output, args, open_window, /*console_only=*/true);
+#else
   return zw::run_main(zw::real_machine(), output, args, open_window);
+#endif
 }

@@ -2,9 +2,11 @@
 
 #include "common/errors.h"
 #include "common/file_io.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "runtime/service.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -196,10 +198,58 @@ std::string status_text(Machine& m, std::string_view language) {
   return status_report(m, language).text;
 }
 
+namespace {
+
+// The service's state as a word for people; nothing when it isn't installed.
+struct ServiceSeen {
+  bool installed = false;
+  std::string text;
+};
+ServiceSeen look_at_service(Machine& m, std::string_view language) {
+  try {
+    const auto state = query_service_state(m);
+    if (!state) return {false, tr(Msg::service_missing, language)};
+    if (*state == "RUNNING") return {true, tr(Msg::state_running, language)};
+    if (*state == "STOPPED") return {true, tr(Msg::state_stopped, language)};
+    return {true, *state};
+  } catch (const Error&) {
+    // The report still has much to say without it.
+    return {true, tr(Msg::state_unknown, language)};
+  }
+}
+
+// The servers RustDesk uses, from the copy that counts: the service's when the
+// service is installed (RustDesk's window takes its settings from it), else
+// the user's.
+std::string servers_in_effect(const std::vector<ConfigFileState>& files, const Env& env,
+                              bool service_installed, std::string& host) {
+  const std::string wanted =
+      service_installed ? rustdesk_service_config_file(env) : rustdesk_config_file(env);
+  for (const auto& f : files) {
+    if (!same_path(f.path, wanted) || !f.exists || f.failure) continue;
+    const auto option = [&](const char* key) {
+      const auto v = option_value(f.view, key);
+      return v ? trim(*v) : std::string();
+    };
+    host = option("custom-rendezvous-server");
+    if (host.empty()) return "";
+    std::string s = "ID " + host;
+    if (const auto r = option("relay-server"); !r.empty()) s += ", relay " + r;
+    if (const auto a = option("api-server"); !a.empty()) s += ", API " + a;
+    return s;
+  }
+  return "";
+}
+
+}  // namespace
+
 StatusReport status_report(Machine& m, std::string_view language) {
   const auto files = scan_config_files(m);
   const Mode mode = effective_mode(files);
   const auto exe = find_rustdesk_exe(m);
+  const ServiceSeen service = look_at_service(m, language);
+  std::string host;
+  const std::string servers = servers_in_effect(files, m.env, service.installed, host);
   std::vector<std::string> lines = {
       tr(Msg::path_mode, language) + ": " + mode_label(mode, language),
       tr(Msg::admin_rights, language) + ": " +
@@ -208,10 +258,18 @@ StatusReport status_report(Machine& m, std::string_view language) {
       tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
       tr(Msg::rustdesk_exe, language) + ": " + (exe ? *exe : tr(Msg::not_found, language)),
       "Settings: " + settings_file(m.env),
+      tr(Msg::service_label, language) + ": " + service.text,
+      tr(Msg::servers_in_use, language) + ": " +
+          (servers.empty() ? tr(Msg::public_mode, language) : servers),
   };
-  for (const auto& f : files)
-    if (f.exists) lines.push_back(file_line(f, language));
-  return {mode, join_lines(lines)};
+  bool any_file = false;
+  for (const auto& f : files) {
+    if (!f.exists) continue;
+    any_file = true;
+    lines.push_back(file_line(f, language));
+  }
+  if (!service.installed && !exe && !any_file) lines.push_back(tr(Msg::no_rustdesk, language));
+  return {mode, join_lines(lines), host};
 }
 
 }  // namespace zw

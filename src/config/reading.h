@@ -60,6 +60,9 @@ std::string read_user_config(Machine& m);
 struct StatusReport {
   Mode mode = Mode::Public;
   std::string text;
+  // The ID server RustDesk uses ("" for the public ones), from the service's
+  // copy when the service is installed, else the user's.
+  std::string server_in_effect;
 };
 StatusReport status_report(Machine& m, std::string_view language);
 std::string status_text(Machine& m, std::string_view language);

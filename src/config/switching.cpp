@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "common/errors.h"
 #include "common/text.h"
 #include "config/verify.h"
 #include "config/writing.h"
@@ -11,31 +12,98 @@
 namespace zw {
 namespace {
 
-// Stops RustDesk, notes the switch, rewrites every file, starts RustDesk.
-std::string switch_with(Machine& m, const Transform& transform, Msg done_key, bool restart,
-                        std::string_view language) {
-  return run_stopped(m, restart, language, [&](std::vector<std::string>& notes) {
+bool any_file(const std::vector<FileResult>& files, FileOutcome outcome) {
+  for (const auto& f : files)
+    if (f.outcome == outcome) return true;
+  return false;
+}
+
+// "Servers written: ID h, relay r, API a, key set": saved entries that filled
+// in what the command line left out become visible.
+std::string servers_line(const Profile& profile, std::string_view language) {
+  const Profile p = profile.trimmed();
+  std::string line = tr(Msg::servers_written, language) + ": ID " + p.rendezvous;
+  if (!p.relay.empty()) line += ", " + tr(Msg::relay_word, language) + " " + p.relay;
+  if (!p.api.empty()) line += ", API " + p.api;
+  if (!p.key.empty()) line += ", " + tr(Msg::key_set, language);
+  return line;
+}
+
+// The warning that ends a switch where some file could not be changed,
+// naming those files.
+std::string partial_line(const std::vector<FileResult>& files, std::string_view language) {
+  std::string paths;
+  for (const auto& f : files)
+    if (f.outcome == FileOutcome::Failed) paths += (paths.empty() ? "" : ", ") + f.path;
+  return tr(Msg::partial_warning, language) + ": " + paths;
+}
+
+// With --no-restart, a running RustDesk keeps what it read at its start.
+bool rustdesk_service_running(Machine& m) {
+  try {
+    return query_service_state(m) == "RUNNING";
+  } catch (const Error&) {
+    return false;  // no way to tell is no reason to warn
+  }
+}
+
+// Works out every file's new text first; only when some file would change is
+// RustDesk stopped, the files written and RustDesk started again.
+SwitchResult switch_with(Machine& m, const CheckedTransform& transform, Msg done_key,
+                         const Profile* profile, bool restart, std::string_view language) {
+  const auto lock = lock_machine(m, language);
+  std::vector<std::string> planned_notes;
+  const auto planned = write_all_configs(m, transform, language, planned_notes, /*dry_run=*/true);
+  const bool would_change =
+      any_file(planned, FileOutcome::Changed) || any_file(planned, FileOutcome::Created);
+  if (!would_change) {
+    // Nothing to write: RustDesk (and whoever is connected through it) is
+    // left alone. Files that can't be changed are still reported.
+    if (!any_file(planned, FileOutcome::Failed)) return {tr(Msg::nothing_to_change, language), Outcome::NothingToDo};
+    planned_notes.push_back(partial_line(planned, language));
+    return {join_lines(planned_notes), Outcome::Partial};
+  }
+  std::vector<FileResult> written;
+  std::string text = run_stopped(m, restart, language, [&](std::vector<std::string>& notes) {
     notes.push_back(tr(done_key, language));
-    write_all_configs(m, transform, language, notes);
+    written = write_all_configs(m, transform, language, notes);
+    if (profile && (any_file(written, FileOutcome::Changed) || any_file(written, FileOutcome::Created)))
+      notes.push_back(servers_line(*profile, language));
   });
+  if (!restart && rustdesk_service_running(m)) text += "\n" + tr(Msg::no_restart_warning, language);
+  if (any_file(written, FileOutcome::Failed)) {
+    text += "\n" + partial_line(written, language);
+    return {text, Outcome::Partial};
+  }
+  return {text, Outcome::Done};
 }
 
 }  // namespace
 
-std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
-                             std::string_view language) {
+SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
+                              std::string_view language) {
   // Checked before RustDesk is stopped: nothing to switch to is no reason to
   // interrupt anybody's session.
   require_rendezvous(profile, language);
-  return switch_with(
-      m,
-      custom_transform(profile, language),
-      Msg::custom_done, restart, language);
+  return switch_with(m, custom_transform(profile, language), Msg::custom_done, &profile, restart,
+                     language);
 }
 
-std::string switch_to_public(Machine& m, bool restart, std::string_view language) {
-  return switch_with(
-      m, public_transform(language), Msg::public_done, restart, language);
+SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language) {
+  return switch_with(m, public_transform(language), Msg::public_done, nullptr, restart, language);
+}
+
+bool entries_active(Machine& m, const Profile& profile) {
+  if (!has_rendezvous(profile)) return false;
+  std::vector<std::string> notes;
+  try {
+    const auto planned = write_all_configs(m, custom_transform(profile, "en"), "en", notes, true);
+    for (const auto& f : planned)
+      if (f.outcome != FileOutcome::Unchanged) return false;
+    return !planned.empty();
+  } catch (const Error&) {
+    return false;
+  }
 }
 
 }  // namespace zw

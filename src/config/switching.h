@@ -8,8 +8,21 @@
 
 namespace zw {
 
-std::string switch_to_custom(Machine& m, const Profile& profile, bool restart,
-                             std::string_view language);
-std::string switch_to_public(Machine& m, bool restart, std::string_view language);
+// Done: every file has the new settings. NothingToDo: every file had them
+// already, and RustDesk was left running. Partial: some file could not be
+// changed (its line says why, and a warning line ends the text).
+enum class Outcome { Done, NothingToDo, Partial };
+struct SwitchResult {
+  std::string text;  // the notes, joined with LF
+  Outcome outcome = Outcome::Done;
+};
+
+SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
+                              std::string_view language);
+SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language);
+
+// Whether switching to these entries would change no file: they are what
+// RustDesk's files already hold.
+bool entries_active(Machine& m, const Profile& profile);
 
 }  // namespace zw

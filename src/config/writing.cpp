@@ -104,28 +104,40 @@ std::string file_note(Msg what, const std::string& cfg, std::string_view languag
   return tr(what, language) + ": " + cfg;
 }
 
-// One file: read, transform, back up, write; its note.
-std::string write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
-                      std::string_view language) {
+// One file: read, transform, back up, write; its note. A file whose bytes
+// would stay the same is neither backed up nor written.
+FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
+                     bool dry_run, std::string_view language, std::string& note) {
   std::string bytes;
   if (exists) bytes = m.fs.read(cfg);
   // The new text first: a file the transform refuses needs no backup.
-  const std::string new_text =
-      transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string());
-  std::optional<std::string> backup;
-  if (exists) backup = make_backup_of(m, cfg, bytes);
+  const std::string new_bytes = config_file_bytes(
+      transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string()));
+  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", ""};
+  if (exists && new_bytes == bytes) {
+    result.outcome = FileOutcome::Unchanged;
+    note = file_note(Msg::unchanged, cfg, language);
+    return result;
+  }
+  if (dry_run) return result;
+  if (exists) result.backup = make_backup_of(m, cfg, bytes);
   m.fs.create_dirs(parent_path(cfg));
   remove_stale_temporary_files(m.fs, parent_path(cfg));
-  write_file_atomically(m.fs, cfg, config_file_bytes(new_text));
-  if (!backup) return file_note(Msg::created, cfg, language);
-  return file_note(Msg::changed, cfg, language) + " (" + tr(Msg::backup, language) + ": " +
-         *backup + ")";
+  write_file_atomically(m.fs, cfg, new_bytes);
+  if (!exists)
+    note = file_note(Msg::created, cfg, language);
+  else
+    note = file_note(Msg::changed, cfg, language) + " (" + tr(Msg::backup, language) + ": " +
+           result.backup + ")";
+  return result;
 }
 
 }  // namespace
 
-void write_all_configs(Machine& m, const Transform& transform, std::string_view language,
-                       std::vector<std::string>& notes) {
+std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
+                                          std::string_view language,
+                                          std::vector<std::string>& notes, bool dry_run) {
+  std::vector<FileResult> results;
   if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
   for (const std::string& cfg : candidate_config_files(m.env)) {
     try {
@@ -133,11 +145,15 @@ void write_all_configs(Machine& m, const Transform& transform, std::string_view 
       // The user's and the service's copies are written whether or not they
       // exist yet; further copies only where RustDesk left one.
       if (!exists && is_optional_candidate(m.env, cfg)) continue;
-      notes.push_back(write_one(m, cfg, exists, transform, language));
+      std::string note;
+      results.push_back(write_one(m, cfg, exists, transform, dry_run, language, note));
+      if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
+      results.push_back({cfg, FileOutcome::Failed, "", e.what()});
       notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + e.what() + ")");
     }
   }
+  return results;
 }
 
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,

@@ -36,7 +36,21 @@ std::string backup_file_name(std::string_view path, const std::tm& local_time);
 // operation, with the notes so far in `notes`.
 std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
                                            std::string_view language);
-void write_all_configs(Machine& m, const Transform& transform, std::string_view language,
-                       std::vector<std::string>& notes);
+
+// What became of one file.
+enum class FileOutcome { Changed, Created, Unchanged, Failed };
+struct FileResult {
+  std::string path;
+  FileOutcome outcome = FileOutcome::Changed;
+  std::string backup;  // where a changed file's old bytes went
+  std::string error;   // why a failed one failed
+};
+// The same, adding the notes to `notes` as each file is done and returning
+// each file's result. A file whose bytes would stay the same is "unchanged":
+// no backup, no write. With `dry_run`, nothing is backed up or written and
+// the results say what would happen.
+std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
+                                          std::string_view language,
+                                          std::vector<std::string>& notes, bool dry_run = false);
 
 }  // namespace zw

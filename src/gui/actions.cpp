@@ -38,14 +38,14 @@ void SwitcherApp::activate_custom() {
   }
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
+  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language).text; });
 }
 
 void SwitcherApp::activate_public() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, language] { return switch_to_public(m, true, language); });
+  start_operation(true, [&m, language] { return switch_to_public(m, true, language).text; });
 }
 
 void SwitcherApp::restart_only() {

@@ -208,12 +208,16 @@ std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view lan
   return notes;
 }
 
-std::string run_stopped(Machine& m, bool restart, std::string_view language,
-                        const std::function<void(std::vector<std::string>&)>& work) {
+std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) {
   // One switch or restart at a time on this machine: two at once could leave
   // the user's copy on one server and the service's on another.
-  const auto lock = m.lock.acquire(LOCK_WAIT);
+  auto lock = m.lock.acquire(LOCK_WAIT);
   if (!lock) throw Error(tr(Msg::machine_busy, language));
+  return lock;
+}
+
+std::string run_stopped(Machine& m, bool restart, std::string_view language,
+                        const std::function<void(std::vector<std::string>&)>& work) {
   std::vector<std::string> notes;
   bool stopping = false;  // once a stop or taskkill was asked for
   try {
@@ -239,6 +243,7 @@ std::string run_stopped(Machine& m, bool restart, std::string_view language,
 }
 
 std::string restart_rustdesk(Machine& m, std::string_view language) {
+  const auto lock = lock_machine(m, language);
   return run_stopped(m, true, language, [](std::vector<std::string>&) {});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Stopping and starting RustDesk's service and program.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,11 +27,15 @@ void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<st
 void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes);
 
 // Runs `work` (which adds its notes) with RustDesk stopped before and started
-// after when `restart` is on. Whatever fails once the stop has begun,
+// after when `restart` is on. The caller holds the machine lock. Whatever fails once the stop has begun,
 // RustDesk is started again before the failure travels on as an
 // OperationError carrying every note gathered, the restart's included.
 std::string run_stopped(Machine& m, bool restart, std::string_view language,
                         const std::function<void(std::vector<std::string>&)>& work);
 std::string restart_rustdesk(Machine& m, std::string_view language);
+
+// The machine-wide lock a switch or restart holds, waiting up to 30 seconds
+// for another run; throws Error (machine_busy) when it doesn't come.
+std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language);
 
 }  // namespace zw

@@ -133,6 +133,38 @@ constexpr Entry ENTRIES[] = {
      "nach 30 Sekunden Warten wurde nichts geändert.",
      "Another switch or restart of RustDesk is running on this machine; after waiting 30 "
      "seconds, nothing was changed."},
+    // Results of a switch
+    {Msg::unchanged, "Konfiguration unverändert", "Configuration unchanged"},
+    {Msg::nothing_to_change,
+     "Nichts zu ändern: Jede Konfigurationsdatei hat diese Einstellungen bereits. RustDesk wurde "
+     "nicht gestoppt.",
+     "Nothing to change: every configuration file already has these settings. RustDesk was not "
+     "stopped."},
+    {Msg::partial_warning,
+     "Warnung: Nicht jede Konfigurationsdatei wurde geändert, daher nutzt RustDesk womöglich noch "
+     "die alten Server. Bitte prüfen",
+     "Warning: not every configuration file was changed, so RustDesk may still use the old "
+     "servers. Please check"},
+    {Msg::servers_written, "Geschriebene Server", "Servers written"},
+    {Msg::relay_word, "Relay", "relay"},
+    {Msg::key_set, "Schlüssel gesetzt", "key set"},
+    {Msg::no_restart_warning,
+     "Warnung: RustDesk läuft und behält seine alten Einstellungen, bis es neu startet; es kann "
+     "sie dabei wieder in die Dateien schreiben.",
+     "Warning: RustDesk is running and keeps its old settings until it restarts; it may write "
+     "them back over the files."},
+    // What the status adds
+    {Msg::service_label, "RustDesk-Dienst", "RustDesk service"},
+    {Msg::service_missing, "nicht installiert", "not installed"},
+    {Msg::state_running, "läuft", "running"},
+    {Msg::state_stopped, "gestoppt", "stopped"},
+    {Msg::state_unknown, "unbekannt", "unknown"},
+    {Msg::servers_in_use, "Server in Gebrauch", "Servers in use"},
+    {Msg::no_rustdesk,
+     "RustDesk scheint auf diesem Rechner nicht installiert zu sein (kein Dienst, kein Programm, "
+     "keine Konfiguration).",
+     "RustDesk does not seem to be installed on this computer (no service, no program, no "
+     "configuration)."},
     // Window state
     {Msg::busy, "Bitte warten, RustDesk wird bearbeitet …", "Please wait, working on RustDesk …"},
     {Msg::close_while_busy,

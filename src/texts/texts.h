@@ -30,8 +30,11 @@ enum class Msg : unsigned short {
   service_stop_failed, processes_killed, service_started, service_already_running,
   service_start_pending, service_start_failed, gui_started, exe_not_found,
   rustdesk_cannot_read, options_ignored, result_unreadable, result_mismatch,
-  processes_not_killed, gui_not_started, machine_busy, busy, close_while_busy,
-  open_backups, no_backups, result_done, result_partial, result_failed, entries_not_active,
+  processes_not_killed, gui_not_started, machine_busy, unchanged, nothing_to_change,
+  partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
+  service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
+  close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
+  entries_not_active,
   COUNT
 };
 

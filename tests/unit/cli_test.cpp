@@ -25,12 +25,19 @@ struct CliRun {
   int window_opened = 0;
   int window_status = 0;
 
-  int operator()(std::vector<std::string> args) {
-    return run_main(t.machine, output, args, [this](Machine&, const Settings&) {
-      ++window_opened;
-      return window_status;
-    });
+  Settings window_settings;
+
+  int operator()(std::vector<std::string> args, bool console_only = false) {
+    return run_main(
+        t.machine, output, args,
+        [this](Machine&, const Settings& s) {
+          ++window_opened;
+          window_settings = s;
+          return window_status;
+        },
+        console_only);
   }
+  int run_console(std::vector<std::string> args) { return (*this)(std::move(args), true); }
   std::string settings_path() { return settings_file(t.env); }
 };
 
@@ -141,7 +148,7 @@ TEST(Cli, FirstActionWins) {
       {{"--public", "--custom"}, 1, "other error"},
       {{"--custom", "--restart"}, 1, "missing"},
       {{"--restart", "--no-restart"}, 1, "other error"},
-      {{"--rendezvous", "h:21116", "--save-settings"}, 0, "window"},
+      {{"--rendezvous", "h:21116", "--save-settings"}, 0, "window"},  // the window's own front end
       {{"--language", "en"}, 0, "window"},
       {{}, 0, "window"},
   };
@@ -187,6 +194,33 @@ TEST(Cli, AHalfDoneOperationPrintsItsNotesThenTheErrorWithStatusOne) {
             "rustdesk.exe was not found automatically.\n");
   EXPECT_EQ(run.output.err_text,
             "Error: " + sc("start")[0] + " did not finish within 20 seconds and was ended.\n");
+}
+
+// Server values without an action: from a console a usage error, since they
+// would be dropped; the window starts with them filled in (not saved).
+TEST(Cli, ValuesWithoutAnActionAreAUsageErrorWithoutAWindow) {
+  CliRun console;
+  EXPECT_EQ(console.run_console({"--rendezvous", "h.example", "--language", "en"}), 2);
+  EXPECT_NE(console.output.err_text.find("--rendezvous needs an action: --custom"), std::string::npos)
+      << console.output.err_text;
+  EXPECT_EQ(console.window_opened, 0);
+
+  CliRun window;
+  EXPECT_EQ(window({"--relay", "r.example"}), 0);
+  EXPECT_EQ(window.window_opened, 1);
+  EXPECT_EQ(window.window_settings.profile.relay, "r.example");
+  EXPECT_FALSE(window.t.exists(window.settings_path()));
+
+  CliRun help;
+  EXPECT_EQ(help.run_console({"--key", "k", "--help"}), 0);
+}
+
+TEST(Cli, ASwitchThatMissedAFileEndsWithStatusFour) {
+  CliRun run;
+  run.t.fs.fail("create_dirs", "ServiceProfiles", "access denied");
+  EXPECT_EQ(run({"--public", "--no-restart", "--language", "en"}), 4);
+  EXPECT_NE(run.output.out_text.find(tr(Msg::partial_warning, "en")), std::string::npos);
+  EXPECT_EQ(run.output.err_text, "");
 }
 
 TEST(Cli, WindowStatusAndErrorsAreReturned) {
@@ -244,7 +278,8 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
             1);
   EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u);
   EXPECT_EQ(load_settings(run.t.machine),
-            (Settings{"en", {"saved.example:21116", "saved-relay", "saved-api", "K1"}}));
+            (Settings{"en", {"saved.example:21116", "", "saved-api", "K1"}}))
+      << "an explicitly empty value clears the entry";
 
   // Without --save-settings nothing is stored.
   CliRun plain;

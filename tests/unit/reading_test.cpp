@@ -164,15 +164,41 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
   }
 }
 
-TEST(Status, NoFilesGivesSixLines) {
+TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
+  f.t.proc.expect({f.t.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060);
   EXPECT_EQ(status_text(f.t.machine, "en"),
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
             "User configuration: " + f.user + "\n"
             "Service configuration: " + f.service + "\n"
             "RustDesk EXE: not found automatically\n"
-            "Settings: " + settings_file(f.t.env));
+            "Settings: " + settings_file(f.t.env) + "\n"
+            "RustDesk service: not installed\n"
+            "Servers in use: Public RustDesk servers\n" +
+            tr(Msg::no_rustdesk, "en"));
+}
+
+// The servers in use come from the service's copy when the service is
+// installed (RustDesk's window takes its settings from there), else from the
+// user's; a service that can't be asked is "unknown".
+TEST(Status, ServersInUseComeFromTheCopyThatCounts) {
+  struct Case { const char* name; int query_status; std::string out; std::string state, servers; } cases[] = {
+      {"service running", 0, "STATE : 4  RUNNING", "running", "ID service.example, relay r.example"},
+      {"service stopped", 0, "STATE : 1  STOPPED", "stopped", "ID service.example, relay r.example"},
+      {"no service", 1060, "", "not installed", "ID user.example"},
+  };
+  for (const auto& c : cases) {
+    Files f;
+    f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'user.example'\n");
+    f.t.write(f.service, "[options]\ncustom-rendezvous-server = 'service.example'\n"
+                         "relay-server = 'r.example'\n");
+    f.t.proc.expect({f.t.proc.system_program("sc.exe"), "query", "RustDesk"}, c.query_status, c.out);
+    const StatusReport r = status_report(f.t.machine, "en");
+    EXPECT_NE(r.text.find("\nRustDesk service: " + c.state + "\n"), std::string::npos) << c.name << r.text;
+    EXPECT_NE(r.text.find("\nServers in use: " + c.servers + "\n"), std::string::npos) << c.name << r.text;
+    EXPECT_EQ(r.server_in_effect, c.servers.substr(3, c.servers.find(',') - 3)) << c.name;
+  }
 }
 
 TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
@@ -191,6 +217,8 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
             "Dienst-Konfiguration: " + f.service + "\n"
             "RustDesk EXE: " + exe + "\n"
             "Settings: " + settings_file(f.t.env) + "\n"
+            "RustDesk-Dienst: unbekannt\n"
+            "Server in Gebrauch: Öffentliche RustDesk-Server\n"
             "- " + f.user + ": Eigene Serverdaten\n"
             "- " + f.service + ": nicht lesbar (Zugriff verweigert (5))\n"
             "- " + f.program_data + ": \xC3\x96" "ffentliche RustDesk-Server (RustDesk ignoriert "

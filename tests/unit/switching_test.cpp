@@ -54,8 +54,10 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   std::vector<bool> written_at_command;
   t.proc.on_run = [&] { written_at_command.push_back(detect_mode(t.read(user)) == Mode::Custom); };
 
-  const std::string text =
+  const SwitchResult result =
       switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, true, "en");
+  EXPECT_EQ(result.outcome, Outcome::Done);
+  const std::string& text = result.text;
 
   const std::string backup = path_join(
       backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak");
@@ -65,6 +67,7 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
             "Own RustDesk servers were activated.\n"
             "Configuration changed: " + user + " (backup: " + backup + ")\n"
             "Configuration newly written: " + service + "\n"
+            "Servers written: ID 192.0.2.10:21116, key set\n"
             "RustDesk service was started.\n"
             "RustDesk GUI was started: " + exe);
   EXPECT_EQ(written_at_command, (std::vector<bool>{false, false, false, true, true, true}));
@@ -72,26 +75,72 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   EXPECT_TRUE(t.proc.script.empty());
 }
 
-TEST_F(Switching, PublicWithoutRestartTouchesNoProcess) {
+TEST_F(Switching, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
-  EXPECT_EQ(switch_to_public(m, false, "en"),
+  t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));  // only asked, never told
+  EXPECT_EQ(switch_to_public(m, false, "en").text,
             "Public RustDesk servers were activated.\n"
             "Configuration changed: " + user + " (backup: " +
                 path_join(backup_dir(t.env),
                           backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
-            "Configuration newly written: " + service);
-  EXPECT_TRUE(t.proc.calls.empty());
+            "Configuration newly written: " + service + "\n" +
+            tr(Msg::no_restart_warning, "en"));
+  EXPECT_EQ(t.proc.calls, std::vector<std::vector<std::string>>{sc("query")});
   EXPECT_TRUE(t.clock.sleeps.empty());
   EXPECT_EQ(detect_mode(t.read(user)), Mode::Public);
 }
 
+// A switch to what the files already say changes nothing, backs nothing up
+// and leaves RustDesk (and a session through it) running.
+TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
+  t.write(user, "[options]\nav1-test = 'Y'\n");
+  script_stop();
+  script_start();
+  EXPECT_EQ(switch_to_public(m, true, "en").outcome, Outcome::Done);
+  const auto backups_after_first = t.read(user);
+  t.proc = test::ScriptedProcessRunner();
+  const SwitchResult again = switch_to_public(m, true, "en");
+  EXPECT_EQ(again.outcome, Outcome::NothingToDo);
+  EXPECT_EQ(again.text, tr(Msg::nothing_to_change, "en"));
+  EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_EQ(t.read(user), backups_after_first);
+
+  // One file already right, one not: only the other is written, and the
+  // first says "unchanged".
+  t.write(service, "[options]\ncustom-rendezvous-server = 'x'\n");
+  const std::string text = switch_to_public(m, false, "en").text;
+  EXPECT_NE(text.find("Configuration unchanged: " + user), std::string::npos) << text;
+  EXPECT_NE(text.find("Configuration changed: " + service), std::string::npos) << text;
+}
+
+TEST_F(Switching, AFileThatCouldNotBeChangedMakesThePartialOutcomeWithAWarning) {
+  t.write(user, "[options]\ncustom-rendezvous-server = 'old'\n");
+  t.fs.fail("replace", service, "access denied");
+  const SwitchResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, false, "en");
+  EXPECT_EQ(r.outcome, Outcome::Partial);
+  EXPECT_EQ(r.text.substr(r.text.rfind('\n') + 1),
+            tr(Msg::partial_warning, "en") + ": " + service);
+
+  // Nothing else to change and a copy that can't even be read: RustDesk is
+  // left alone, and the result is still partial.
+  t.write(service, "[options]\n");
+  t.fs.fail("read", service, "access denied");
+  const SwitchResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, true, "en");
+  EXPECT_EQ(again.outcome, Outcome::Partial);
+  EXPECT_EQ(again.text, "Configuration unchanged: " + user + "\n" +
+                            tr(Msg::change_failed, "en") + ": " + service + " (access denied)\n" +
+                            tr(Msg::partial_warning, "en") + ": " + service)
+      << again.text;
+}
+
 TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
   t.fs.fail("create_dirs", parent_path(service), "verweigert");
-  const std::string text = switch_to_public(m, false, "de");
+  const std::string text = switch_to_public(m, false, "de").text;
   EXPECT_EQ(text,
             "Öffentliche RustDesk-Server wurden aktiviert.\n"
             "Konfiguration neu geschrieben: " + user + "\n"
-            "Konfiguration konnte nicht geändert werden: " + service + " (verweigert)");
+            "Konfiguration konnte nicht geändert werden: " + service + " (verweigert)\n" +
+            tr(Msg::partial_warning, "de") + ": " + service);
 }
 
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {

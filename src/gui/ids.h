@@ -14,6 +14,8 @@ inline constexpr int SUBTITLE = 1004;
 inline constexpr int ACTIVE_MODE_LABEL = 1005;
 inline constexpr int MODE = 1006;
 inline constexpr int CUSTOM_GROUP = 1007;
+// Under the group: the entries differ from what RustDesk has.
+inline constexpr int ENTRIES_NOTE = 1008;
 inline constexpr int RENDEZVOUS_LABEL = 1010;
 inline constexpr int RENDEZVOUS = 1011;
 inline constexpr int RELAY_LABEL = 1012;

@@ -105,6 +105,12 @@ void SwitcherApp::layout() {
   const int group_h = row_y + s(GROUP_PAD) - group_y;
   places.push_back({item(ids::CUSTOM_GROUP), x0, group_y, width, group_h});
   y += group_h;
+  HWND note = item(ids::ENTRIES_NOTE);
+  if (entries_note_shown_) {
+    y += s(4);
+    places.push_back({note, x0, y, width, font_h});
+    y += font_h;
+  }
 
   // Buttons: four from the left, the status button at the right edge. When
   // the row is narrow, the buttons give up side padding before any text is cut.

@@ -54,6 +54,12 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::MENU_INFO: show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_), true); return;
     case ids::MENU_WEBSITE: gui::open_url(root_, APP_URL); return;
     case ids::MENU_BACKUPS: guarded([this] { open_backup_folder(); }); return;
+    case ids::RENDEZVOUS:
+    case ids::RELAY:
+    case ids::API:
+    case ids::KEY:
+      if (code == EN_CHANGE) update_entries_note();
+      return;
     default: return;  // IDOK from Enter in a field, IDCANCEL from Esc: nothing
   }
 }

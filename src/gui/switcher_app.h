@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/switching.h"
 #include "env/settings.h"
 #include "gui/gui_util.h"
 #include "gui/message_boxes.h"
@@ -54,6 +55,7 @@ class SwitcherApp {
     std::string text;   // the operation's text, or the error message
     std::string notes;  // what a half-done operation did before it failed
     bool partial = false;
+    bool incomplete = false;  // done, but not for every file
   };
 
   // Building (switcher_build.cpp), in the order the constructor calls them.
@@ -71,6 +73,9 @@ class SwitcherApp {
   void save_entries(bool silent = false);
   void append_log(const std::string& text);
   void reload_status();
+  // Shows the note under the group when the entries are not what RustDesk
+  // has (read from the files again).
+  void update_entries_note();
   void show_error(const std::string& message);
   void open_backup_folder();
   // The sign and words beside the log caption for last_result_.
@@ -87,7 +92,7 @@ class SwitcherApp {
   // Runs `work` on the worker thread; when it returns, its text goes to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
-  void start_operation(bool refresh, std::function<std::string()> work);
+  void start_operation(bool refresh, std::function<SwitchResult()> work);
   void finish_operation();
   void set_busy(bool on);
   void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false);
@@ -108,6 +113,7 @@ class SwitcherApp {
   HACCEL accelerators_ = nullptr;
   std::function<void(const std::string&)> open_folder_;
   LastResult last_result_ = LastResult::none;
+  bool entries_note_shown_ = false;
   // The system's sign for the last result at the window's DPI.
   HICON result_icon_ = nullptr;
   gui::MessageBoxes& boxes_;

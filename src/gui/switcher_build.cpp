@@ -127,6 +127,8 @@ void SwitcherApp::build_ui(const Profile& prefill) {
     gui::install_edit_keys(entry);
     gui::set_text(entry, prefill.*PROFILE_FIELDS[row].member);
   }
+  // Shown by update_entries_note() when it applies.
+  ShowWindow(add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ENTRIES_NOTE), SW_HIDE);
   for (const ButtonDef& b : BUTTONS) {
     HWND button = add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, b.id);
     const Msg entry = b.tooltip;
@@ -189,6 +191,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
   gui::set_text(item(ids::BUSY_TEXT), tr(Msg::busy, lang_));
+  gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));
   show_last_result();
   // An open hover help would still speak the old language.
   for (auto& t : tooltips_) t->hide();

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "config/reading.h"
+#include "config/switching.h"
 #include "env/locations.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
@@ -62,8 +63,33 @@ void SwitcherApp::append_log(const std::string& text) {
 void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
   const StatusReport report = status_report(machine_, lang_);
-  gui::set_text(item(ids::MODE), mode_label(report.mode, lang_));
+  std::string mode = mode_label(report.mode, lang_);
+  if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
+  gui::set_text(item(ids::MODE), mode);
   gui::set_text(item(ids::STATUS), crlf_line_ends(report.text));
+  update_entries_note();
+  layout();
+}
+
+void SwitcherApp::update_entries_note() {
+  HWND note = item(ids::ENTRIES_NOTE);
+  // While building, and while an operation has the machine, the note waits
+  // for the next reading.
+  if (!note || busy_) return;
+  const Profile profile = current_profile();
+  bool active = true;
+  // Without an ID server there is nothing to activate (the button says so);
+  // files that can't be read are the status panel's to report.
+  if (has_rendezvous(profile)) {
+    try {
+      active = entries_active(machine_, profile);
+    } catch (const std::exception&) {
+      active = true;
+    }
+  }
+  if (entries_note_shown_ == !active) return;
+  entries_note_shown_ = !active;
+  ShowWindow(note, active ? SW_HIDE : SW_SHOWNA);
   layout();
 }
 

@@ -89,6 +89,7 @@ struct Gate {
 // command.
 void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
   t.open();
+  t.tm.proc.calls.clear();  // reading the status asks for the service's state
   gate.hold(t.tm.proc);
   t.no_service();
   t.click(ids::RESTART);

@@ -244,6 +244,7 @@ TEST_F(MainWindow, NoTextIsClippedAtTheMinimumSizeInEitherLanguageOrAtHighDpi) {
 TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   tm.write(user_config_path(), "[options]\n");
   open();
+  tm.proc.calls.clear();  // reading the status asks for the service's state
   type(ids::RENDEZVOUS, "id.example.net");
   SetFocus(item(ids::RENDEZVOUS));
   for (UINT m : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) PostMessageW(item(ids::RENDEZVOUS), m, VK_RETURN, 0);

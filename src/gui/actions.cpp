@@ -38,24 +38,24 @@ void SwitcherApp::activate_custom() {
   }
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language).text; });
+  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
 }
 
 void SwitcherApp::activate_public() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, language] { return switch_to_public(m, true, language).text; });
+  start_operation(true, [&m, language] { return switch_to_public(m, true, language); });
 }
 
 void SwitcherApp::restart_only() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(false, [&m, language] { return restart_rustdesk(m, language); });
+  start_operation(false, [&m, language] { return SwitchResult{restart_rustdesk(m, language)}; });
 }
 
-void SwitcherApp::start_operation(bool refresh, std::function<std::string()> work) {
+void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> work) {
   refresh_after_ = refresh;
   set_busy(true);
   HWND target = root_;
@@ -63,7 +63,9 @@ void SwitcherApp::start_operation(bool refresh, std::function<std::string()> wor
     worker_ = std::thread([this, target, work = std::move(work)] {
       Outcome outcome;
       try {
-        outcome.text = work();
+        SwitchResult result = work();
+        outcome.text = std::move(result.text);
+        outcome.incomplete = result.outcome == ::zw::Outcome::Partial;
       } catch (const OperationError& e) {
         outcome = {false, e.what(), e.notes(), true};
       } catch (const std::exception& e) {
@@ -84,10 +86,20 @@ void SwitcherApp::finish_operation() {
   if (!worker_.joinable()) return;
   worker_.join();
   const Outcome outcome = std::move(outcome_);
+  last_result_ = !outcome.ok ? LastResult::failed : outcome.incomplete ? LastResult::partial : LastResult::done;
   set_busy(false);
   if (outcome.ok) {
     append_log(outcome.text);
     if (refresh_after_) guarded([this] { reload_status(); });
+    // Some file kept its old servers: the mode above now shows what RustDesk
+    // really has, and the warning (the result's last line) says why.
+    if (outcome.incomplete) {
+      std::string_view text = outcome.text;
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+      const size_t line = text.find_last_of('\n');
+      boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
+                  std::string(line == std::string_view::npos ? text : text.substr(line + 1)));
+    }
   } else if (outcome.partial) {
     // It failed after it had begun to change things (files switched,
     // RustDesk started again): the entry tells what was done before the
@@ -117,10 +129,13 @@ void SwitcherApp::set_busy(bool on) {
   SendMessageW(bar, PBM_SETMARQUEE, on ? TRUE : FALSE, 30);
   ShowWindow(bar, on ? SW_SHOWNA : SW_HIDE);
   ShowWindow(item(ids::BUSY_TEXT), on ? SW_SHOWNA : SW_HIDE);
+  show_last_result();
+  layout();
 }
 
-void SwitcherApp::show_text_window(const std::string& title, const std::string& body) {
-  gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_);
+void SwitcherApp::show_text_window(const std::string& title, const std::string& body, bool fit_to_text) {
+  gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_,
+                        fit_to_text);
 }
 
 }  // namespace zw

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include <map>
 #include <vector>
 
 #include "common/text.h"
@@ -197,22 +198,56 @@ LRESULT CALLBACK edit_keys_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
   return DefSubclassProc(hwnd, msg, wp, lp);
 }
 
-std::set<HWND>& dialog_windows() {
-  static std::set<HWND> windows;  // only touched on the window thread
+std::map<HWND, HACCEL>& dialog_windows() {
+  static std::map<HWND, HACCEL> windows;  // only touched on the window thread
   return windows;
 }
+
+bool is_blank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool breaks_after(wchar_t c) { return is_blank(c) || c == L'\\' || c == L'/'; }
+// A word begins where a line may begin: after a blank or a separator, on a
+// character that isn't blank.
+bool word_starts(const wchar_t* text, int i) { return !is_blank(text[i]) && (i == 0 || breaks_after(text[i - 1])); }
 
 }  // namespace
 
 void install_edit_keys(HWND edit) { SetWindowSubclass(edit, edit_keys_proc, 1, 0); }
 
-void add_dialog_window(HWND hwnd) { dialog_windows().insert(hwnd); }
+int CALLBACK path_word_break(LPWSTR text, int current, int length, int code) {
+  if (!text || length <= 0) return 0;
+  current = std::clamp(current, 0, length);
+  switch (code) {
+    case WB_LEFT: {
+      // The start of the word holding the character before `current`: the
+      // edit asks this with the last character that fits on a line.
+      int i = std::max(current - 1, 0);
+      while (i > 0 && !word_starts(text, i)) --i;
+      return i;
+    }
+    case WB_RIGHT: {
+      int i = current + 1;
+      while (i < length && !word_starts(text, i)) ++i;
+      return std::min(i, length);
+    }
+    case WB_ISDELIMITER:
+      return current < length && is_blank(text[current]) ? TRUE : FALSE;
+  }
+  return 0;
+}
+
+void wrap_at_path_separators(HWND edit) {
+  SendMessageW(edit, EM_SETWORDBREAKPROC, 0, reinterpret_cast<LPARAM>(path_word_break));
+}
+
+void add_dialog_window(HWND hwnd, HACCEL accelerators) { dialog_windows()[hwnd] = accelerators; }
 void remove_dialog_window(HWND hwnd) { dialog_windows().erase(hwnd); }
 
 bool route_dialog_message(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);
-  if (!root || !dialog_windows().count(root)) return false;
+  const auto found = dialog_windows().find(root);
+  if (!root || found == dialog_windows().end()) return false;
+  if (found->second && TranslateAcceleratorW(root, found->second, &msg)) return true;
   return IsDialogMessageW(root, &msg) != 0;
 }
 
@@ -287,6 +322,10 @@ LRESULT window_coloured(WPARAM dc) {
 
 void open_url(HWND owner, std::string_view url) {
   ShellExecuteW(owner, L"open", widen(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void open_folder(HWND owner, std::string_view path) {
+  ShellExecuteW(owner, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace zw::gui

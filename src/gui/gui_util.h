@@ -48,9 +48,17 @@ std::string strip_mnemonic(std::string_view label);
 // (so Tab leaves the log and Esc closes a text window).
 void install_edit_keys(HWND edit);
 
+// Lets a multi-line edit wrap long paths after a "\\" or "/" as well as at
+// spaces, so a path isn't cut in the middle of a folder name. The text itself
+// stays as it is, so what is copied from the edit is the real path.
+void wrap_at_path_separators(HWND edit);
+// The word-break rule behind it (an EditWordBreakProc), for the tests.
+int CALLBACK path_word_break(LPWSTR text, int current, int length, int code);
+
 // Top-level windows whose keyboard navigation the message loop handles with
-// IsDialogMessage (the main window and the text windows).
-void add_dialog_window(HWND hwnd);
+// IsDialogMessage (the main window and the text windows). Their accelerator
+// table, if any, comes first: F5 must reach the window from inside an entry.
+void add_dialog_window(HWND hwnd, HACCEL accelerators = nullptr);
 void remove_dialog_window(HWND hwnd);
 // Gives the message to the dialog manager of its top-level window; true when
 // it was handled there (then it must not be translated or dispatched).
@@ -90,5 +98,7 @@ LRESULT window_coloured(WPARAM dc);
 
 // Opens an address in the default browser.
 void open_url(HWND owner, std::string_view url);
+// Opens a folder in Explorer. When it can't, the shell says so itself.
+void open_folder(HWND owner, std::string_view path);
 
 }  // namespace zw::gui

@@ -14,6 +14,8 @@ inline constexpr int SUBTITLE = 1004;
 inline constexpr int ACTIVE_MODE_LABEL = 1005;
 inline constexpr int MODE = 1006;
 inline constexpr int CUSTOM_GROUP = 1007;
+// Under the group: the entries differ from what RustDesk has.
+inline constexpr int ENTRIES_NOTE = 1008;
 inline constexpr int RENDEZVOUS_LABEL = 1010;
 inline constexpr int RENDEZVOUS = 1011;
 inline constexpr int RELAY_LABEL = 1012;
@@ -37,6 +39,9 @@ inline constexpr int LOG_LABEL = 1032;
 inline constexpr int LOG = 1033;
 inline constexpr int BUSY_TEXT = 1034;
 inline constexpr int BUSY_BAR = 1035;
+// The sign and words of how the last action ended, left of the busy indicator.
+inline constexpr int RESULT_ICON = 1036;
+inline constexpr int RESULT_TEXT = 1037;
 
 // Menu items (the menu commands arrive as WM_COMMAND like the buttons).
 inline constexpr int MENU_RELOAD = 1101;
@@ -45,6 +50,7 @@ inline constexpr int MENU_QUIT = 1103;
 inline constexpr int MENU_HELP = 1104;
 inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
+inline constexpr int MENU_BACKUPS = 1107;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).

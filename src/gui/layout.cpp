@@ -32,6 +32,7 @@ void SwitcherApp::apply_dpi(UINT dpi) {
     if (GetDlgCtrlID(child) == ids::ACTIVE_MODE_LABEL) f = mode_font_.get();
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   }
+  if (last_result_ != LastResult::none) load_result_icon();
   layout();
   InvalidateRect(root_, nullptr, TRUE);
 }
@@ -104,6 +105,12 @@ void SwitcherApp::layout() {
   const int group_h = row_y + s(GROUP_PAD) - group_y;
   places.push_back({item(ids::CUSTOM_GROUP), x0, group_y, width, group_h});
   y += group_h;
+  HWND note = item(ids::ENTRIES_NOTE);
+  if (entries_note_shown_) {
+    y += s(4);
+    places.push_back({note, x0, y, width, font_h});
+    y += font_h;
+  }
 
   // Buttons: four from the left, the status button at the right edge. When
   // the row is narrow, the buttons give up side padding before any text is cut.
@@ -158,6 +165,15 @@ void SwitcherApp::layout() {
   y += s(GAP);
   const SIZE log_caption = extent(item(ids::LOG_LABEL), font);
   places.push_back({item(ids::LOG_LABEL), x0, y, log_caption.cx, caption_h});
+  // The last result's sign and words follow the caption.
+  const int icon_size = GetSystemMetricsForDpi(SM_CXSMICON, dpi_);
+  const int icon_x = x0 + log_caption.cx + s(16);
+  HWND result_text = item(ids::RESULT_TEXT);
+  const int result_x = icon_x + icon_size + s(6);
+  const int result_w = std::min<int>(gui::text_size(root_, font, gui::get_text(result_text), true).cx,
+                                     std::max(0, x0 + width - result_x));
+  places.push_back({item(ids::RESULT_ICON), icon_x, y + (caption_h - icon_size) / 2, icon_size, icon_size});
+  places.push_back({result_text, result_x, y, result_w, caption_h});
   const int bar_w = s(160);
   HWND busy_text = item(ids::BUSY_TEXT);
   const int busy_text_w = gui::text_size(root_, font, gui::get_text(busy_text), true).cx;

@@ -7,12 +7,12 @@
 
 namespace zw::gui {
 
-enum class BoxKind { warning, error, question };
+enum class BoxKind { information, warning, error, question };
 
 class MessageBoxes {
  public:
   virtual ~MessageBoxes() = default;
-  // Shows a modal box over owner. Warning and error boxes have one OK button
+  // Shows a modal box over owner. Information, warning and error boxes have one OK button
   // and return IDOK; a question has Yes and No and returns IDYES or IDNO.
   virtual int show(HWND owner, BoxKind kind, const std::string& title, const std::string& text) = 0;
 };

@@ -15,6 +15,8 @@ SwitcherApp::~SwitcherApp() {
   if (worker_.joinable()) worker_.join();
   tooltips_.clear();
   if (root_) DestroyWindow(root_);
+  if (accelerators_) DestroyAcceleratorTable(accelerators_);
+  if (result_icon_) DestroyIcon(result_icon_);
 }
 
 void SwitcherApp::show() {
@@ -49,8 +51,15 @@ void SwitcherApp::on_command(int id, int code) {
       return;
     case ids::MENU_QUIT: on_close(); return;
     case ids::MENU_HELP: show_text_window(tr(Msg::help_title, lang_), HELP_TEXT.at(lang_)); return;
-    case ids::MENU_INFO: show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_)); return;
+    case ids::MENU_INFO: show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_), true); return;
     case ids::MENU_WEBSITE: gui::open_url(root_, APP_URL); return;
+    case ids::MENU_BACKUPS: guarded([this] { open_backup_folder(); }); return;
+    case ids::RENDEZVOUS:
+    case ids::RELAY:
+    case ids::API:
+    case ids::KEY:
+      if (code == EN_CHANGE) update_entries_note();
+      return;
     default: return;  // IDOK from Enter in a field, IDCANCEL from Esc: nothing
   }
 }
@@ -82,7 +91,7 @@ LRESULT CALLBACK SwitcherApp::window_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM
     self = static_cast<SwitcherApp*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
     self->root_ = hwnd;
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    gui::add_dialog_window(hwnd);
+    gui::add_dialog_window(hwnd, self->accelerators_);
   }
   if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
   return self->handle(msg, wp, lp);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/switching.h"
 #include "env/settings.h"
 #include "gui/gui_util.h"
 #include "gui/message_boxes.h"
@@ -41,6 +42,12 @@ class SwitcherApp {
   bool busy() const { return busy_; }
   // The hover help of a button; null for a widget without one.
   Tooltip* tooltip_for(HWND widget) const;
+  // How "Open backup folder" opens a folder (Explorer unless replaced).
+  void set_folder_opener(std::function<void(const std::string&)> opener) { open_folder_ = std::move(opener); }
+
+  // How the last action that touched RustDesk ended, as the window shows it.
+  enum class LastResult { none, done, partial, failed };
+  LastResult last_result() const { return last_result_; }
 
  private:
   struct Outcome {
@@ -48,6 +55,7 @@ class SwitcherApp {
     std::string text;   // the operation's text, or the error message
     std::string notes;  // what a half-done operation did before it failed
     bool partial = false;
+    bool incomplete = false;  // done, but not for every file
   };
 
   // Building (switcher_build.cpp), in the order the constructor calls them.
@@ -65,7 +73,14 @@ class SwitcherApp {
   void save_entries(bool silent = false);
   void append_log(const std::string& text);
   void reload_status();
+  // Shows the note under the group when the entries are not what RustDesk
+  // has (read from the files again).
+  void update_entries_note();
   void show_error(const std::string& message);
+  void open_backup_folder();
+  // The sign and words beside the log caption for last_result_.
+  void show_last_result();
+  void load_result_icon();
   // Runs a handler, showing any error that escapes it.
   void guarded(const std::function<void()>& handler);
 
@@ -77,10 +92,10 @@ class SwitcherApp {
   // Runs `work` on the worker thread; when it returns, its text goes to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
-  void start_operation(bool refresh, std::function<std::string()> work);
+  void start_operation(bool refresh, std::function<SwitchResult()> work);
   void finish_operation();
   void set_busy(bool on);
-  void show_text_window(const std::string& title, const std::string& body);
+  void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false);
 
   // The window procedure (switcher_app.cpp).
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
@@ -94,6 +109,13 @@ class SwitcherApp {
   static constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
 
   Machine& machine_;
+  // F5 and F1, for the window and every control in it.
+  HACCEL accelerators_ = nullptr;
+  std::function<void(const std::string&)> open_folder_;
+  LastResult last_result_ = LastResult::none;
+  bool entries_note_shown_ = false;
+  // The system's sign for the last result at the window's DPI.
+  HICON result_icon_ = nullptr;
   gui::MessageBoxes& boxes_;
   Settings settings_;
   std::string lang_;

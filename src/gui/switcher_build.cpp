@@ -51,6 +51,12 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
+  // The keys the menu shows beside its items; the window gets them before
+  // the dialog manager, so they work from every control.
+  ACCEL keys[] = {{FVIRTKEY, VK_F5, static_cast<WORD>(ids::MENU_RELOAD)},
+                  {FVIRTKEY, VK_F1, static_cast<WORD>(ids::MENU_HELP)}};
+  accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
+  open_folder_ = [this](const std::string& path) { gui::open_folder(root_, path); };
 
   root_ = CreateWindowExW(0, MAIN_CLASS, widen(tr(Msg::window_title, lang_)).c_str(),
                           WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,
@@ -85,6 +91,7 @@ void SwitcherApp::build_menu() {
   HMENU help_menu = CreatePopupMenu();
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RELOAD, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUPS, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_QUIT, L"-");
   AppendMenuW(help_menu, MF_STRING, ids::MENU_HELP, L"-");
@@ -120,6 +127,8 @@ void SwitcherApp::build_ui(const Profile& prefill) {
     gui::install_edit_keys(entry);
     gui::set_text(entry, prefill.*PROFILE_FIELDS[row].member);
   }
+  // Shown by update_entries_note() when it applies.
+  ShowWindow(add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ENTRIES_NOTE), SW_HIDE);
   for (const ButtonDef& b : BUTTONS) {
     HWND button = add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, b.id);
     const Msg entry = b.tooltip;
@@ -130,6 +139,9 @@ void SwitcherApp::build_ui(const Profile& prefill) {
   HWND status_box = add_control(L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, ids::STATUS);
   gui::install_edit_keys(status_box);
   add_control(L"STATIC", SS_LEFT, 0, ids::LOG_LABEL);
+  // Hidden until the first action has ended.
+  ShowWindow(add_control(L"STATIC", SS_ICON | SS_REALSIZECONTROL | SS_CENTERIMAGE, 0, ids::RESULT_ICON), SW_HIDE);
+  ShowWindow(add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::RESULT_TEXT), SW_HIDE);
   HWND busy_text = add_control(L"STATIC", SS_RIGHT | SS_NOPREFIX, 0, ids::BUSY_TEXT);
   HWND busy_bar = add_control(PROGRESS_CLASSW, PBS_MARQUEE, 0, ids::BUSY_BAR);
   ShowWindow(busy_text, SW_HIDE);
@@ -139,6 +151,8 @@ void SwitcherApp::build_ui(const Profile& prefill) {
                          WS_EX_CLIENTEDGE, ids::LOG);
   SendMessageW(log, EM_SETLIMITTEXT, 0, 0);
   gui::install_edit_keys(log);
+  gui::wrap_at_path_separators(log);
+  gui::wrap_at_path_separators(status_box);
   apply_dpi(dpi_);
 }
 
@@ -154,10 +168,14 @@ void SwitcherApp::apply_language() {
   set_menu_text(menu, 0, TRUE, gui::with_mnemonic(tr(Msg::actions_menu, lang_), taken));
   set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr(Msg::help_menu, lang_), taken));
   std::set<char32_t> actions_taken, help_taken;
-  set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE, gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE,
+                gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken) + "\tF5");
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_BACKUPS, FALSE,
+                gui::with_mnemonic(tr(Msg::open_backups, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr(Msg::quit, lang_), actions_taken));
-  set_menu_text(help_menu, ids::MENU_HELP, FALSE, gui::with_mnemonic(tr(Msg::open_help, lang_), help_taken));
+  set_menu_text(help_menu, ids::MENU_HELP, FALSE,
+                gui::with_mnemonic(tr(Msg::open_help, lang_), help_taken) + "\tF1");
   set_menu_text(help_menu, ids::MENU_INFO, FALSE, gui::with_mnemonic(tr(Msg::open_info, lang_), help_taken));
   set_menu_text(help_menu, ids::MENU_WEBSITE, FALSE, gui::with_mnemonic(tr(Msg::open_website, lang_), help_taken));
   DrawMenuBar(root_);
@@ -173,6 +191,8 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
   gui::set_text(item(ids::BUSY_TEXT), tr(Msg::busy, lang_));
+  gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));
+  show_last_result();
   // An open hover help would still speak the old language.
   for (auto& t : tooltips_) t->hide();
   layout();

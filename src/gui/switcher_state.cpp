@@ -1,8 +1,12 @@
 // The main window's own state: language, entries, log, mode and status.
+#include <windows.h>
+
 #include <ctime>
 
 #include "common/text.h"
 #include "config/reading.h"
+#include "config/switching.h"
+#include "env/locations.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"
@@ -59,8 +63,33 @@ void SwitcherApp::append_log(const std::string& text) {
 void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
   const StatusReport report = status_report(machine_, lang_);
-  gui::set_text(item(ids::MODE), mode_label(report.mode, lang_));
+  std::string mode = mode_label(report.mode, lang_);
+  if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
+  gui::set_text(item(ids::MODE), mode);
   gui::set_text(item(ids::STATUS), crlf_line_ends(report.text));
+  update_entries_note();
+  layout();
+}
+
+void SwitcherApp::update_entries_note() {
+  HWND note = item(ids::ENTRIES_NOTE);
+  // While building, and while an operation has the machine, the note waits
+  // for the next reading.
+  if (!note || busy_) return;
+  const Profile profile = current_profile();
+  bool active = true;
+  // Without an ID server there is nothing to activate (the button says so);
+  // files that can't be read are the status panel's to report.
+  if (has_rendezvous(profile)) {
+    try {
+      active = entries_active(machine_, profile);
+    } catch (const std::exception&) {
+      active = true;
+    }
+  }
+  if (entries_note_shown_ == !active) return;
+  entries_note_shown_ = !active;
+  ShowWindow(note, active ? SW_HIDE : SW_SHOWNA);
   layout();
 }
 
@@ -73,6 +102,47 @@ Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
 void SwitcherApp::show_error(const std::string& message) {
   boxes_.show(root_, gui::BoxKind::error, APP_NAME, message);
   append_log("Error: " + message);
+}
+
+void SwitcherApp::open_backup_folder() {
+  const std::string dir = backup_dir(machine_.env);
+  // Backups are made before the first change; until then there is no folder
+  // for Explorer to show.
+  if (!machine_.fs.exists(dir)) {
+    boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backups, lang_));
+    return;
+  }
+  open_folder_(dir);
+}
+
+void SwitcherApp::load_result_icon() {
+  const wchar_t* which = last_result_ == LastResult::done      ? IDI_INFORMATION
+                         : last_result_ == LastResult::partial ? IDI_WARNING
+                                                               : IDI_ERROR;
+  // The system's icon at the small icon size of this DPI, picked from its
+  // images rather than the 32-pixel one squeezed (LoadIcon's). Not shared,
+  // so it can be destroyed when the DPI or the result changes.
+  const int cx = GetSystemMetricsForDpi(SM_CXSMICON, dpi_), cy = GetSystemMetricsForDpi(SM_CYSMICON, dpi_);
+  HICON icon = static_cast<HICON>(LoadImageW(nullptr, which, IMAGE_ICON, cx, cy, 0));
+  SendMessageW(item(ids::RESULT_ICON), STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+  if (result_icon_) DestroyIcon(result_icon_);
+  result_icon_ = icon;
+}
+
+void SwitcherApp::show_last_result() {
+  HWND icon = item(ids::RESULT_ICON), text = item(ids::RESULT_TEXT);
+  if (!icon || !text) return;
+  if (last_result_ != LastResult::none) {
+    const Msg words = last_result_ == LastResult::done      ? Msg::result_done
+                      : last_result_ == LastResult::partial ? Msg::result_partial
+                                                            : Msg::result_failed;
+    gui::set_text(text, tr(words, lang_));
+    load_result_icon();
+  }
+  // While an operation runs, the busy indicator speaks instead.
+  const int show = last_result_ != LastResult::none && !busy_ ? SW_SHOWNA : SW_HIDE;
+  ShowWindow(icon, show);
+  ShowWindow(text, show);
 }
 
 void SwitcherApp::guarded(const std::function<void()>& handler) {

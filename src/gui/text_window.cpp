@@ -15,18 +15,23 @@ namespace {
 
 // Sizes at 96 DPI. Window sizes are client sizes, like the main window's.
 constexpr int WIDTH = 720, HEIGHT = 560, MIN_WIDTH = 560, MIN_HEIGHT = 400;
+// A window fitted to its text wraps lines longer than this.
+constexpr int FIT_MAX_WIDTH = 640;
 constexpr int PAD = 12, BUTTON_MIN_WIDTH = 88, BUTTON_PAD_X = 24, BUTTON_PAD_Y = 10, BUTTON_MIN_HEIGHT = 26;
 
 class TextWindow {
  public:
   static HWND open(HWND owner, const std::string& title, const std::string& body,
-                   const std::string& website_label, const std::string& close_label, bool classic) {
+                   const std::string& website_label, const std::string& close_label, bool classic,
+                   bool fit_to_text) {
     register_class();
     auto* self = new TextWindow();
     self->classic_ = classic;
+    self->fit_ = fit_to_text;
     const UINT dpi = window_dpi(owner);
     RECT r{0, 0, scale(WIDTH, dpi), scale(HEIGHT, dpi)};
-    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    const DWORD style =
+        (fit_to_text ? WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU : WS_OVERLAPPEDWINDOW) | WS_CLIPCHILDREN;
     AdjustWindowRectExForDpi(&r, style, FALSE, 0, dpi);
     RECT owner_rect{};
     GetWindowRect(owner, &owner_rect);
@@ -45,6 +50,7 @@ class TextWindow {
       return nullptr;
     }
     self->fill(body, website_label, close_label);
+    if (fit_to_text) self->fit();
     ShowWindow(hwnd, SW_SHOW);
     SetFocus(self->body_);
     return hwnd;
@@ -56,7 +62,7 @@ class TextWindow {
   void fill(const std::string& body, const std::string& website_label, const std::string& close_label) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
     body_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"",
-                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE |
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (fit_ ? 0 : WS_VSCROLL) | ES_MULTILINE |
                                 ES_READONLY | ES_AUTOVSCROLL | ES_NOHIDESEL,
                             0, 0, 0, 0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_BODY)), inst, nullptr);
     std::set<char32_t> taken;
@@ -82,17 +88,55 @@ class TextWindow {
     layout();
   }
 
+  void set_client_size(int width, int height) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE, 0, dpi_);
+    const RECT work = work_area(hwnd_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, std::min<int>(r.right - r.left, work.right - work.left),
+                 std::min<int>(r.bottom - r.top, work.bottom - work.top), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+  // The size the text needs: its widest line (wrapped beyond a readable
+  // width) and as many lines as the edit then shows, without the empty one
+  // after the last line end.
+  void fit() {
+    const int pad = scale(PAD, dpi_);
+    const int edge = 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
+    const LRESULT margins = SendMessageW(body_, EM_GETMARGINS, 0, 0);
+    const int frame = LOWORD(margins) + HIWORD(margins) + edge + scale(4, dpi_);
+    const std::wstring text = widen(get_text(body_));
+    RECT need{0, 0, scale(FIT_MAX_WIDTH, dpi_), 0};
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, font_.get());
+    DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    const int buttons = button_width(website_) + pad + button_width(close_);
+    const int width = std::max<int>(need.right + frame, buttons) + 2 * pad;
+    // First the width, so the edit wraps as it will; then its lines decide the height.
+    set_client_size(width, scale(HEIGHT, dpi_));
+    int lines = static_cast<int>(SendMessageW(body_, EM_GETLINECOUNT, 0, 0));
+    const LRESULT last_start = SendMessageW(body_, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
+    if (lines > 1 && SendMessageW(body_, EM_LINELENGTH, static_cast<WPARAM>(last_start), 0) == 0) --lines;
+    const int body_h = lines * line_height(hwnd_, font_.get()) + edge + scale(4, dpi_);
+    set_client_size(width, pad + body_h + pad + button_height() + pad);
+  }
+
+  int button_height() const {
+    return std::max(scale(BUTTON_MIN_HEIGHT, dpi_), line_height(hwnd_, font_.get()) + scale(BUTTON_PAD_Y, dpi_));
+  }
+  int button_width(HWND b) const {
+    return std::max(scale(BUTTON_MIN_WIDTH, dpi_),
+                    static_cast<int>(text_size(hwnd_, font_.get(), get_text(b)).cx) + scale(BUTTON_PAD_X, dpi_));
+  }
+
   void layout() {
     if (!body_) return;
     RECT rc;
     GetClientRect(hwnd_, &rc);
     const int pad = scale(PAD, dpi_);
-    const int font_h = line_height(hwnd_, font_.get());
-    const int button_h = std::max(scale(BUTTON_MIN_HEIGHT, dpi_), font_h + scale(BUTTON_PAD_Y, dpi_));
-    auto button_w = [&](HWND b) {
-      return std::max(scale(BUTTON_MIN_WIDTH, dpi_),
-                      static_cast<int>(text_size(hwnd_, font_.get(), get_text(b)).cx) + scale(BUTTON_PAD_X, dpi_));
-    };
+    const int button_h = button_height();
+    auto button_w = [this](HWND b) { return button_width(b); };
     const int button_y = rc.bottom - pad - button_h;
     const int body_h = std::max(0, button_y - pad - pad);
     const int close_w = button_w(close_);
@@ -120,12 +164,13 @@ class TextWindow {
         self->layout();
         return 0;
       case WM_GETMINMAXINFO:
-        set_min_track_size(hwnd, lp, MIN_WIDTH, MIN_HEIGHT, false);
+        if (!self->fit_) set_min_track_size(hwnd, lp, MIN_WIDTH, MIN_HEIGHT, false);
         return 0;
       case WM_DPICHANGED:
         self->dpi_ = HIWORD(wp);
         take_suggested_rect(hwnd, lp);
         self->apply_dpi(HIWORD(wp));
+        if (self->fit_) self->fit();
         return 0;
       case WM_ACTIVATE:
         keep_focus(hwnd, wp, self->last_focus_, self->body_);
@@ -163,14 +208,16 @@ class TextWindow {
   HWND last_focus_ = nullptr;
   UINT dpi_ = 96;
   bool classic_ = false;
+  bool fit_ = false;
   Font font_;
 };
 
 }  // namespace
 
 HWND open_text_window(HWND owner, const std::string& title, const std::string& body,
-                      const std::string& website_label, const std::string& close_label, bool classic) {
-  return TextWindow::open(owner, title, body, website_label, close_label, classic);
+                      const std::string& website_label, const std::string& close_label, bool classic,
+                      bool fit_to_text) {
+  return TextWindow::open(owner, title, body, website_label, close_label, classic, fit_to_text);
 }
 
 }  // namespace zw::gui

@@ -9,10 +9,12 @@ namespace zw::gui {
 
 // Opens a text window owned by `owner` (kept above it, no taskbar button of
 // its own). The texts are fixed once it is open. `classic` drops the visual
-// styles as the main window does. Returns the new window.
+// styles as the main window does. With `fit_to_text` the window is as large
+// as its text needs (up to a readable width) and keeps that size: no
+// resizing, no minimise or maximise box. Returns the new window.
 HWND open_text_window(HWND owner, const std::string& title, const std::string& body,
                       const std::string& website_label, const std::string& close_label,
-                      bool classic);
+                      bool classic, bool fit_to_text = false);
 
 // The class name of text windows, so tests can find them.
 inline constexpr const wchar_t* TEXT_WINDOW_CLASS = L"ZielweicheTextWindow";

@@ -15,6 +15,7 @@ class SystemMessageBoxes : public MessageBoxes {
   int show(HWND owner, BoxKind kind, const std::string& title, const std::string& text) override {
     UINT type = MB_OK | MB_ICONWARNING;
     if (kind == BoxKind::error) type = MB_OK | MB_ICONERROR;
+    if (kind == BoxKind::information) type = MB_OK | MB_ICONINFORMATION;
     // "No" is the default: a stray Enter keeps the window open.
     if (kind == BoxKind::question) type = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
     return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), type);

@@ -34,7 +34,7 @@ constexpr Entry ENTRIES[] = {
     {Msg::activate_public, "Öffentliche Server nutzen", "Use public servers"},
     {Msg::save, "Eingaben lokal speichern", "Save entries locally"},
     {Msg::restart, "RustDesk neu starten", "Restart RustDesk"},
-    {Msg::status, "Status", "Status"},
+    {Msg::status, "Aktualisieren", "Refresh"},
     {Msg::log, "Protokoll", "Log"},
     {Msg::actions_menu, "Aktionen", "Actions"},
     {Msg::reload, "Status neu laden", "Reload status"},
@@ -172,6 +172,14 @@ constexpr Entry ENTRIES[] = {
      "Soll das Fenster geschlossen werden, sobald der Vorgang beendet ist?",
      "An operation is still running. Stopping it now could leave RustDesk stopped.\n\n"
      "Close the window as soon as the operation has finished?"},
+    // Backups, the last result, and entries that differ from RustDesk's
+    {Msg::open_backups, "Sicherungsordner öffnen", "Open backup folder"},
+    {Msg::no_backups, "Es gibt noch keine Sicherungen.", "There are no backups yet."},
+    {Msg::result_done, "Letzte Aktion: erledigt", "Last action: done"},
+    {Msg::result_partial, "Letzte Aktion: erledigt, aber nicht für jede Datei",
+     "Last action: done, but not for every file"},
+    {Msg::result_failed, "Letzte Aktion: fehlgeschlagen", "Last action: failed"},
+    {Msg::entries_not_active, "Die Eingaben sind noch nicht aktiv.", "These entries are not active yet."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -33,7 +33,8 @@ enum class Msg : unsigned short {
   processes_not_killed, gui_not_started, machine_busy, unchanged, nothing_to_change,
   partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
   service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
-  close_while_busy,
+  close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
+  entries_not_active,
   COUNT
 };
 

@@ -35,6 +35,39 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   EXPECT_EQ(log(), entry + entry + "[09:05:03] Error: sc.exe ran past its time limit\n\n");
 }
 
+TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
+  open();
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::none);
+  EXPECT_FALSE(IsWindowVisible(item(ids::RESULT_ICON)));
+  EXPECT_FALSE(IsWindowVisible(item(ids::RESULT_TEXT)));
+
+  no_service();
+  click(ids::RESTART);
+  wait_idle();
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
+  EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
+  EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_TEXT)));
+  EXPECT_NE(SendMessageW(item(ids::RESULT_ICON), STM_GETICON, 0, 0), 0);
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, "de"));
+  // Beside the log caption, below the status and above the log.
+  RECT caption, icon, log_rect;
+  GetWindowRect(item(ids::LOG_LABEL), &caption);
+  GetWindowRect(item(ids::RESULT_ICON), &icon);
+  GetWindowRect(item(ids::LOG), &log_rect);
+  EXPECT_GT(icon.left, caption.right);
+  EXPECT_LE(icon.bottom, log_rect.top);
+
+  choose_language("English");
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, "en"));
+
+  tm.proc.expect_error({}, "sc.exe ran past its time limit");
+  click(ids::RESTART);
+  wait_idle();
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, "en"));
+  EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
+}
+
 // Holds the worker inside its first command until released.
 struct Gate {
   Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
@@ -56,6 +89,7 @@ struct Gate {
 // command.
 void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
   t.open();
+  t.tm.proc.calls.clear();  // reading the status asks for the service's state
   gate.hold(t.tm.proc);
   t.no_service();
   t.click(ids::RESTART);

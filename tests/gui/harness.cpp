@@ -51,10 +51,23 @@ void WindowTest::open() {
   tm.proc.timeouts.clear();
 }
 
-std::string WindowTest::menu_label(int id) const {
+namespace {
+std::string menu_text(HWND root, int id) {
   wchar_t buf[256];
-  const int n = GetMenuStringW(GetMenu(app->root()), static_cast<UINT>(id), buf, 256, MF_BYCOMMAND);
-  return gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n > 0 ? n : 0))));
+  const int n = GetMenuStringW(GetMenu(root), static_cast<UINT>(id), buf, 256, MF_BYCOMMAND);
+  return narrow(std::wstring_view(buf, static_cast<size_t>(n > 0 ? n : 0)));
+}
+}  // namespace
+
+std::string WindowTest::menu_label(int id) const {
+  const std::string text = menu_text(app->root(), id);
+  return gui::strip_mnemonic(text.substr(0, text.find('\t')));
+}
+
+std::string WindowTest::menu_shortcut(int id) const {
+  const std::string text = menu_text(app->root(), id);
+  const size_t tab = text.find('\t');
+  return tab == std::string::npos ? "" : text.substr(tab + 1);
 }
 
 void WindowTest::click(int id) {

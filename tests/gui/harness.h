@@ -67,7 +67,9 @@ class WindowTest : public ::testing::Test {
   // A control's text with CR LF as LF, and a label's text as the user reads it.
   std::string text(int id) const { return lf_line_ends(gui::get_text(item(id))); }
   std::string label(int id) const { return gui::strip_mnemonic(gui::get_text(item(id))); }
+  // A menu item's label as the user reads it, and the key shown beside it.
   std::string menu_label(int id) const;
+  std::string menu_shortcut(int id) const;
   void type(int id, const std::string& value) { gui::set_text(item(id), value); }
   // A click as the button gets it from the mouse; then the queue is pumped.
   void click(int id);

@@ -38,7 +38,7 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
   // Mode and status were read again.
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "en"));
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "en") + " (id.example.net)");
   EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, "en") + "\n", 0), 0u);
 }
 
@@ -109,7 +109,7 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   EXPECT_EQ(entry.find(tr(Msg::custom_done, "de")) != std::string::npos, GetParam() == ids::ACTIVATE_CUSTOM);
   const std::string tail = tr(Msg::exe_not_found, "de") + "\nError: " + error + "\n\n";
   EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de"));
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "de"), 0), 0u);  // and the server in effect, if any
   EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, "de") + ": " + mode_label(Mode::Custom, "de") + "\n", 0), 0u);
 }
 

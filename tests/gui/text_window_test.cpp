@@ -26,6 +26,40 @@ std::vector<HWND> text_windows() {
 
 std::string body_of(HWND w) { return lf_line_ends(gui::get_text(GetDlgItem(w, ids::TEXT_BODY))); }
 
+TEST_F(TextWindows, AboutIsAsLargeAsItsTextAndOnlyHelpCanBeResized) {
+  open();
+  command(ids::MENU_INFO);
+  choose_language("English");
+  command(ids::MENU_INFO);
+  command(ids::MENU_HELP);
+  int abouts = 0;
+  for (HWND w : text_windows()) {
+    const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
+    if (gui::get_text(w) == tr(Msg::help_title, "en")) {
+      EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
+      continue;
+    }
+    ++abouts;
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_EQ(style & WS_SYSMENU, WS_SYSMENU);  // it can still be closed from its title bar
+    // Every line in view and little room left over, in width and height.
+    HWND body = GetDlgItem(w, ids::TEXT_BODY);
+    const int line_h = gui::line_height(body, reinterpret_cast<HFONT>(SendMessageW(body, WM_GETFONT, 0, 0)));
+    const int lines = static_cast<int>(SendMessageW(body, EM_GETLINECOUNT, 0, 0)) - 1;  // after the last LF
+    RECT text_rect;
+    SendMessageW(body, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text_rect));
+    const int shown = (text_rect.bottom - text_rect.top) / line_h;
+    EXPECT_GE(shown, lines);
+    EXPECT_LE(shown, lines + 1);
+    EXPECT_EQ(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    RECT client;
+    GetClientRect(w, &client);
+    EXPECT_LT(client.right, 720);
+    EXPECT_LT(client.bottom, 560);
+  }
+  EXPECT_EQ(abouts, 2);
+}
+
 TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   open();
   command(ids::MENU_HELP);

@@ -16,6 +16,7 @@ TEST_F(Warning, BlankRendezvousWarnsAndDoesNothingElse) {
   save_settings_file("en", "saved.example.net");
   const std::string before = tm.read(settings_path());
   open();
+  tm.proc.calls.clear();  // reading the status asks for the service's state
   type(ids::RENDEZVOUS, " \t ");
   type(ids::RELAY, "relay.example.net");
   click(ids::ACTIVATE_CUSTOM);

@@ -8,6 +8,7 @@
 #include "gui/text_window.h"
 #include "harness.h"
 #include "config/reading.h"
+#include "env/locations.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 
@@ -45,7 +46,8 @@ constexpr Labelled LABELS[] = {
     {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_QUIT, Msg::quit},
+    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_BACKUPS, Msg::open_backups},
+    {ids::MENU_QUIT, Msg::quit},
     {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };
 constexpr Labelled HOVER_HELP[] = {
@@ -56,11 +58,7 @@ constexpr Labelled HOVER_HELP[] = {
 void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
   for (const Labelled& l : LABELS)
     EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root(), l.id))), tr(l.entry, lang)) << static_cast<int>(l.entry);
-  for (const Labelled& l : MENU_ITEMS) {
-    wchar_t buf[256];
-    const int n = GetMenuStringW(GetMenu(app.root()), static_cast<UINT>(l.id), buf, 256, MF_BYCOMMAND);
-    EXPECT_EQ(gui::strip_mnemonic(narrow(std::wstring_view(buf, static_cast<size_t>(n)))), tr(l.entry, lang));
-  }
+  for (const Labelled& l : MENU_ITEMS) EXPECT_EQ(t.menu_label(l.id), tr(l.entry, lang));
   const Msg bar[] = {Msg::actions_menu, Msg::help_menu};
   for (UINT pos = 0; pos < 2; ++pos) {
     wchar_t buf[256];
@@ -246,6 +244,7 @@ TEST_F(MainWindow, NoTextIsClippedAtTheMinimumSizeInEitherLanguageOrAtHighDpi) {
 TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   tm.write(user_config_path(), "[options]\n");
   open();
+  tm.proc.calls.clear();  // reading the status asks for the service's state
   type(ids::RENDEZVOUS, "id.example.net");
   SetFocus(item(ids::RENDEZVOUS));
   for (UINT m : {WM_KEYDOWN, WM_CHAR, WM_KEYUP}) PostMessageW(item(ids::RENDEZVOUS), m, VK_RETURN, 0);
@@ -280,6 +279,88 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_TRUE(IsWindow(app->root()));
+}
+
+TEST_F(MainWindow, F5RereadsTheStatusAndF1OpensTheHelpFromInsideAnEntry) {
+  open();
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
+  EXPECT_EQ(label(ids::STATUS_BUTTON), "Aktualisieren");
+  // The menu shows the keys beside its items.
+  EXPECT_EQ(menu_shortcut(ids::MENU_RELOAD), "F5");
+  EXPECT_EQ(menu_shortcut(ids::MENU_HELP), "F1");
+
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  SetFocus(item(ids::RELAY));
+  PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_F5, 0);
+  pump();
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "de"), 0), 0u);
+
+  PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_F1, 0);
+  pump();
+  HWND help = FindWindowW(gui::TEXT_WINDOW_CLASS, nullptr);
+  ASSERT_NE(help, nullptr);
+  EXPECT_EQ(gui::get_text(help), tr(Msg::help_title, "de"));
+  DestroyWindow(help);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(log(), "");
+}
+
+TEST_F(MainWindow, BackupFolderOpensInExplorerOnlyOnceThereIsOne) {
+  for (const std::string lang : {"de", "en"}) {
+    SCOPED_TRACE(lang);
+    TestMachine fresh;
+    std::vector<std::string> opened;
+    auto window = std::make_unique<SwitcherApp>(fresh.machine, boxes, Settings{lang, {}});
+    window->set_folder_opener([&opened](const std::string& path) { opened.push_back(path); });
+    boxes.shown.clear();
+    SendMessageW(window->root(), WM_COMMAND, MAKEWPARAM(ids::MENU_BACKUPS, 0), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
+    EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backups, lang));
+    EXPECT_TRUE(opened.empty());
+
+    const std::string dir = backup_dir(fresh.machine.env);
+    fresh.write(dir + "\\RustDesk2.toml.bak", "x");
+    SendMessageW(window->root(), WM_COMMAND, MAKEWPARAM(ids::MENU_BACKUPS, 0), 0);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(opened, std::vector<std::string>{dir});
+  }
+}
+
+// The log and the status wrap a long path after a separator, never inside a
+// folder name, and keep the path itself as it is.
+TEST_F(MainWindow, LongPathsWrapAtSeparatorsAndCopyUnchanged) {
+  open();
+  const std::string path =
+      "C:\\Windows\\ServiceProfiles\\LocalService\\AppData\\Roaming\\RustDesk\\config\\RustDesk2.toml";
+  for (int id : {ids::LOG, ids::STATUS}) {
+    HWND edit = item(id);
+    SetWindowPos(edit, nullptr, 0, 0, 160, 400, SWP_NOMOVE | SWP_NOZORDER);
+    gui::set_text(edit, path);
+    EXPECT_EQ(gui::get_text(edit), path);
+    const int lines = static_cast<int>(SendMessageW(edit, EM_GETLINECOUNT, 0, 0));
+    EXPECT_GT(lines, 2) << id;
+    const std::wstring w = widen(path);
+    for (int line = 0; line + 1 < lines; ++line) {
+      const LRESULT next = SendMessageW(edit, EM_LINEINDEX, static_cast<WPARAM>(line + 1), 0);
+      ASSERT_GT(next, 0);
+      EXPECT_EQ(w[static_cast<size_t>(next - 1)], L'\\') << id << " line " << line;
+    }
+  }
+}
+
+TEST(PathWordBreak, WordsStartAfterBlanksAndSeparators) {
+  std::wstring text = L"C:\\Users\\a b/c";
+  // Words start at 0 ("C:\\"), 3 ("Users\\"), 9 ("a "), 11 ("b/") and 13 ("c").
+  struct Case { int current, code, expected; };
+  const Case cases[] = {
+      {0, WB_RIGHT, 3},  {3, WB_RIGHT, 9},  {9, WB_RIGHT, 11}, {10, WB_RIGHT, 11}, {11, WB_RIGHT, 13},
+      {13, WB_RIGHT, 14}, {5, WB_LEFT, 3},  {3, WB_LEFT, 0},  {10, WB_LEFT, 9},  {11, WB_LEFT, 9},
+      {14, WB_LEFT, 13},  {0, WB_LEFT, 0},  {10, WB_ISDELIMITER, TRUE}, {2, WB_ISDELIMITER, FALSE},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(gui::path_word_break(text.data(), c.current, static_cast<int>(text.size()), c.code), c.expected)
+        << c.current << " " << c.code;
 }
 
 TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {

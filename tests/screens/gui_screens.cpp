@@ -1,5 +1,5 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|warning <marker file>
+//   gui_screens main|minimum|busy|hover|custom|help|about|warning <marker file>
 // (hover: the pointer on "Save entries locally" and its hover help open).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
@@ -52,6 +52,9 @@ int wmain(int argc, wchar_t** argv) {
   HWND root = app.root();
   if (scenario == L"help") {
     SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_HELP, 0), 0);
+    target_class = L"ZielweicheTextWindow";
+  } else if (scenario == L"about") {
+    SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_INFO, 0), 0);
     target_class = L"ZielweicheTextWindow";
   } else if (scenario == L"minimum") {
     RECT r{0, 0, 780, 600};

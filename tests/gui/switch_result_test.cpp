@@ -1,0 +1,88 @@
+// What the window makes of a switch's result: the warning of a switch that
+// left some file unchanged, the server named in the mode line, and the note
+// that the entries are not active yet.
+#include "config/reading.h"
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using SwitchResults = ActionTest;
+
+TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealMode) {
+  save_settings_file("en");
+  tm.write(user_config_path(), "[options]\n");
+  tm.write(service_config_path(), "[options]\n");
+  tm.fs.fail("replace", "LocalService", "access denied");
+  tm.fs.fail("create_new", "LocalService", "access denied");
+  open();
+  type(ids::RENDEZVOUS, "id.example.net");
+  no_service();
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
+  const std::string warning = boxes.shown[0].text;
+  EXPECT_EQ(warning.rfind(tr(Msg::partial_warning, "en"), 0), 0u) << warning;
+  // The box says what the log entry's last line says.
+  EXPECT_EQ(log().substr(log().size() - warning.size() - 2), warning + "\n\n");
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_partial, "en"));
+  // The mode and status were read again, so they show what the files hold now.
+  const StatusReport now = status_report(tm.machine, "en");
+  EXPECT_EQ(text(ids::MODE), mode_label(now.mode, "en") +
+                                 (now.server_in_effect.empty() ? "" : " (" + now.server_in_effect + ")"));
+  EXPECT_EQ(text(ids::STATUS), now.text);
+}
+
+TEST_F(SwitchResults, TheModeLineNamesTheServerInEffect) {
+  struct Case { const char* config; std::string mode; };
+  const Case cases[] = {
+      {"[options]\ncustom-rendezvous-server = 'rd.example.com'\n", mode_label(Mode::Custom, "en") + " (rd.example.com)"},
+      {"[options]\n", mode_label(Mode::Public, "en")},
+  };
+  save_settings_file("en");
+  for (const Case& c : cases) {
+    tm.write(user_config_path(), c.config);
+    tm.write(service_config_path(), c.config);
+    open();
+    EXPECT_EQ(text(ids::MODE), c.mode);
+    app.reset();
+  }
+}
+
+TEST_F(SwitchResults, TheNoteSaysWhenTheEntriesAreNotActiveYet) {
+  save_settings_file("de", "id.example.net");
+  tm.write(user_config_path(), "[options]\n");
+  tm.write(service_config_path(), "[options]\n");
+  open();
+  EXPECT_TRUE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, "de"));
+  choose_language("English");
+  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, "en"));
+  RECT note, buttons;
+  GetWindowRect(item(ids::ENTRIES_NOTE), &note);
+  GetWindowRect(item(ids::ACTIVATE_CUSTOM), &buttons);
+  EXPECT_LE(note.bottom, buttons.top);
+
+  // After activating them, the entries are what RustDesk has.
+  no_service();
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+  EXPECT_FALSE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  RECT moved;
+  GetWindowRect(item(ids::ACTIVATE_CUSTOM), &moved);
+  EXPECT_LT(moved.top, buttons.top);  // the buttons take the note's room
+
+  // Typing another server shows it; typing the active one back hides it.
+  type(ids::RENDEZVOUS, "other.example.net");
+  EXPECT_TRUE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  type(ids::RENDEZVOUS, "id.example.net");
+  EXPECT_FALSE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+}  // namespace
+}  // namespace zw::test

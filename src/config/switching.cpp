@@ -4,7 +4,11 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/path.h"
+#include "config/reading.h"
+#include "config/rewriting.h"
 #include "config/verify.h"
+#include "env/locations.h"
 #include "config/writing.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
@@ -95,12 +99,27 @@ SwitchResult switch_to_public(Machine& m, bool restart, std::string_view languag
 
 bool entries_active(Machine& m, const Profile& profile) {
   if (!has_rendezvous(profile)) return false;
-  std::vector<std::string> notes;
   try {
-    const auto planned = write_all_configs(m, custom_transform(profile, "en"), "en", notes, true);
-    for (const auto& f : planned)
-      if (f.outcome != FileOutcome::Unchanged) return false;
-    return !planned.empty();
+    // The copy that counts: the service's where there is one (RustDesk's
+    // window takes its settings from it), else the user's. What matters is
+    // what RustDesk reads from it, not how the file is laid out.
+    const auto files = scan_config_files(m);
+    const ConfigFileState* counts = nullptr;
+    for (const auto& f : files)
+      if (f.exists && !f.failure &&
+          (same_path(f.path, rustdesk_service_config_file(m.env)) ||
+           (!counts && same_path(f.path, rustdesk_config_file(m.env)))))
+        counts = &f;
+    if (!counts) return false;
+    const Entries wanted = custom_option_entries(profile);
+    for (const char* key : {"custom-rendezvous-server", "relay-server", "api-server", "key"}) {
+      std::optional<std::string> want;
+      for (const auto& [k, v] : wanted)
+        if (k == key) want = v;
+      const auto got = option_value(counts->view, key);
+      if (want.value_or("") != (got ? trim(*got) : std::string())) return false;
+    }
+    return true;
   } catch (const Error&) {
     return false;
   }

@@ -21,8 +21,9 @@ SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
                               std::string_view language);
 SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language);
 
-// Whether switching to these entries would change no file: they are what
-// RustDesk's files already hold.
+// Whether these entries are the servers RustDesk uses now: what RustDesk reads
+// from the copy that counts (the service's, else the user's) is what a
+// switch to them would write.
 bool entries_active(Machine& m, const Profile& profile);
 
 }  // namespace zw

@@ -245,3 +245,38 @@ TEST_F(Switching, AFailedStopWritesNothing) {
 
 }  // namespace
 }  // namespace zw
+
+namespace zw {
+namespace {
+
+// The window's "not active yet" note rests on this: what RustDesk reads from
+// the copy that counts, whatever the file's layout.
+TEST(EntriesActive, WhatRustDeskReadsFromTheCopyThatCounts) {
+  struct Case {
+    const char* name;
+    std::string user, service;  // "" = no such file
+    Profile entries;
+    bool active;
+  } cases[] = {
+      {"hand-written file, default port", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
+       {"h.example:21116", "", "", ""}, true},
+      {"a relay not yet written", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
+       {"h.example", "r.example", "", ""}, false},
+      {"the service's copy counts", "[options]\ncustom-rendezvous-server = 'h.example'\n",
+       "[options]\ncustom-rendezvous-server = 'other.example'\n", {"h.example", "", "", ""}, false},
+      {"key and relay as RustDesk reads them", "",
+       "[options]\ncustom-rendezvous-server = 'h.example'\nrelay-server = 'r.example'\nkey = 'K'\n",
+       {"h.example", "r.example:21117", "", "K"}, true},
+      {"no entries", "[options]\n", "", {"", "", "", ""}, false},
+      {"no file", "", "", {"h.example", "", "", ""}, false},
+  };
+  for (const auto& c : cases) {
+    test::TestMachine t;
+    if (!c.user.empty()) t.write(rustdesk_config_file(t.env), c.user);
+    if (!c.service.empty()) t.write(rustdesk_service_config_file(t.env), c.service);
+    EXPECT_EQ(entries_active(t.machine, c.entries), c.active) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace zw

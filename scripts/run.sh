@@ -47,16 +47,20 @@ opens_window() {
   return 0
 }
 
-# The window needs a display; without one it opens on a virtual screen.
-# Command-line actions print to the terminal and need none.
-if [ -z "${DISPLAY:-}" ] && [ -z "${ZW_IN_XVFB:-}" ] && opens_window "$@"; then
-  if ! command -v xvfb-run >/dev/null; then
+# The window needs a display; without one everything runs on a virtual
+# screen (xvfb), so a window opened after all (an option this guess does not
+# know) still has somewhere to go. Command-line actions print to the terminal.
+if [ -z "${DISPLAY:-}" ] && [ -z "${ZW_IN_XVFB:-}" ]; then
+  if command -v xvfb-run >/dev/null; then
+    if opens_window "$@"; then
+      echo "run: no DISPLAY, so the window opens on a virtual screen (xvfb); end it with Ctrl+C." >&2
+    fi
+    export ZW_IN_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  elif opens_window "$@"; then
     echo "run: the window needs a display: set DISPLAY, or install xvfb (make bootstrap)." >&2
     exit 1
   fi
-  echo "run: no DISPLAY, so the window opens on a virtual screen (xvfb); end it with Ctrl+C." >&2
-  export ZW_IN_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all

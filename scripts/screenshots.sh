@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Renders the main window in German and English, the Help window and the
-# warning box to PNG files under build/screenshots/ (Wine under Xvfb; the
-# window is put into each state by build/windows/tests/gui_screens.exe).
+# Renders the main window in German and English, the Help and About windows,
+# the warning box and the box after a switch that missed a file to PNG files
+# under build/screenshots/ (Wine under Xvfb; the window is put into each state
+# by build/windows/tests/gui_screens.exe).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -76,6 +77,13 @@ shot main-en-busy busy
 shot main-en-hover hover
 shot main-en-switched custom
 shot help-en help
+shot about-en about
+# A switch that misses a file: the service copy's name taken by a folder.
+service_copy="$prefix/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml"
+rm -f "$service_copy"
+mkdir -p "$service_copy"
+shot partial-en partial
+rmdir "$service_copy"
 
 # The same at 150 % (144 DPI): Wine takes the DPI from LogPixels when it starts.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1

@@ -1,6 +1,7 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|about|warning <marker file>
-// (hover: the pointer on "Save entries locally" and its hover help open).
+//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial <marker file>
+// (hover: the pointer on "Save entries locally" and its hover help open;
+// partial: a switch to own servers that misses a file, and its warning box).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -67,6 +68,9 @@ int wmain(int argc, wchar_t** argv) {
     // A restart takes a few seconds (the pause after ending RustDesk's
     // processes); the shot is taken while it runs.
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
+  } else if (scenario == L"partial") {
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
+    target_class = L"#32770";
   } else if (scenario == L"warning") {
     SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);

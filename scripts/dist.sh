@@ -62,7 +62,7 @@ if [ -n "${SIGN_PFX:-}" ]; then
 else
   note="This release is not signed: Windows SmartScreen may warn before zielweiche.exe or the MSI installer first runs. Compare the files with the checksums in SHA256SUMS before you run them."
 fi
-{ printf '\r\nSignature\r\n---------\r\n'; fold -s -w 99 <<<"$note" | sed 's/ *$/\r/'; } >> "$stage/README.txt"
+{ printf '\r\nSignature\r\n---------\r\n\r\n'; fold -s -w 99 <<<"$note" | sed 's/ *$/\r/'; } >> "$stage/README.txt"
 (cd "$stage" && sha256sum zielweiche.exe zielweiche.com README.txt > SHA256SUMS)
 
 mkdir -p "$out"

@@ -84,7 +84,7 @@ os.replace(tmp, target)
 PY
 
 msi="zielweiche-$version-x64.msi"
-product_code="$("$py" scripts/msi.py "$stage" "$version" "$out/$msi.tmp")"
+product_code="$("$py" scripts/msi.py "$stage" "$version" "$out/$msi.tmp" "$app_url")"
 [ -z "${SIGN_PFX:-}" ] || sign "$out/$msi.tmp"
 mv -f "$out/$msi.tmp" "$out/$msi"
 
@@ -93,7 +93,7 @@ mv -f "$out/$msi.tmp" "$out/$msi"
 (cd "$out" && sha256sum "$(basename "$zip")" "$msi" > SHA256SUMS)
 rm -rf "$out/winget"
 manifests="$("$py" scripts/winget.py write "$out/winget" "$version" "$out/$msi" "$product_code" \
-  "$release_url$msi")" || { echo "dist: winget manifests not valid: $manifests" >&2; exit 1; }
+  "$release_url$msi" "$app_url")" || { echo "dist: winget manifests not valid: $manifests" >&2; exit 1; }
 
 echo "$zip"
 (cd "$stage" && ls -l zielweiche.exe zielweiche.com README.txt SHA256SUMS | awk '{print "  " $5 "\t" $9}')

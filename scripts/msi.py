@@ -6,7 +6,7 @@ removed again on uninstall), a shortcut that starts the program itself rather
 than an advertised one, and the files' versions. Last, the summary stream gets
 a package code derived from the payload and fixed dates, so the same files
 give the same bytes.
-Usage: msi.py <folder with zielweiche.exe, zielweiche.com, README.txt> <version> <out.msi>
+Usage: msi.py <folder with zielweiche.exe, zielweiche.com, README.txt> <version> <out.msi> [web page]
 Prints the product code.
 """
 
@@ -91,6 +91,7 @@ def patch_summary(msi, package_code):
 
 def main():
     stage, version, out = Path(sys.argv[1]), sys.argv[2], Path(sys.argv[3])
+    url = sys.argv[4] if len(sys.argv) > 4 else "https://zielweiche.example.org/"
     code = product_code(version)
     digest = hashlib.sha256(version.encode())
     for n in PAYLOAD:
@@ -106,7 +107,7 @@ def main():
         built = tmp / "out.msi"
         defines = {"Version": version, "MsiVersion": msi_version(version),
                    "ProductCode": str(code).upper(), "UpgradeCode": str(UPGRADE_CODE).upper(),
-                   "Url": "https://zielweiche.example.org/"}
+                   "Url": url}
         args = ["wixl", "-a", "x64", "-o", str(built)]
         for k, v in defines.items():
             args += ["-D", f"{k}={v}"]

@@ -3,7 +3,7 @@ a default-locale manifest, laid out as in the winget-pkgs repository, and
 checked against winget's published schemas (packaging/winget-schemas).
 
 Usage:
-  winget.py write <out folder> <version> <msi> <product code> <installer url>
+  winget.py write <out folder> <version> <msi> <product code> <installer url> <web page>
   winget.py check <folder>     checks every manifest below the folder
 Prints the folder of the written manifests, or each fault found (status 1).
 """
@@ -25,7 +25,6 @@ PUBLISHER = "Ulmbrecht"
 NAME = "Zielweiche"
 IDENTIFIER = f"{PUBLISHER}.{NAME}"
 LOCALE = "en-US"
-HOME = "https://zielweiche.example.org/"
 
 
 def scalar(value):
@@ -64,7 +63,7 @@ def manifest_text(kind, body):
     return "\n".join(head + dump(body)) + "\n"
 
 
-def write(out, version, msi_path, product_code, url):
+def write(out, version, msi_path, product_code, url, home):
     digest = hashlib.sha256(Path(msi_path).read_bytes()).hexdigest().upper()
     upgrade_code = msi.guid(msi.UPGRADE_CODE)
     ident = {"PackageIdentifier": IDENTIFIER, "PackageVersion": version}
@@ -96,9 +95,9 @@ def write(out, version, msi_path, product_code, url):
             ident,
             PackageLocale=LOCALE,
             Publisher=PUBLISHER,
-            PublisherUrl=HOME,
+            PublisherUrl=home,
             PackageName=NAME,
-            PackageUrl=HOME,
+            PackageUrl=home,
             License="Proprietary",
             ShortDescription="Switches RustDesk between RustDesk's public servers and your own "
                              "servers, from a window or from a script.",
@@ -151,7 +150,7 @@ def faults(folder):
 
 
 def main():
-    if len(sys.argv) == 7 and sys.argv[1] == "write":
+    if len(sys.argv) == 8 and sys.argv[1] == "write":
         folder = write(*sys.argv[2:])
         problems = faults(folder)
         print(folder if not problems else "\n".join(problems))

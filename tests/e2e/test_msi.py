@@ -3,7 +3,7 @@ this test alone: the Intune recipe of docs/deploy.md installs it silently and
 switches RustDesk; a new cmd finds `zielweiche` through PATH; every other cmd
 recipe of the page and every Ansible win_command line runs as written (the
 placeholders replaced); the next version installs over it and leaves one
-installation; the page's uninstall command removes every file, the Start-menu
+installation, and the older one cannot replace it again; the page's uninstall command removes every file, the Start-menu
 entry and the PATH entry, and leaves the user's backups and RustDesk's files.
 
 A recipe that uses an option the built program does not know yet is skipped,
@@ -216,6 +216,11 @@ class Msi(unittest.TestCase):
         self.assertEqual(len(start_menu_entries()), 1)
         r = w.run("--status", "--language", "en", program=self.folder / "zielweiche.com")
         self.assertEqual(r.status, 0, r.out + r.err)
+        # The older one is refused (1603, fatal error, as Wine passes it on: & 0xFF).
+        r = wine.wine("msiexec", "/i", wine.win_path(DEPLOY / f"zielweiche-{VERSION}-x64.msi"),
+                      "/qn", timeout=180)
+        self.assertEqual(r.returncode, 1603 & 0xFF)
+        self.assertEqual(installed_codes(), {next_code})
 
         # The page's uninstall command removes all the MSI installed, nothing else.
         uninstall = next(s for t, s in scripts if s.lstrip().startswith("msiexec /x"))

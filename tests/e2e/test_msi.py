@@ -158,7 +158,8 @@ class Msi(unittest.TestCase):
         original_path = path_entries()
         self.assertNotIn(r"C:\Program Files\Zielweiche" + "\\", original_path)
         page, scripts = recipes()
-        # Every option the page's recipes use, in any form, is one the program has.
+        # Options the page's recipes (PowerShell ones too) give that the program lacks yet are
+        # named here; the cmd recipes that give them are skipped below.
         waiting = sorted(options_of(page) - known)
         if waiting:
             print(f"\ndocs/deploy.md uses options the program does not know yet: {waiting}",

@@ -9,6 +9,7 @@ PACKAGES=(
   googletest nlohmann-json3-dev libtomlplusplus-dev
   wine64 fonts-wine xvfb xauth imagemagick x11-utils
   python3 zip unzip time
+  wixl msitools osslsigncode openssl python3-olefile python3-jsonschema python3-yaml
 )
 
 missing=()

@@ -60,6 +60,8 @@ ParsedEntry parse_host_port(std::string_view entry, int default_port) {
   if (!is_valid_utf8(text)) return EntryProblem::bad_character;
   if (has_space(text)) return EntryProblem::space;
   if (text.empty()) return EntryProblem::no_host;
+  // A URL or a path where a server belongs.
+  if (text.find_first_of("/?#@") != std::string::npos) return EntryProblem::bad_character;
   if (text[0] == '[') {
     const size_t close = text.find(']');
     if (close == std::string::npos) return EntryProblem::bad_brackets;

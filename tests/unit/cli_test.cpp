@@ -99,9 +99,10 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
 TEST(Cli, OptionParsing) {
   const OptionParser parser = build_parser();
   const ParsedArgs p = parser.parse({"--stat", "--rel=r1", "--relay", "r2", "--api=", "--key",
-                                     "-", "--rendezvous", "h:21116", "--no", "--no-restart",
-                                     "--lang", "en", "--save-s"});
-  EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings"}));
+                                     "-", "--rendezvous", "h:21116", "--no-r", "--no-restart",
+                                     "--lang", "en", "--save-s", "--no-c", "--check"});
+  EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings", "--no-check",
+                                            "--check-servers"}));
   EXPECT_EQ(p.values, (std::map<std::string, std::string>{{"--relay", "r2"},
                                                            {"--api", ""},
                                                            {"--key", "-"},

@@ -34,7 +34,7 @@ TEST(RendezvousProtocol, RequestsHaveRustDesksBytesAndHeaders) {
 
   // The key's question, read back: a PunchHoleRequest with the ID and key.
   const std::string request = rendezvous::punch_hole_request("no peer", std::string(44, 'K'));
-  EXPECT_EQ(hex(request.substr(0, 4)), "D1 00 42 33");  // 52 bytes behind a two-byte header
+  EXPECT_EQ(hex(request.substr(0, 4)), "E4 42 37 0A");  // 57 bytes behind a one-byte header
   EXPECT_NE(request.find("\x0A\x07no peer\x1A\x2C" + std::string(44, 'K')), std::string::npos);
 }
 

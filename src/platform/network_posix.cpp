@@ -92,11 +92,11 @@ struct Resolved {
   std::vector<socklen_t> lengths;
 };
 
-Resolved resolve(const std::string& host, int port) {
+Resolved resolve(const std::string& host, int port, bool numeric_only) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
+  hints.ai_flags = AI_NUMERICSERV | (numeric_only ? AI_NUMERICHOST : 0);
   addrinfo* list = nullptr;
   Resolved r;
   r.error = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
@@ -137,11 +137,14 @@ class PosixNetwork : public Network {
   std::unique_ptr<Connection> connect(const std::string& host, int port, double timeout_seconds) override {
     const auto deadline =
         Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout_seconds));
-    std::optional<Resolved> resolved;
-    try {
-      resolved = call_with_deadline<Resolved>([host, port] { return resolve(host, port); }, timeout_seconds);
-    } catch (const std::system_error& e) {
-      throw NetError(NetFailure::other, e.what());
+    // An address needs no name service and can't block: no thread for it.
+    std::optional<Resolved> resolved = resolve(host, port, true);
+    if (resolved->error != 0) {
+      try {
+        resolved = call_with_deadline<Resolved>([host, port] { return resolve(host, port, false); }, timeout_seconds);
+      } catch (const std::system_error& e) {
+        throw NetError(NetFailure::other, e.what());
+      }
     }
     if (!resolved) throw NetError(NetFailure::timed_out, "name resolution took too long");
     if (resolved->error != 0) {

@@ -153,12 +153,12 @@ struct Resolved {
   std::vector<int> lengths;
 };
 
-Resolved resolve(const std::wstring& host, const std::wstring& port) {
+Resolved resolve(const std::wstring& host, const std::wstring& port, bool numeric_only) {
   const Winsock& ws = winsock();
   ADDRINFOW hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
+  hints.ai_flags = AI_NUMERICSERV | (numeric_only ? AI_NUMERICHOST : 0);
   ADDRINFOW* list = nullptr;
   Resolved r;
   r.error = ws.getaddrinfo(host.c_str(), port.c_str(), &hints, &list);
@@ -199,19 +199,22 @@ class WinNetwork : public Network {
     const auto deadline =
         Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout_seconds));
     winsock();  // loaded here, not on the resolver's thread
-    std::optional<Resolved> resolved;
-    try {
-      resolved = call_with_deadline<Resolved>(
-          [h = widen(host), p = std::to_wstring(port)] {
-            try {
-              return resolve(h, p);
-            } catch (...) {
-              return Resolved{WSASYSNOTREADY, {}, {}};
-            }
-          },
-          timeout_seconds);
-    } catch (const std::system_error& e) {
-      throw NetError(NetFailure::other, e.what());
+    // An address needs no name service and can't block: no thread for it.
+    std::optional<Resolved> resolved = resolve(widen(host), std::to_wstring(port), true);
+    if (resolved->error != 0) {
+      try {
+        resolved = call_with_deadline<Resolved>(
+            [h = widen(host), p = std::to_wstring(port)] {
+              try {
+                return resolve(h, p, false);
+              } catch (...) {
+                return Resolved{WSASYSNOTREADY, {}, {}};
+              }
+            },
+            timeout_seconds);
+      } catch (const std::system_error& e) {
+        throw NetError(NetFailure::other, e.what());
+      }
     }
     if (!resolved) throw NetError(NetFailure::timed_out, "name resolution took too long");
     if (resolved->error != 0) {

@@ -53,7 +53,7 @@ void SwitcherApp::activate_custom() {
   }
   Machine& m = machine_;
   const std::string language = lang_;
-  unchecked_ = profile;
+  pending_custom_ = profile;
   start_operation(true, [&m, profile, language] {
     const std::string lines = checked(m, profile, language);
     SwitchResult result = switch_to_custom(m, profile, true, language);
@@ -119,7 +119,7 @@ void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> wo
       PostMessageW(target, WM_OPERATION_DONE, 0, 0);
     });
   } catch (const std::exception& e) {
-    unchecked_.reset();
+    pending_custom_.reset();
     set_busy(false);
     show_error(e.what());
   }
@@ -129,7 +129,7 @@ void SwitcherApp::finish_operation() {
   if (!worker_.joinable()) return;
   worker_.join();
   const Outcome outcome = std::move(outcome_);
-  const std::optional<Profile> unchecked = std::exchange(unchecked_, std::nullopt);
+  const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
   last_result_ = !outcome.ok || outcome.check_failed ? LastResult::failed
                  : outcome.incomplete                ? LastResult::partial
                                                      : LastResult::done;

@@ -140,9 +140,9 @@ class SwitcherApp {
   bool asking_to_close_ = false;
   bool close_when_done_ = false;
   bool refresh_after_ = false;
-  // The entries of a switch to own servers whose check failed, for the
-  // question whether to switch anyway.
-  std::optional<Profile> unchecked_;
+  // The entries of the switch to own servers running on the worker thread,
+  // for the question whether to switch anyway when their check fails.
+  std::optional<Profile> pending_custom_;
   std::thread worker_;
   Outcome outcome_;
 };

@@ -37,7 +37,7 @@ open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
   APPDATA="$home/Roaming" LOCALAPPDATA="$home/Local" SystemRoot="$home/Windows" \
     ProgramData="$home/ProgramData" ProgramFiles="$home/Program Files" \
-    /usr/bin/time -f '%M' -o "$home/peak" "$dir/zielweiche" --custom --rendezvous 192.0.2.10 \
+    /usr/bin/time -f '%M' -o "$home/peak" "$dir/zielweiche" --custom --no-check --rendezvous 192.0.2.10 \
     --no-restart --language en >/dev/null
   cat "$home/peak"
 }

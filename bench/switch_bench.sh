@@ -46,7 +46,7 @@ with wine.World("bench") as w:
     w.install_rustdesk_exe()
     switch = []
     for i in range(switch_runs):
-        switch.append(timed(w, "--custom", "--rendezvous", f"192.0.2.{10 + i}",
+        switch.append(timed(w, "--custom", "--no-check", "--rendezvous", f"192.0.2.{10 + i}",
                             "--language", "en"))
         wine.kill_rustdesk()
     t = min(switch)

@@ -1,11 +1,15 @@
 #pragma once
 // Test doubles for the machine interfaces, shared by every test binary.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -200,6 +204,81 @@ class FakeLock : public MachineLock {
   };
 };
 
+// Servers that answer from a script, by "host:port"; a host no server has
+// isn't found. Safe to use from the check's threads at once.
+class FakeNetwork : public Network {
+ public:
+  struct Server {
+    std::optional<NetFailure> connect_failure;  // connect() throws this
+    // The bytes sent back for the bytes received (whole messages); "" for none.
+    std::function<std::string(const std::string&)> answer;
+    // What follows the answer: the server closes the connection, or stays
+    // silent until the deadline.
+    bool closes = false;
+  };
+  // Serves every host and port that has no server of its own; when unset,
+  // such a host isn't found (or refuses, when it has other ports).
+  std::optional<Server> any_other;
+  void add(const std::string& host, int port, Server server) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    servers_[host + ":" + std::to_string(port)] = std::move(server);
+  }
+  // "host:port" of every connection asked for, in no fixed order.
+  std::vector<std::string> connects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return connects_;
+  }
+  std::vector<double> timeouts() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return timeouts_;
+  }
+
+  std::unique_ptr<Connection> connect(const std::string& host, int port, double timeout) override {
+    const std::string where = host + ":" + std::to_string(port);
+    Server server;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      connects_.push_back(where);
+      timeouts_.push_back(timeout);
+      auto it = servers_.find(where);
+      if (it == servers_.end() && any_other) {
+        server = *any_other;
+      } else if (it == servers_.end()) {
+        const bool known_host = std::any_of(servers_.begin(), servers_.end(), [&](const auto& s) {
+          return s.first.compare(0, host.size() + 1, host + ":") == 0;
+        });
+        throw NetError(known_host ? NetFailure::refused : NetFailure::not_found, "fake: " + where);
+      } else {
+        server = it->second;
+      }
+    }
+    if (server.connect_failure) throw NetError(*server.connect_failure, "fake failure");
+    return std::make_unique<Conn>(std::move(server));
+  }
+
+ private:
+  class Conn : public Connection {
+   public:
+    explicit Conn(Server s) : server_(std::move(s)) {}
+    void send(const std::string& bytes) override {
+      if (server_.answer) pending_ += server_.answer(bytes);
+    }
+    std::string receive() override {
+      if (!pending_.empty()) return std::exchange(pending_, std::string());
+      if (server_.closes) return "";
+      throw NetError(NetFailure::timed_out, "fake: silent");
+    }
+
+   private:
+    Server server_;
+    std::string pending_;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Server> servers_;
+  std::vector<std::string> connects_;
+  std::vector<double> timeouts_;
+};
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
  public:
@@ -216,7 +295,7 @@ class TempDir {
 
 // A machine for one test: its own environment pointing into a temporary
 // folder, the real file system behind a fault injector, a scripted process
-// runner, a fake clock, settable rights and a fake lock.
+// runner, a fake clock, settable rights, a fake lock and a scripted network.
 struct TestMachine {
   TempDir root;
   FakeEnv env;
@@ -225,7 +304,8 @@ struct TestMachine {
   FakeClock clock;
   FakeRights rights;
   FakeLock lock;
-  Machine machine{env, fs, proc, clock, rights, lock};
+  FakeNetwork net;
+  Machine machine{env, fs, proc, clock, rights, lock, net};
 
   // Sets LOCALAPPDATA, APPDATA, SystemRoot, ProgramData and ProgramFiles to
   // folders below the temporary root (the folders themselves are not created).

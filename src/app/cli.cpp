@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "common/errors.h"
+#include "check/server_check.h"
 #include "common/text.h"
 #include "config/reading.h"
 #include "config/switching.h"
@@ -161,6 +162,8 @@ OptionParser build_parser() {
       "Switch RustDesk between public RustDesk servers and user supplied own server settings.",
       {
           {"--status", K::Flag, {}, "show the current RustDesk server mode"},
+          {"--check-servers", K::Flag, {},
+           "check the given (else the saved) servers, one line each"},
           {"--public", K::Flag, {}, "remove own server settings and use public RustDesk servers"},
           {"--custom", K::Flag, {}, "activate own server settings"},
           {"--rendezvous", K::Text, {},
@@ -171,11 +174,18 @@ OptionParser build_parser() {
           {"--save-settings", K::Flag, {}, "save the supplied custom server settings locally"},
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
+          {"--no-check", K::Flag, {}, "with --custom: switch without checking the servers first"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
       },
-      "Of several actions only one runs: --status before --public before --custom before\n"
-      "--restart, whatever their order on the command line. Without an action the window\n"
-      "opens. Exit status: 0 done, 1 error, 2 wrong options, 4 done but not for every file.\n");
+      "Of several actions only one runs: --status before --check-servers before --public\n"
+      "before --custom before --restart, whatever their order on the command line. Without\n"
+      "an action the window opens.\n\n"
+      "The server check asks the ID server RustDesk's own questions: does it answer as a\n"
+      "RustDesk ID server, does it accept the key (an ID server started without a key\n"
+      "accepts every key); relay and API servers must take a connection. Each server gets\n"
+      "3 seconds. --custom runs it first and changes nothing when a check fails.\n\n"
+      "Exit status: 0 done, 1 error, 2 wrong options, 3 a server check failed (nothing\n"
+      "changed), 4 done but not for every file.\n");
 }
 
 namespace {
@@ -193,7 +203,7 @@ Profile given_or_saved(const ParsedArgs& args, const Settings& settings) {
 
 // The options that only mean something together with an action.
 const char* const ACTION_MODIFIERS[] = {"--rendezvous", "--relay", "--api", "--key",
-                                        "--save-settings", "--no-restart"};
+                                        "--save-settings", "--no-restart", "--no-check"};
 
 const char* forgotten_action(const ParsedArgs& args) {
   for (const char* o : ACTION_MODIFIERS)
@@ -201,16 +211,30 @@ const char* forgotten_action(const ParsedArgs& args) {
   return nullptr;
 }
 
-// The own-server action: the profile from the options, else the saved entries.
+// A server check that failed: its lines, and nothing changed.
+struct CheckFailed {
+  std::string lines, error;
+};
+
+// The own-server action: the profile from the options, else the saved
+// entries, switched to once their servers have passed the check.
 SwitchResult run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
                         const std::string& language, bool restart) {
   const Profile profile = given_or_saved(args, settings);
   require_rendezvous(profile, language);
+  std::string check_lines;
+  if (!args.flag("--no-check")) {
+    const CheckReport report = check_servers(m, profile, language);
+    if (!report.passed()) throw CheckFailed{report.text(), tr(Msg::check_failed, language)};
+    check_lines = report.text() + "\n";
+  }
   if (args.flag("--save-settings")) {
     settings = Settings{language, profile};
     save_settings(m, settings);
   }
-  return switch_to_custom(m, profile, restart, language);
+  SwitchResult result = switch_to_custom(m, profile, restart, language);
+  result.text = check_lines + result.text;
+  return result;
 }
 
 }  // namespace
@@ -221,15 +245,16 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   ParsedArgs parsed;
   try {
     parsed = parser.parse(args);
-    const bool any_action = parsed.flag("--status") || parsed.flag("--public") ||
-                            parsed.flag("--custom") || parsed.flag("--restart");
+    const bool any_action = parsed.flag("--status") || parsed.flag("--check-servers") ||
+                            parsed.flag("--public") || parsed.flag("--custom") ||
+                            parsed.flag("--restart");
     // From a script, server values without an action would be dropped
     // silently while the window opened somewhere else.
     if (const char* lonely = forgotten_action(parsed); lonely && !any_action && console_only &&
                                                          !parsed.help)
       throw UsageError(std::string(lonely) +
-                       " needs an action: --custom (the actions are --status, --public, "
-                       "--custom, --restart)");
+                       " needs an action: --custom (the actions are --status, "
+                       "--check-servers, --public, --custom, --restart)");
   } catch (const UsageError& e) {
     output.err(parser.usage() + std::string(APP_NAME) + ": error: " + e.what() + "\n");
     return 2;
@@ -246,6 +271,12 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     SwitchResult result;
     if (parsed.flag("--status")) {
       result.text = status_text(m, language);
+    } else if (parsed.flag("--check-servers")) {
+      const Profile profile = given_or_saved(parsed, settings);
+      require_rendezvous(profile, language);
+      const CheckReport report = check_servers(m, profile, language);
+      output.out(report.text() + "\n");
+      return report.passed() ? 0 : 3;
     } else if (parsed.flag("--public")) {
       result = switch_to_public(m, restart, language);
     } else if (parsed.flag("--custom")) {
@@ -260,6 +291,10 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     output.out(result.text + "\n");
     // Done, but not for every file: scripts must not take it for success.
     return result.outcome == Outcome::Partial ? 4 : 0;
+  } catch (const CheckFailed& e) {
+    output.out(e.lines + "\n");
+    output.err(std::string("Error: ") + e.error + "\n");
+    return 3;
   } catch (const OperationError& e) {
     // What was done before the failure comes first, as the lines of a
     // finished operation would: which files changed, that RustDesk runs again.

@@ -19,9 +19,10 @@ namespace zw {
 using WindowRunner = std::function<int(Machine&, const Settings&)>;
 
 // Runs the program for these arguments (without the program name) and returns
-// the exit status: 0 done, 1 error, 2 usage error, 4 done but not for every
-// file. `console_only`: there is no window here to take server values given
-// without an action, so they are a usage error.
+// the exit status: 0 done, 1 error, 2 usage error, 3 a server check failed
+// (nothing changed), 4 done but not for every file. `console_only`: there is
+// no window here to take server values given without an action, so they are
+// a usage error.
 int run_main(Machine& machine, Output& output, const std::vector<std::string>& args,
              const WindowRunner& open_window, bool console_only = false);
 

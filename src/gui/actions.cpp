@@ -4,6 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <utility>
+
+#include "check/server_check.h"
 #include "common/errors.h"
 #include "config/switching.h"
 #include "gui/ids.h"
@@ -16,9 +19,21 @@ namespace zw {
 namespace {
 
 // Controls and menu items that start something that touches the machine.
-constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
-                                   ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
-constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_RESTART};
+constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
+                                   ids::RESTART, ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
+constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART};
+
+// A server check that failed, from the worker thread: its lines.
+struct CheckFailed {
+  std::string lines;
+};
+
+// The check's lines, or CheckFailed when a check failed.
+std::string checked(Machine& m, const Profile& profile, const std::string& language) {
+  const CheckReport report = ::zw::check_servers(m, profile, language);
+  if (!report.passed()) throw CheckFailed{report.text()};
+  return report.text();
+}
 
 }  // namespace
 
@@ -38,7 +53,31 @@ void SwitcherApp::activate_custom() {
   }
   Machine& m = machine_;
   const std::string language = lang_;
+  pending_custom_ = profile;
+  start_operation(true, [&m, profile, language] {
+    const std::string lines = checked(m, profile, language);
+    SwitchResult result = switch_to_custom(m, profile, true, language);
+    result.text = lines + "\n" + result.text;
+    return result;
+  });
+}
+
+void SwitcherApp::switch_to_custom_unchecked(const Profile& profile) {
+  Machine& m = machine_;
+  const std::string language = lang_;
   start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
+}
+
+void SwitcherApp::check_servers() {
+  if (busy_) return;
+  const Profile profile = current_profile();
+  if (!has_rendezvous(profile)) {
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
+    return;
+  }
+  Machine& m = machine_;
+  const std::string language = lang_;
+  start_operation(false, [&m, profile, language] { return SwitchResult{checked(m, profile, language)}; });
 }
 
 void SwitcherApp::activate_public() {
@@ -66,6 +105,9 @@ void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> wo
         SwitchResult result = work();
         outcome.text = std::move(result.text);
         outcome.incomplete = result.outcome == ::zw::Outcome::Partial;
+      } catch (const CheckFailed& e) {
+        outcome.text = e.lines;
+        outcome.check_failed = true;
       } catch (const OperationError& e) {
         outcome = {false, e.what(), e.notes(), true};
       } catch (const std::exception& e) {
@@ -77,6 +119,7 @@ void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> wo
       PostMessageW(target, WM_OPERATION_DONE, 0, 0);
     });
   } catch (const std::exception& e) {
+    pending_custom_.reset();
     set_busy(false);
     show_error(e.what());
   }
@@ -86,9 +129,22 @@ void SwitcherApp::finish_operation() {
   if (!worker_.joinable()) return;
   worker_.join();
   const Outcome outcome = std::move(outcome_);
-  last_result_ = !outcome.ok ? LastResult::failed : outcome.incomplete ? LastResult::partial : LastResult::done;
+  const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
+  last_result_ = !outcome.ok || outcome.check_failed ? LastResult::failed
+                 : outcome.incomplete                ? LastResult::partial
+                                                     : LastResult::done;
   set_busy(false);
-  if (outcome.ok) {
+  if (outcome.check_failed) {
+    // Nothing was changed. The lines say which server failed; switching
+    // anyway is the user's call, and No is the default.
+    append_log(outcome.text);
+    if (unchecked && !close_when_done_ &&
+        boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::check_ask_anyway, lang_)) == IDYES && root_ &&
+        !busy_) {
+      switch_to_custom_unchecked(*unchecked);
+      return;
+    }
+  } else if (outcome.ok) {
     append_log(outcome.text);
     if (refresh_after_) guarded([this] { reload_status(); });
     // Some file kept its old servers: the mode above now shows what RustDesk

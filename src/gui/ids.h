@@ -31,6 +31,7 @@ inline constexpr int ACTIVATE_PUBLIC = 1021;
 inline constexpr int SAVE = 1022;
 inline constexpr int RESTART = 1023;
 inline constexpr int STATUS_BUTTON = 1024;
+inline constexpr int CHECK_SERVERS = 1025;
 
 // Main window: status panel, log and the busy indicator.
 inline constexpr int STATUS_FRAME = 1030;
@@ -51,6 +52,7 @@ inline constexpr int MENU_HELP = 1104;
 inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
 inline constexpr int MENU_BACKUPS = 1107;
+inline constexpr int MENU_CHECK = 1108;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).
@@ -58,8 +60,8 @@ struct FieldRow { int label, entry; };
 inline constexpr FieldRow FIELD_ROWS[] = {
     {RENDEZVOUS_LABEL, RENDEZVOUS}, {RELAY_LABEL, RELAY}, {API_LABEL, API}, {KEY_LABEL, KEY}};
 
-// The button row, left to right.
-inline constexpr int BUTTON_ROW[] = {ACTIVATE_CUSTOM, ACTIVATE_PUBLIC, SAVE, RESTART, STATUS_BUTTON};
+// The button row, left to right; the last one stands at the right edge.
+inline constexpr int BUTTON_ROW[] = {ACTIVATE_CUSTOM, CHECK_SERVERS, ACTIVATE_PUBLIC, SAVE, RESTART, STATUS_BUTTON};
 
 // Text windows (Help, About).
 inline constexpr int TEXT_BODY = 1201;

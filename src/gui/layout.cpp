@@ -1,6 +1,7 @@
 // The main window's layout: every child placed from the client size and the
 // DPI. Lengths are given at 96 DPI and scaled.
 #include <algorithm>
+#include <iterator>
 
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
@@ -112,7 +113,8 @@ void SwitcherApp::layout() {
     y += font_h;
   }
 
-  // Buttons: four from the left, the status button at the right edge. When
+  // Buttons: all but the last from the left, the last (the status button)
+  // at the right edge. When
   // the row is narrow, the buttons give up side padding before any text is cut.
   y += s(GAP);
   const int button_h = std::max(s(BUTTON_MIN_HEIGHT), font_h + s(BUTTON_PAD_Y));
@@ -122,19 +124,21 @@ void SwitcherApp::layout() {
     text_w.push_back(extent(item(id), font).cx);
     text_sum += text_w.back();
   }
-  const int spare = width - text_sum - 4 * s(BUTTON_GAP);
-  min_client_width_ = 2 * s(PAD) + text_sum + 5 * s(8) + 4 * s(BUTTON_GAP);
-  const int pad_x = std::clamp(spare / 5, s(8), s(BUTTON_PAD_X));
+  constexpr int count = static_cast<int>(std::size(ids::BUTTON_ROW));
+  const int spare = width - text_sum - (count - 1) * s(BUTTON_GAP);
+  min_client_width_ = 2 * s(PAD) + text_sum + count * s(8) + (count - 1) * s(BUTTON_GAP);
+  const int pad_x = std::clamp(spare / count, s(8), s(BUTTON_PAD_X));
   auto button_width = [&](int i) {
     const int w = text_w[static_cast<size_t>(i)] + pad_x;
     return pad_x < s(BUTTON_PAD_X) ? w : std::max(w, s(BUTTON_MIN_WIDTH));
   };
   int bx = x0;
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < count - 1; ++i) {
     places.push_back({item(ids::BUTTON_ROW[i]), bx, y, button_width(i), button_h});
     bx += button_width(i) + s(BUTTON_GAP);
   }
-  places.push_back({item(ids::STATUS_BUTTON), x0 + width - button_width(4), y, button_width(4), button_h});
+  places.push_back({item(ids::BUTTON_ROW[count - 1]), x0 + width - button_width(count - 1), y,
+                    button_width(count - 1), button_h});
   y += button_h;
 
   // Status panel in a grooved frame; then the log caption (with the busy

@@ -40,6 +40,8 @@ void SwitcherApp::on_command(int id, int code) {
       return;
     case ids::ACTIVATE_CUSTOM: guarded([this] { activate_custom(); }); return;
     case ids::ACTIVATE_PUBLIC: guarded([this] { activate_public(); }); return;
+    case ids::CHECK_SERVERS:
+    case ids::MENU_CHECK: guarded([this] { check_servers(); }); return;
     case ids::RESTART:
     case ids::MENU_RESTART: guarded([this] { restart_only(); }); return;
     case ids::SAVE:

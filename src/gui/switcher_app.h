@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,6 +57,7 @@ class SwitcherApp {
     std::string notes;  // what a half-done operation did before it failed
     bool partial = false;
     bool incomplete = false;  // done, but not for every file
+    bool check_failed = false;  // a server check failed; nothing was changed
   };
 
   // Building (switcher_build.cpp), in the order the constructor calls them.
@@ -86,9 +88,13 @@ class SwitcherApp {
 
   // The actions that change RustDesk (actions.cpp). Each runs its operation
   // on a worker thread; while one runs, the others are refused.
+  // Own servers only after their check has passed, or the user has said
+  // to switch anyway.
   void activate_custom();
+  void switch_to_custom_unchecked(const Profile& profile);
   void activate_public();
   void restart_only();
+  void check_servers();
   // Runs `work` on the worker thread; when it returns, its text goes to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
@@ -134,6 +140,9 @@ class SwitcherApp {
   bool asking_to_close_ = false;
   bool close_when_done_ = false;
   bool refresh_after_ = false;
+  // The entries of the switch to own servers running on the worker thread,
+  // for the question whether to switch anyway when their check fails.
+  std::optional<Profile> pending_custom_;
   std::thread worker_;
   Outcome outcome_;
 };

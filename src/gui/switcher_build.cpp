@@ -22,6 +22,7 @@ const wchar_t* const MAIN_CLASS = L"ZielweicheMainWindow";
 struct ButtonDef { int id; Msg label; Msg tooltip; };
 constexpr ButtonDef BUTTONS[] = {
     {ids::ACTIVATE_CUSTOM, Msg::activate_custom, Msg::tooltip_custom},
+    {ids::CHECK_SERVERS, Msg::check_servers, Msg::tooltip_check},
     {ids::ACTIVATE_PUBLIC, Msg::activate_public, Msg::tooltip_public},
     {ids::SAVE, Msg::save, Msg::tooltip_save},
     {ids::RESTART, Msg::restart, Msg::tooltip_restart},
@@ -90,6 +91,7 @@ void SwitcherApp::build_menu() {
   HMENU actions_menu = CreatePopupMenu();
   HMENU help_menu = CreatePopupMenu();
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RELOAD, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_CHECK, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUPS, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
@@ -170,6 +172,8 @@ void SwitcherApp::apply_language() {
   std::set<char32_t> actions_taken, help_taken;
   set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE,
                 gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken) + "\tF5");
+  set_menu_text(actions_menu, ids::MENU_CHECK, FALSE,
+                gui::with_mnemonic(tr(Msg::check_servers, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_BACKUPS, FALSE,
                 gui::with_mnemonic(tr(Msg::open_backups, lang_), actions_taken));

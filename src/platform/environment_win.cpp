@@ -37,7 +37,14 @@ class WinEnv : public Env {
 
 class WinClock : public Clock {
  public:
-  double monotonic_seconds() override { return static_cast<double>(::GetTickCount64()) / 1000.0; }
+  // The performance counter rather than the tick count, whose 16 ms steps
+  // would hide a server's round-trip time.
+  double monotonic_seconds() override {
+    LARGE_INTEGER now, frequency;
+    ::QueryPerformanceCounter(&now);
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
+  }
 
   std::tm local_time() override {
     SYSTEMTIME st;

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,48 @@ class MachineLock {
   virtual std::unique_ptr<LockHolder> acquire(double timeout_seconds) = 0;
 };
 
+// Why a connection to a server failed.
+enum class NetFailure {
+  not_found,  // the name does not resolve
+  refused,    // nothing listens there (or a firewall says so)
+  timed_out,  // the deadline passed (resolving, connecting or waiting for bytes)
+  other,      // anything else; the message says what
+};
+
+class NetError : public std::runtime_error {
+ public:
+  NetError(NetFailure failure, const std::string& message)
+      : std::runtime_error(message), failure_(failure) {}
+  NetFailure failure() const { return failure_; }
+
+ private:
+  NetFailure failure_;
+};
+
+// One TCP connection; closed when destroyed. Every call ends by the deadline
+// the connection was opened with, and throws NetError.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+  virtual void send(const std::string& bytes) = 0;
+  // The next bytes that arrive (at least one), or "" once the other side has
+  // closed the connection.
+  virtual std::string receive() = 0;
+};
+
+// Connections to the servers the user entered; nothing else touches the
+// network.
+class Network {
+ public:
+  virtual ~Network() = default;
+  // Resolves `host` (a name or an address, IPv6 without brackets) and
+  // connects to `port` over TCP, trying each address in turn. Name
+  // resolution, the connection and everything sent and received on it end
+  // within `timeout_seconds` from now, whatever the network does.
+  virtual std::unique_ptr<Connection> connect(const std::string& host, int port,
+                                              double timeout_seconds) = 0;
+};
+
 struct Machine {
   Env& env;
   FileSystem& fs;
@@ -136,6 +179,7 @@ struct Machine {
   Clock& clock;
   Rights& rights;
   MachineLock& lock;
+  Network& net;
 };
 
 // The real machine of this platform. Lives as long as the program.

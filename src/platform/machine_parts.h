@@ -11,5 +11,6 @@ ProcessRunner& platform_process_runner();
 Clock& platform_clock();
 Rights& platform_rights();
 MachineLock& platform_lock();
+Network& platform_network();
 
 }  // namespace zw

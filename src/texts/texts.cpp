@@ -180,6 +180,60 @@ constexpr Entry ENTRIES[] = {
      "Last action: done, but not for every file"},
     {Msg::result_failed, "Letzte Aktion: fehlgeschlagen", "Last action: failed"},
     {Msg::entries_not_active, "Die Eingaben sind noch nicht aktiv.", "These entries are not active yet."},
+    // The server check: one line per server, "<server> <target>: <result>"
+    {Msg::check_rendezvous, "ID-Server", "ID server"},
+    {Msg::check_key, "Schlüssel", "Key"},
+    {Msg::check_relay, "Relay-Server", "Relay server"},
+    {Msg::check_api, "API-Server", "API server"},
+    {Msg::check_id_server, "antwortet als RustDesk-ID-Server", "answers as a RustDesk ID server"},
+    {Msg::check_reachable, "nimmt Verbindungen an", "accepts connections"},
+    {Msg::check_key_accepted, "vom ID-Server angenommen", "accepted by the ID server"},
+    {Msg::check_key_rejected, "vom ID-Server abgelehnt: Er hat einen anderen Schlüssel",
+     "rejected by the ID server: it has a different key"},
+    {Msg::check_key_unclear, "die Antwort des ID-Servers nimmt ihn weder an, noch lehnt sie ihn ab",
+     "the ID server's answer neither accepts nor rejects it"},
+    {Msg::check_key_skipped, "nicht geprüft, weil der ID-Server nicht als solcher antwortet",
+     "not checked, as the ID server does not answer as one"},
+    {Msg::check_key_form,
+     "Warnung: nicht die übliche Form eines RustDesk-Schlüssels (44 Zeichen, Base64 von 32 Bytes)",
+     "warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)"},
+    {Msg::check_not_found, "Name nicht gefunden", "name not found"},
+    {Msg::check_refused, "Verbindung abgelehnt", "connection refused"},
+    {Msg::check_timed_out, "keine Antwort innerhalb von 3 Sekunden", "no answer within 3 seconds"},
+    {Msg::check_not_rustdesk, "antwortet, aber nicht als RustDesk-ID-Server",
+     "answers, but not as a RustDesk ID server"},
+    {Msg::check_closed, "hat die Verbindung ohne Antwort geschlossen",
+     "closed the connection without an answer"},
+    {Msg::check_connect_failed, "Verbindung fehlgeschlagen", "connection failed"},
+    {Msg::check_not_checked, "nicht geprüft", "not checked"},
+    {Msg::problem_space, "der Eintrag enthält ein Leerzeichen", "the entry contains a space"},
+    {Msg::problem_no_host, "kein Servername", "no server name"},
+    {Msg::problem_bad_port, "der Port muss eine Zahl von 1 bis 65535 sein",
+     "the port must be a number from 1 to 65535"},
+    {Msg::problem_bad_brackets, "eine IPv6-Adresse steht so: [Adresse] oder [Adresse]:Port",
+     "an IPv6 address is written [address] or [address]:port"},
+    {Msg::problem_bad_character, "ein Zeichen, das kein Servername enthält",
+     "a character no server name contains"},
+    {Msg::problem_no_scheme, "die URL muss mit http:// oder https:// beginnen",
+     "the URL must begin with http:// or https://"},
+    {Msg::check_failed,
+     "Die Serverprüfung ist fehlgeschlagen; es wurde nichts geändert. Bitte die Eingaben "
+     "prüfen (oder ohne Prüfung umschalten: --no-check).",
+     "The server check failed; nothing was changed. Please check the entries (or switch without "
+     "the check: --no-check)."},
+    {Msg::check_ask_anyway,
+     "Die Serverprüfung ist fehlgeschlagen (siehe Protokoll). Mit Servern, die nicht antworten "
+     "oder den Schlüssel ablehnen, ist dieser Rechner über RustDesk womöglich nicht mehr "
+     "erreichbar.\n\nTrotzdem auf diese Server umschalten?",
+     "The server check failed (see the log). With servers that don't answer or reject the key, "
+     "this computer may no longer be reachable through RustDesk.\n\nSwitch to these servers "
+     "anyway?"},
+    {Msg::check_servers, "Server testen", "Test servers"},
+    {Msg::tooltip_check,
+     "Prüfen, ob die eingetragenen Server antworten und den Schlüssel annehmen, ohne etwas zu "
+     "ändern. Ein ohne Schlüssel gestarteter ID-Server nimmt jeden Schlüssel an.",
+     "Check whether the entered servers answer and accept the key, without changing anything. "
+     "An ID server started without a key accepts every key."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a
@@ -238,8 +292,17 @@ const std::map<std::string, std::string> HELP_TEXT = {
          "1. ID-/Rendezvous-Server eintragen, zum Beispiel " + EXAMPLE + ".",
          "2. Optional Relay-Server, API-Server und Server-Schlüssel eintragen.",
          "3. \"Eigene Server aktivieren\" drücken.",
-         "4. RustDesk wird gestoppt, die Konfiguration wird geschrieben und RustDesk wird wieder "
+         "4. Zuerst werden die Server geprüft. Antwortet einer nicht oder lehnt der ID-Server den "
+         "Schlüssel ab, fragt das Programm, ob trotzdem umgeschaltet werden soll.",
+         "5. RustDesk wird gestoppt, die Konfiguration wird geschrieben und RustDesk wird wieder "
          "gestartet.",
+         "",
+         "Server testen",
+         "\"Server testen\" prüft die eingetragenen Server, ohne etwas zu ändern: ob der ID-Server "
+         "als RustDesk-ID-Server antwortet (mit der Antwortzeit), ob er den Schlüssel annimmt und "
+         "ob Relay- und API-Server Verbindungen annehmen. Jede Prüfung dauert höchstens 3 Sekunden. "
+         "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Diese Prüfung "
+         "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server.",
          "",
          "Öffentliche Server nutzen",
          "\"Öffentliche Server nutzen\" entfernt eigene Servereinträge aus der "
@@ -277,7 +340,16 @@ const std::map<std::string, std::string> HELP_TEXT = {
          "1. Enter the ID / rendezvous server, for example " + EXAMPLE + ".",
          "2. Optionally enter relay server, API server and server key.",
          "3. Click \"Activate own servers\".",
-         "4. RustDesk is stopped, the configuration is written, and RustDesk is started again.",
+         "4. The servers are checked first. If one does not answer, or the ID server rejects the key, "
+         "the program asks whether to switch anyway.",
+         "5. RustDesk is stopped, the configuration is written, and RustDesk is started again.",
+         "",
+         "Test servers",
+         "\"Test servers\" checks the entered servers without changing anything: whether the ID "
+         "server answers as a RustDesk ID server (with its round-trip time), whether it accepts the "
+         "key, and whether the relay and API servers take connections. Each check takes at most 3 "
+         "seconds. An ID server started without a key accepts every key. This check is the only "
+         "network traffic the program makes, and it goes only to the servers entered.",
          "",
          "Use public servers",
          "\"Use public servers\" removes own server entries from the RustDesk configuration. "

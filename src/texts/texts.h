@@ -34,7 +34,12 @@ enum class Msg : unsigned short {
   partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
   service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
   close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
-  entries_not_active,
+  entries_not_active, check_rendezvous, check_key, check_relay, check_api, check_id_server,
+  check_reachable, check_key_accepted, check_key_rejected, check_key_unclear, check_key_skipped,
+  check_key_form, check_not_found, check_refused, check_timed_out, check_not_rustdesk,
+  check_closed, check_connect_failed, check_not_checked, problem_space, problem_no_host,
+  problem_bad_port, problem_bad_brackets, problem_bad_character, problem_no_scheme, check_failed,
+  check_ask_anyway, check_servers, tooltip_check,
   COUNT
 };
 

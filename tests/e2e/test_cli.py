@@ -120,7 +120,7 @@ class Switching(unittest.TestCase):
     def test_an_umlaut_server_name_reaches_the_file(self):
         w = self.w
         w.write(w.user_config, PUBLIC_SERVICE_CONFIG)
-        r = w.run("--custom", "--rendezvous", "hôst.example.com", "--no-restart", "--language", "en")
+        r = w.run("--custom", "--no-check", "--rendezvous", "hôst.example.com", "--no-restart", "--language", "en")
         if b"not available yet" in r.err:
             self.skipTest("switching to own servers has not landed yet")
         self.assertEqual(r.status, 0, r.err)

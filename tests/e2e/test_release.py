@@ -87,7 +87,7 @@ class Release(unittest.TestCase):
         self.assertRegex(lines[1], r"^Administrator rights: (yes|no)$")
         self.assertIn("RustDesk EXE: " + w.rustdesk_exe, lines)
 
-        self.run_com("--custom", "--rendezvous", SERVER, "--key", KEY, "--no-restart")
+        self.run_com("--custom", "--no-check", "--rendezvous", SERVER, "--key", KEY, "--no-restart")
         for config in (w.user_config, w.service_config):
             text = w.read(config).decode()
             self.assertRegex(text, rf'(?m)^custom-rendezvous-server = "{re.escape(SERVER)}"\r?$',

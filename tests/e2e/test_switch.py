@@ -46,7 +46,7 @@ av1-test = 'Y'
 local-ip-addr = '192.168.1.20'
 """
 
-CUSTOM_ARGS = ["--custom", "--rendezvous", "rustdesk.example.com:21116",
+CUSTOM_ARGS = ["--custom", "--no-check", "--rendezvous", "rustdesk.example.com:21116",
                "--relay", "relay.example.com:21117", "--key", KEY, "--language", "en"]
 
 
@@ -226,7 +226,7 @@ class Switch(unittest.TestCase):
         w.install_rustdesk_exe()
         running = self.start_rustdesk()
 
-        r = w.run("--custom", "--rendezvous", "192.0.2.10", "--language", "en")
+        r = w.run("--custom", "--no-check", "--rendezvous", "192.0.2.10", "--language", "en")
 
         self.assertEqual((r.status, r.err), (0, b""))
         self.assertEqual(r.lines, ["RustDesk processes were terminated.",
@@ -257,7 +257,7 @@ class Switch(unittest.TestCase):
         # One copy RustDesk can't take the servers from: done, but not for
         # every file.
         w.write(w.program_data_config, b"[options]\r\nx = 1\r\n")
-        r = w.run("--custom", "--rendezvous", "own.example.com", "--no-restart", "--language", "en")
+        r = w.run("--custom", "--no-check", "--rendezvous", "own.example.com", "--no-restart", "--language", "en")
         self.assertEqual(r.status, 4, r.text)
         self.assertTrue(r.lines[-2].startswith("Warning: not every configuration file was changed"),
                         r.lines)
@@ -271,11 +271,11 @@ class Switch(unittest.TestCase):
         w = self.w
         wine.install_service(stop_delay_ms=3000)
         w.write(w.user_config, wine.RUSTDESK_CONFIG.encode())
-        first = w.start("--custom", "--rendezvous", "first.example.com", "--language", "en")
+        first = w.start("--custom", "--no-check", "--rendezvous", "first.example.com", "--language", "en")
         deadline = time.monotonic() + 20
         while "stop-requested" not in " ".join(wine.service_log()) and time.monotonic() < deadline:
             time.sleep(0.05)
-        second = w.start("--custom", "--rendezvous", "second.example.com", "--language", "en")
+        second = w.start("--custom", "--no-check", "--rendezvous", "second.example.com", "--language", "en")
         r1, r2 = first.wait(), second.wait()
         self.assertEqual((r1.status, r1.err, r2.status, r2.err), (0, b"", 0, b""))
         self.assertEqual([e.split()[0] for e in wine.service_log()],
@@ -309,7 +309,7 @@ class Switch(unittest.TestCase):
         wine.install_service()
         w.write(w.user_config, wine.RUSTDESK_CONFIG)
 
-        r = w.run("--custom", "--rendezvous", "  ", "--save-settings", "--language", "en")
+        r = w.run("--custom", "--no-check", "--rendezvous", "  ", "--save-settings", "--language", "en")
 
         self.assertEqual(r.status, 1)
         self.assertEqual(r.out, b"")

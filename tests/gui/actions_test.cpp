@@ -100,10 +100,10 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
   Gate gate;
   ASSERT_NO_FATAL_FAILURE(open_and_hold_a_restart(*this, gate));
   EXPECT_TRUE(app->busy());
-  for (int id : {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON,
-                 ids::LANGUAGE_CHOICE})
+  for (int id : {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
+                 ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE})
     EXPECT_FALSE(IsWindowEnabled(item(id))) << id;
-  for (int id : {ids::MENU_RELOAD, ids::MENU_RESTART})
+  for (int id : {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART})
     EXPECT_TRUE(GetMenuState(GetSubMenu(GetMenu(app->root()), 0), static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) << id;
   EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_BAR)));
   EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_TEXT)));
@@ -111,7 +111,7 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
   // Clicks and menu commands meanwhile are dropped, not queued.
   type(ids::RENDEZVOUS, "id.example.net");
   for (int id : {ids::ACTIVATE_PUBLIC, ids::ACTIVATE_CUSTOM, ids::RESTART, ids::SAVE, ids::MENU_RESTART,
-                 ids::MENU_RELOAD})
+                 ids::MENU_RELOAD, ids::CHECK_SERVERS, ids::MENU_CHECK})
     command(id);
   // Closing asks; "No" keeps the window.
   boxes.answers = {IDNO};

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "fake_id_server.h"
 #include "fakes.h"
 #include "gui/gui_util.h"
 #include "gui/ids.h"
@@ -48,6 +49,9 @@ bool pump_until(const std::function<bool()>& done);
 
 class WindowTest : public ::testing::Test {
  public:
+  // Every server the entries name answers as a RustDesk ID server, unless a
+  // test adds one that doesn't.
+  WindowTest() { tm.net.any_other = fake_id_server(IdServerMode::answers); }
   TestMachine tm;
   FakeBoxes boxes;
   std::unique_ptr<SwitcherApp> app;

@@ -22,7 +22,11 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   wait_idle();
 
   const std::string entry = log();
-  EXPECT_EQ(entry.rfind("[09:05:03] " + tr(Msg::processes_killed, "en") + "\n" + tr(Msg::custom_done, "en") + "\n", 0), 0u)
+  const std::string checked = "ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
+                              "Key: accepted by the ID server\n"
+                              "Relay server relay.example.net:21117: accepts connections\n"
+                              "Key: " + tr(Msg::check_key_form, "en") + "\n";
+  EXPECT_EQ(entry.rfind("[09:05:03] " + checked + tr(Msg::processes_killed, "en") + "\n" + tr(Msg::custom_done, "en") + "\n", 0), 0u)
       << entry;
   EXPECT_EQ(count(entry, "[09:05:03]"), 1u);
   EXPECT_NE(entry.find(user_config_path()), std::string::npos);

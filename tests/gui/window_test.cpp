@@ -42,16 +42,19 @@ constexpr Labelled LABELS[] = {
     {ids::TITLE, Msg::title}, {ids::SUBTITLE, Msg::subtitle}, {ids::LANGUAGE_LABEL, Msg::language},
     {ids::ACTIVE_MODE_LABEL, Msg::active_mode}, {ids::CUSTOM_GROUP, Msg::custom_group},
     {ids::RENDEZVOUS_LABEL, Msg::rendezvous}, {ids::RELAY_LABEL, Msg::relay}, {ids::API_LABEL, Msg::api},
-    {ids::KEY_LABEL, Msg::key}, {ids::ACTIVATE_CUSTOM, Msg::activate_custom}, {ids::ACTIVATE_PUBLIC, Msg::activate_public},
+    {ids::KEY_LABEL, Msg::key}, {ids::ACTIVATE_CUSTOM, Msg::activate_custom}, {ids::CHECK_SERVERS, Msg::check_servers},
+    {ids::ACTIVATE_PUBLIC, Msg::activate_public},
     {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_BACKUPS, Msg::open_backups},
+    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
+    {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_QUIT, Msg::quit},
     {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };
 constexpr Labelled HOVER_HELP[] = {
-    {ids::ACTIVATE_CUSTOM, Msg::tooltip_custom}, {ids::ACTIVATE_PUBLIC, Msg::tooltip_public},
+    {ids::ACTIVATE_CUSTOM, Msg::tooltip_custom}, {ids::CHECK_SERVERS, Msg::tooltip_check},
+    {ids::ACTIVATE_PUBLIC, Msg::tooltip_public},
     {ids::SAVE, Msg::tooltip_save}, {ids::RESTART, Msg::tooltip_restart}, {ids::STATUS_BUTTON, Msg::tooltip_status},
 };
 
@@ -170,8 +173,8 @@ TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange)
 void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
   const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE,
                           ids::RENDEZVOUS_LABEL, ids::RELAY_LABEL, ids::API_LABEL, ids::KEY_LABEL,
-                          ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
-                          ids::STATUS_BUTTON, ids::LOG_LABEL};
+                          ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
+                          ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL};
   RECT client;
   GetClientRect(app.root(), &client);
   for (int id : text_ids) {
@@ -187,7 +190,8 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
     EXPECT_LE(r.right, client.right) << t.label(id);
   }
   // The buttons stay in one row without overlapping.
-  const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART, ids::STATUS_BUTTON};
+  const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
+                         ids::STATUS_BUTTON};
   for (size_t i = 0; i + 1 < std::size(buttons); ++i) {
     RECT a, b;
     GetWindowRect(GetDlgItem(app.root(), buttons[i]), &a);
@@ -266,8 +270,8 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   EXPECT_EQ(GetFocus(), item(ids::KEY));
 
   const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API, ids::KEY,
-                       ids::ACTIVATE_CUSTOM, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
-                       ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
+                       ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
+                       ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 

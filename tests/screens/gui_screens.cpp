@@ -12,7 +12,9 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 
+#include "check/protocol.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"
@@ -37,6 +39,32 @@ HWND find_owned(DWORD thread, const wchar_t* cls) {
   return s.found;
 }
 
+// Servers that answer as RustDesk's do, at once: the pictures show a switch
+// whose check passed, and nothing leaves the machine.
+class AnsweringNetwork : public zw::Network {
+  class Answering : public zw::Connection {
+   public:
+    void send(const std::string& bytes) override {
+      zw::rendezvous::Reader reader;
+      reader.add(bytes);
+      while (const auto m = reader.next()) {
+        if (m->member == zw::rendezvous::TEST_NAT_REQUEST)
+          pending_ += zw::rendezvous::frame(std::string("\xAA\x01\x04\x08\xB1\xA8\x03", 7));
+        if (m->member == zw::rendezvous::PUNCH_HOLE_REQUEST) pending_ += zw::rendezvous::frame(std::string("\x5A\x00", 2));
+      }
+    }
+    std::string receive() override { return std::exchange(pending_, std::string()); }
+
+   private:
+    std::string pending_;
+  };
+
+ public:
+  std::unique_ptr<zw::Connection> connect(const std::string&, int, double) override {
+    return std::make_unique<Answering>();
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -45,8 +73,10 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring marker = argv[2];
   // The pointer out of the way, so no hover help shows by chance.
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
-  zw::SwitcherApp app(zw::real_machine(), zw::gui::system_message_boxes(),
-                      zw::load_settings(zw::real_machine()));
+  AnsweringNetwork network;
+  zw::Machine& real = zw::real_machine();
+  zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network};
+  zw::SwitcherApp app(machine, zw::gui::system_message_boxes(), zw::load_settings(machine));
   app.show();
   const DWORD thread = GetCurrentThreadId();
   const wchar_t* target_class = L"ZielweicheMainWindow";

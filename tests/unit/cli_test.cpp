@@ -3,6 +3,7 @@
 #include "app/cli.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "fake_id_server.h"
 #include "fakes.h"
 #include "texts/texts.h"
 
@@ -98,9 +99,10 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
 TEST(Cli, OptionParsing) {
   const OptionParser parser = build_parser();
   const ParsedArgs p = parser.parse({"--stat", "--rel=r1", "--relay", "r2", "--api=", "--key",
-                                     "-", "--rendezvous", "h:21116", "--no", "--no-restart",
-                                     "--lang", "en", "--save-s"});
-  EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings"}));
+                                     "-", "--rendezvous", "h:21116", "--no-r", "--no-restart",
+                                     "--lang", "en", "--save-s", "--no-c", "--check"});
+  EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings", "--no-check",
+                                            "--check-servers"}));
   EXPECT_EQ(p.values, (std::map<std::string, std::string>{{"--relay", "r2"},
                                                            {"--api", ""},
                                                            {"--key", "-"},
@@ -274,7 +276,7 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   // A switch with restart fails here (no scripted service); the entries are
   // stored first all the same.
   EXPECT_EQ(run({"--custom", "--save-settings", "--language", "en", "--relay", "", "--key",
-                 "K1"}),
+                 "K1", "--no-check"}),
             1);
   EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u);
   EXPECT_EQ(load_settings(run.t.machine),
@@ -283,8 +285,62 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
 
   // Without --save-settings nothing is stored.
   CliRun plain;
-  EXPECT_EQ(plain({"--custom", "--rendezvous", "h:21116", "--language", "en"}), 1);
+  EXPECT_EQ(plain({"--custom", "--rendezvous", "h:21116", "--language", "en", "--no-check"}), 1);
   EXPECT_FALSE(plain.t.exists(plain.settings_path()));
+}
+
+TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
+  CliRun run;
+  run.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::answers));
+  run.t.net.add("relay.example.com", 21117, {});
+  save_settings(run.t.machine, {"en", {"rd.example.com", "relay.example.com", "", ""}});
+  EXPECT_EQ(run({"--check-servers"}), 0);
+  EXPECT_EQ(run.output.out_text,
+            "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
+            "Relay server relay.example.com:21117: accepts connections\n");
+  EXPECT_EQ(run.output.err_text, "");
+
+  // A given entry takes the saved one's place; an empty one clears it.
+  CliRun failing;
+  save_settings(failing.t.machine, {"en", {"rd.example.com", "relay.example.com", "", ""}});
+  failing.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::rejects_key));
+  EXPECT_EQ(failing({"--check-servers", "--relay", "", "--key", "K"}), 3);
+  EXPECT_EQ(failing.output.out_text,
+            "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
+            "Key: rejected by the ID server: it has a different key\n"
+            "Key: warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)\n");
+  EXPECT_TRUE(failing.t.proc.calls.empty());
+
+  CliRun nothing;
+  EXPECT_EQ(nothing({"--check-servers", "--language", "en"}), 1);
+  EXPECT_EQ(nothing.output.err_text, "Error: Please enter at least the ID / rendezvous server.\n");
+  EXPECT_TRUE(nothing.t.net.connects().empty());
+}
+
+TEST(Cli, CustomChecksFirstAndChangesNothingWhenACheckFails) {
+  CliRun run;
+  run.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::silent));
+  EXPECT_EQ(run({"--custom", "--rendezvous", "rd.example.com", "--save-settings", "--language", "en"}), 3);
+  EXPECT_EQ(run.output.out_text, "ID server rd.example.com:21116: no answer within 3 seconds\n");
+  EXPECT_EQ(run.output.err_text, "Error: " + tr(Msg::check_failed, "en") + "\n");
+  EXPECT_TRUE(run.t.proc.calls.empty());
+  EXPECT_FALSE(run.t.exists(rustdesk_config_dir(run.t.env)));
+  EXPECT_FALSE(run.t.exists(run.settings_path()));
+
+  // Passed: the check's lines come before the switch's.
+  CliRun passed;
+  passed.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::answers));
+  passed({"--custom", "--rendezvous", "rd.example.com", "--no-restart", "--language", "en"});
+  EXPECT_EQ(passed.output.out_text.rfind("ID server rd.example.com:21116: answers as a RustDesk ID server", 0), 0u)
+      << passed.output.out_text;
+  EXPECT_NE(passed.output.out_text.find(tr(Msg::custom_done, "en")), std::string::npos);
+  EXPECT_TRUE(passed.t.exists(rustdesk_config_dir(passed.t.env)));
+
+  // --no-check: no connection at all.
+  CliRun unchecked;
+  unchecked({"--custom", "--rendezvous", "rd.example.com", "--no-restart", "--no-check", "--language", "en"});
+  EXPECT_TRUE(unchecked.t.net.connects().empty());
+  EXPECT_NE(unchecked.output.out_text.find(tr(Msg::custom_done, "en")), std::string::npos);
 }
 
 }  // namespace

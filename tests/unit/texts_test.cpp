@@ -37,11 +37,11 @@ std::vector<std::string> text_lines(const std::string& text) {
 TEST(Texts, HelpAndAboutHaveTheSameShapeInBothLanguages) {
   for (const char* lang : {"de", "en"}) {
     const auto help = text_lines(HELP_TEXT.at(lang));
-    ASSERT_EQ(help.size(), 25u) << lang;
+    ASSERT_EQ(help.size(), 29u) << lang;
     EXPECT_EQ(help.front(), APP_NAME);
     EXPECT_EQ(help.back(), APP_URL);
     EXPECT_NE(help[12].find(std::string(EXAMPLE_SERVER) + "."), std::string::npos) << help[12];
-    for (size_t i : {1, 4, 10, 16, 19, 22}) EXPECT_EQ(help[i], "") << lang << " line " << i;
+    for (size_t i : {1, 4, 10, 17, 20, 23, 26}) EXPECT_EQ(help[i], "") << lang << " line " << i;
 
     const auto info = text_lines(INFO_TEXT.at(lang));
     ASSERT_EQ(info.size(), 10u) << lang;

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Cost of the server check: `zielweiche.com --check-servers` under Wine, the
+# executable as it ships (stripped), against fake RustDesk ID servers on
+# 127.0.0.1 (tests/e2e/fake_id_server.py).
+# - ID server, key and relay all answering at once, against the same run with
+#   an entry that is not checked (no network at all): the difference is what
+#   the check costs beyond the loopback round trips. Target: under 50 ms.
+# - one silent ID server: what the run takes beyond the one without a server.
+#   Target: the check ends within 3.2 s.
+# Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
+export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
+work=build/bench-check
+mkdir -p "$work"
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/zielweiche.com" \
+  "$ZW_BUILD_DIR/zielweiche.com"
+python3 - "${RUNS:-15}" "$work" <<'PY'
+import os, subprocess, sys, time
+sys.path.insert(0, "tests/e2e")
+import wine
+from fake_id_server import FakeIdServer
+
+runs, work = int(sys.argv[1]), sys.argv[2]
+KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+
+def once(expected, *args):
+    t = time.perf_counter()
+    r = subprocess.run([wine.WINE, f"{work}/zielweiche.com", "--check-servers", *args, "--language", "en"],
+                       env=wine.wine_env(), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - t
+    if r.returncode != expected:
+        sys.exit(f"--check-servers {' '.join(args)}: status {r.returncode}, not {expected}: {r.stdout!r}")
+    return elapsed
+
+print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
+with FakeIdServer("answers") as id_server, FakeIdServer("answers") as relay:
+    checked = ["--rendezvous", f"127.0.0.1:{id_server.port}", "--key", KEY,
+               "--relay", f"127.0.0.1:{relay.port}"]
+    # The same run whose entry is refused before any connection.
+    unchecked = ["--rendezvous", "not checked", "--key", KEY]
+    fast, none = [], []
+    # Alternated so drift in the machine's load hits both; the fastest run is the figure.
+    for _ in range(runs):
+        none.append(once(3, *unchecked))
+        fast.append(once(0, *checked))
+f, n = min(fast), min(none)
+print(f"check, no server contacted     {n*1000:8.1f} ms (fastest of {runs})")
+print(f"check, 3 answering servers     {f*1000:8.1f} ms (fastest of {runs})")
+print(f"cost of the check              {(f-n)*1000:8.1f} ms   target < 50 ms: {'ok' if f - n < 0.05 else 'MISSED'}")
+with FakeIdServer("silent") as silent, FakeIdServer("answers") as relay:
+    slow = [once(3, "--rendezvous", f"127.0.0.1:{silent.port}", "--key", KEY, "--relay", f"127.0.0.1:{relay.port}")
+            for _ in range(3)]
+s = min(slow)
+print(f"check, a silent ID server      {s*1000:8.1f} ms (fastest of 3, the whole run)")
+print(f"  of which the check           {(s-n)*1000:8.1f} ms   target <= 3200 ms: {'ok' if s - n <= 3.2 else 'MISSED'}")
+PY

@@ -1,0 +1,55 @@
+#pragma once
+// The few messages of RustDesk's rendezvous protocol that a server check
+// needs, on TCP: each protobuf RendezvousMessage behind a little-endian
+// length header of 1 to 4 bytes (the low two bits of the first byte are the
+// header's length minus one; the header's value shifted right by two is the
+// payload's length).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zw::rendezvous {
+
+// Members of the RendezvousMessage oneof.
+inline constexpr int PUNCH_HOLE_REQUEST = 8;
+inline constexpr int PUNCH_HOLE_RESPONSE = 11;
+inline constexpr int CONFIGURE_UPDATE = 14;
+inline constexpr int TEST_NAT_REQUEST = 20;
+inline constexpr int TEST_NAT_RESPONSE = 21;
+inline constexpr int KEY_EXCHANGE = 25;
+
+// PunchHoleResponse.failure.
+inline constexpr int ID_NOT_EXIST = 0;
+inline constexpr int OFFLINE = 2;
+inline constexpr int LICENSE_MISMATCH = 3;
+
+// The payload behind its length header.
+std::string frame(std::string_view payload);
+
+// TestNatRequest{}, framed.
+std::string test_nat_request();
+// PunchHoleRequest{id, licence_key = key}, framed.
+std::string punch_hole_request(std::string_view id, std::string_view key);
+
+// A RendezvousMessage as far as the check reads it.
+struct Message {
+  int member = 0;        // which member of the oneof it carries
+  int failure = 0;       // for a PunchHoleResponse: its failure field (0 when absent)
+};
+
+// Collects received bytes and takes whole messages out of them.
+class Reader {
+ public:
+  void add(std::string_view bytes) { buffer_.append(bytes); }
+  // The next whole message; nothing while it is still incomplete. Throws
+  // NotRendezvous when the bytes can't be RustDesk's framing and protobuf.
+  std::optional<Message> next();
+
+ private:
+  std::string buffer_;
+};
+
+struct NotRendezvous {};
+
+}  // namespace zw::rendezvous

@@ -1,0 +1,60 @@
+#pragma once
+// The check of the entered servers before a switch: does the ID server answer
+// as a RustDesk ID server, does it accept the key, do the relay and API
+// servers take connections. The only network traffic the program makes, and
+// only to these servers.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/profile.h"
+#include "platform/machine.h"
+
+namespace zw {
+
+// Each check ends within this time, name resolution included; all run at once.
+inline constexpr double CHECK_SECONDS = 3.0;
+
+enum class CheckRole { rendezvous, key, relay, api };
+
+enum class CheckOutcome {
+  id_server,      // answered TestNatRequest as a RustDesk ID server
+  reachable,      // took a TCP connection (relay, API)
+  key_accepted,   // the ID server answered ID_NOT_EXIST or OFFLINE
+  key_rejected,   // LICENSE_MISMATCH
+  key_unclear,    // some other answer to the key's question
+  key_skipped,    // the ID server failed, so the key's answer means nothing
+  key_form,       // a warning only: not 44 characters of base64 for 32 bytes
+  bad_entry,      // the entry can't be checked (see problem)
+  not_found,
+  refused,
+  timed_out,
+  not_rustdesk,   // answered with something else than RustDesk's messages
+  closed,         // closed the connection without an answer
+  failed,         // another network failure (detail says which)
+};
+
+struct ServerCheck {
+  CheckRole role;
+  std::string target;  // host:port as checked, or the entry as given when it is bad
+  CheckOutcome outcome;
+  std::optional<double> round_trip_ms;
+  std::string text;    // the line, in the language asked for
+  bool passed() const;
+};
+
+struct CheckReport {
+  std::vector<ServerCheck> servers;  // rendezvous, key, relay, API, as far as given
+  bool passed() const;
+  std::string text() const;  // the lines, joined with LF
+};
+
+// Checks the entries of `profile` that are not blank, all at once. Blank
+// rendezvous is the caller's to refuse (require_rendezvous).
+CheckReport check_servers(Machine& m, const Profile& profile, std::string_view language);
+
+// Whether `key` is what RustDesk's servers print: 32 bytes in base64.
+bool key_has_usual_form(std::string_view key);
+
+}  // namespace zw

@@ -1,0 +1,147 @@
+"""A stand-in for a RustDesk ID server (hbbs) on 127.0.0.1, speaking its TCP
+framing: each protobuf RendezvousMessage behind a little-endian header whose
+low two bits give its length minus one and whose value shifted right by two
+is the payload's length. Modes:
+
+  answers              TestNatResponse; the key is accepted (ID_NOT_EXIST)
+  rejects_key          TestNatResponse; LICENSE_MISMATCH for the key
+  key_exchange_first   a KeyExchange before each answer
+  config_update_first  a ConfigUpdate before each answer
+  silent               takes the connection and says nothing
+  closes               closes the connection at once
+  garbage              an HTTP answer
+
+Used as `with FakeIdServer("answers") as server: ... server.port`; every
+connection it took is ended when the block ends. Run as a script
+(`fake_id_server.py MODE`), it prints its port and serves until killed.
+"""
+
+import socket
+import sys
+import threading
+
+TEST_NAT_REQUEST, PUNCH_HOLE_REQUEST = 20, 8
+
+
+def frame(payload):
+    n = len(payload)
+    extra = 0 if n <= 0x3F else 1 if n <= 0x3FFF else 2 if n <= 0x3FFFFF else 3
+    return ((n << 2) | extra).to_bytes(extra + 1, "little") + payload
+
+
+def varint(data, pos):
+    value, shift = 0, 0
+    while True:
+        b = data[pos]
+        pos += 1
+        value |= (b & 0x7F) << shift
+        if not b & 0x80:
+            return value, pos
+        shift += 7
+
+
+def messages(buffer):
+    """The members of the whole messages in buffer, and the bytes left."""
+    found = []
+    while buffer:
+        size = (buffer[0] & 3) + 1
+        if len(buffer) < size:
+            break
+        length = int.from_bytes(buffer[:size], "little") >> 2
+        if len(buffer) < size + length:
+            break
+        payload = buffer[size:size + length]
+        buffer = buffer[size + length:]
+        tag, _ = varint(payload, 0)
+        found.append(tag >> 3)
+    return found, buffer
+
+
+TEST_NAT_RESPONSE = frame(bytes([0xAA, 0x01, 0x04, 0x08, 0xB1, 0xA8, 0x03]))
+KEY_EXCHANGE = frame(bytes([0xCA, 0x01, 0x22, 0x0A, 0x20]) + bytes([0x11] * 32))
+CONFIG_UPDATE = frame(bytes([0x72, 0x02, 0x08, 0x07]))
+ID_NOT_EXIST = frame(bytes([0x5A, 0x00]))
+LICENSE_MISMATCH = frame(bytes([0x5A, 0x02, 0x18, 0x03]))
+GARBAGE = b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"
+
+
+class FakeIdServer:
+    def __init__(self, mode, host="127.0.0.1"):
+        self.mode = mode
+        self.listener = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET)
+        self.listener.bind((host, 0))
+        self.listener.listen(16)
+        self.listener.settimeout(0.1)
+        self.port = self.listener.getsockname()[1]
+        self.stopping = threading.Event()
+        self.clients = []
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        self.stopping.set()
+        self.thread.join(5)
+        for c in self.clients:
+            c.close()
+        self.listener.close()
+
+    def _serve(self):
+        while not self.stopping.is_set():
+            try:
+                client, _ = self.listener.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            self.clients.append(client)
+            if self.mode == "closes":
+                client.close()
+            elif self.mode != "silent":
+                threading.Thread(target=self._talk, args=(client,), daemon=True).start()
+
+    def _reply(self, member):
+        out = b""
+        if self.mode == "key_exchange_first":
+            out += KEY_EXCHANGE
+        if self.mode == "config_update_first":
+            out += CONFIG_UPDATE
+        if member == TEST_NAT_REQUEST:
+            out += TEST_NAT_RESPONSE
+        elif member == PUNCH_HOLE_REQUEST:
+            out += LICENSE_MISMATCH if self.mode == "rejects_key" else ID_NOT_EXIST
+        return out
+
+    def _talk(self, client):
+        client.settimeout(0.1)
+        buffer = b""
+        while not self.stopping.is_set():
+            try:
+                data = client.recv(4096)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            if not data:
+                return
+            if self.mode == "garbage":
+                client.sendall(GARBAGE)
+                client.close()
+                return
+            found, buffer = messages(buffer + data)
+            for member in found:
+                client.sendall(self._reply(member))
+
+
+if __name__ == "__main__":
+    server = FakeIdServer(sys.argv[1])
+    print(server.port, flush=True)
+    try:
+        server.stopping.wait()
+    except KeyboardInterrupt:
+        server.close()

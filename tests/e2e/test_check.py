@@ -1,0 +1,95 @@
+"""The server check of zielweiche.com under Wine, against a fake RustDesk ID
+server on 127.0.0.1: --check-servers, the check before --custom, and entries
+that can't be checked. Only loopback addresses are ever contacted."""
+
+import re
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+from fake_id_server import FakeIdServer  # noqa: E402
+
+KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+CHECK_FAILED = ("Error: The server check failed; nothing was changed. Please check the entries "
+                "(or switch without the check: --no-check).")
+
+
+class Check(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("check")
+        self.addCleanup(self.w.close)
+
+    def test_check_servers_reports_each_way_an_id_server_answers(self):
+        cases = {
+            "answers": (0, "accepted by the ID server"),
+            "key_exchange_first": (0, "accepted by the ID server"),
+            "config_update_first": (0, "accepted by the ID server"),
+            "rejects_key": (3, "rejected by the ID server: it has a different key"),
+        }
+        for mode, (status, key_line) in cases.items():
+            with self.subTest(mode), FakeIdServer(mode) as server, FakeIdServer("silent") as relay:
+                target = f"127.0.0.1:{server.port}"
+                r = self.w.run("--check-servers", "--rendezvous", target, "--key", KEY,
+                               "--relay", f"127.0.0.1:{relay.port}", "--language", "en")
+                self.assertEqual((r.status, r.err), (status, b""), r.out)
+                self.assertRegex(r.lines[0], "^ID server " + re.escape(target) +
+                                 r": answers as a RustDesk ID server \(\d+ ms\)$")
+                self.assertEqual(r.lines[1:], ["Key: " + key_line,
+                                               f"Relay server 127.0.0.1:{relay.port}: accepts connections",
+                                               ""])
+
+    def test_servers_that_fail_give_their_own_lines_and_status_3(self):
+        with FakeIdServer("closes") as closes, FakeIdServer("garbage") as garbage:
+            r = self.w.run("--check-servers", "--rendezvous", f"127.0.0.1:{garbage.port}",
+                           "--api", f"http://127.0.0.1:{closes.port}/", "--language", "de")
+            self.assertEqual((r.status, r.err), (3, b""), r.out)
+            self.assertEqual(r.lines, [
+                f"ID-Server 127.0.0.1:{garbage.port}: antwortet, aber nicht als RustDesk-ID-Server",
+                # A server that takes the connection is all an API check asks.
+                f"API-Server 127.0.0.1:{closes.port}: nimmt Verbindungen an",
+                ""])
+            r = self.w.run("--check-servers", "--rendezvous", f"127.0.0.1:{closes.port}", "--language", "en")
+            self.assertEqual(r.lines, [f"ID server 127.0.0.1:{closes.port}: closed the connection without an answer", ""])
+
+    def test_custom_with_a_silent_server_changes_nothing(self):
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        before = w.read(w.user_config)
+        with FakeIdServer("silent") as server:
+            r = w.run("--custom", "--rendezvous", f"127.0.0.1:{server.port}", "--save-settings",
+                      "--language", "en")
+        self.assertEqual(r.status, 3, r)
+        self.assertEqual(r.lines, [f"ID server 127.0.0.1:{server.port}: no answer within 3 seconds", ""])
+        self.assertEqual(r.err.decode(), CHECK_FAILED + "\n")
+        self.assertEqual(w.read(w.user_config), before)
+        self.assertFalse(w.exists(w.service_config))
+        self.assertFalse(w.exists(w.settings_file))
+
+    def test_custom_switches_once_the_check_has_passed(self):
+        w = self.w
+        with FakeIdServer("answers") as server:
+            target = f"127.0.0.1:{server.port}"
+            r = w.run("--custom", "--rendezvous", target, "--key", KEY, "--no-restart", "--language", "en")
+        self.assertEqual((r.status, r.err), (0, b""), r.out)
+        self.assertRegex(r.lines[0], r"^ID server .*: answers as a RustDesk ID server \(\d+ ms\)$")
+        self.assertEqual(r.lines[1], "Key: accepted by the ID server")
+        self.assertIn("Own RustDesk servers were activated.", r.lines)
+        self.assertIn(target, w.read(w.user_config).decode())
+
+    def test_bad_entries_are_not_checked_and_say_why(self):
+        r = self.w.run("--check-servers", "--rendezvous", "rd example.com", "--relay", "[::1]:0",
+                       "--api", "api.example.com", "--key", "short", "--language", "en")
+        self.assertEqual((r.status, r.err), (3, b""), r.out)
+        self.assertEqual(r.lines, [
+            "ID server rd example.com: not checked: the entry contains a space",
+            "Key: not checked, as the ID server does not answer as one",
+            "Relay server [::1]:0: not checked: the port must be a number from 1 to 65535",
+            "API server api.example.com: not checked: the URL must begin with http:// or https://",
+            "Key: warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)",
+            ""])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

@@ -1,0 +1,109 @@
+// The server check in the window: "Test servers" and its menu item, and the
+// check before "Activate own servers" with its question when a check fails.
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using CheckActions = ActionTest;
+
+const std::string KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
+
+TEST_F(CheckActions, TestServersLogsALineEachAndChangesNothing) {
+  save_settings_file("en");
+  open();
+  EXPECT_EQ(label(ids::CHECK_SERVERS), "Test servers");
+  EXPECT_EQ(menu_label(ids::MENU_CHECK), "Test servers");
+  tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::rejects_key));
+  type(ids::RENDEZVOUS, "id.example.net");
+  type(ids::API, "api.example.net");
+  type(ids::KEY, KEY);
+  click(ids::CHECK_SERVERS);
+  wait_idle();
+  EXPECT_EQ(log(),
+            "[09:05:03] ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
+            "Key: rejected by the ID server: it has a different key\n"
+            "API server api.example.net: not checked: the URL must begin with http:// or https://\n\n");
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
+  EXPECT_TRUE(tm.proc.calls.empty());
+  EXPECT_FALSE(tm.exists(user_config_path()));
+  EXPECT_FALSE(tm.exists(service_config_path()));
+
+  // The menu item does the same; every server answers now.
+  type(ids::API, "");
+  type(ids::KEY, "");
+  command(ids::MENU_CHECK);
+  wait_idle();
+  EXPECT_EQ(log().substr(log().rfind("[09:05:03]")),
+            "[09:05:03] ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n\n");
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
+  EXPECT_TRUE(IsWindowEnabled(item(ids::CHECK_SERVERS)));
+
+  // Without an ID server there is nothing to check.
+  type(ids::RENDEZVOUS, " ");
+  click(ids::CHECK_SERVERS);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, "en"));
+}
+
+TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
+  save_settings_file("en");
+  open();
+  tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::silent));
+  type(ids::RENDEZVOUS, "id.example.net");
+  click(ids::ACTIVATE_CUSTOM);  // no answer given: No
+  wait_idle();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, "en"));
+  EXPECT_EQ(log(), "[09:05:03] ID server id.example.net:21116: no answer within 3 seconds\n\n");
+  EXPECT_TRUE(tm.proc.calls.empty());
+  EXPECT_FALSE(tm.exists(user_config_path()));
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
+}
+
+TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
+  save_settings_file("de");
+  open();
+  tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::garbage));
+  type(ids::RENDEZVOUS, "id.example.net");
+  boxes.answers = {IDYES};
+  no_service();
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, "de"));
+  EXPECT_EQ(tm.net.connects().size(), 1u);
+  const std::string entry = log();
+  EXPECT_EQ(entry.rfind("[09:05:03] ID-Server id.example.net:21116: " + tr(Msg::check_not_rustdesk, "de") + "\n", 0),
+            0u)
+      << entry;
+  EXPECT_NE(entry.find(tr(Msg::custom_done, "de")), std::string::npos) << entry;
+  EXPECT_NE(tm.read(user_config_path()).find("id.example.net"), std::string::npos);
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
+}
+
+TEST_F(CheckActions, APassedCheckSwitchesAndLogsItsLinesFirst) {
+  save_settings_file("en");
+  open();
+  type(ids::RENDEZVOUS, "id.example.net");
+  type(ids::RELAY, "relay.example.net:9000");
+  no_service();
+  click(ids::ACTIVATE_CUSTOM);
+  wait_idle();
+  EXPECT_TRUE(boxes.shown.empty());
+  const std::string entry = log();
+  EXPECT_EQ(entry.rfind("[09:05:03] ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
+                        "Relay server relay.example.net:9000: accepts connections\n" +
+                            tr(Msg::processes_killed, "en") + "\n",
+                        0),
+            0u)
+      << entry;
+  EXPECT_NE(entry.find(tr(Msg::custom_done, "en")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zw::test

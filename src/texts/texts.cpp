@@ -180,6 +180,22 @@ constexpr Entry ENTRIES[] = {
      "Last action: done, but not for every file"},
     {Msg::result_failed, "Letzte Aktion: fehlgeschlagen", "Last action: failed"},
     {Msg::entries_not_active, "Die Eingaben sind noch nicht aktiv.", "These entries are not active yet."},
+    // The compliance check
+    {Msg::check_passed, "Prüfung bestanden", "Check passed"},
+    {Msg::check_failed, "Prüfung nicht bestanden", "Check failed"},
+    {Msg::check_no_config, "keine RustDesk-Konfiguration vorhanden",
+     "no RustDesk configuration found"},
+    {Msg::check_other_server, "nennt einen anderen ID-Server:", "names another ID server:"},
+    // RustDesk's server configuration string in the window
+    {Msg::paste_config, "Serverkonfiguration einfügen", "Paste server configuration"},
+    {Msg::copy_config, "Serverkonfiguration kopieren", "Copy server configuration"},
+    {Msg::config_pasted,
+     "Serverkonfiguration in die Felder übernommen (noch nicht aktiviert)",
+     "Server configuration put into the fields (not activated yet)"},
+    {Msg::config_copied, "Serverkonfiguration in die Zwischenablage kopiert",
+     "Server configuration copied to the clipboard"},
+    {Msg::config_not_usable, "Die Zwischenablage enthält keine brauchbare Serverkonfiguration",
+     "The clipboard holds no usable server configuration"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

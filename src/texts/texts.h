@@ -34,7 +34,8 @@ enum class Msg : unsigned short {
   partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
   service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
   close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
-  entries_not_active,
+  entries_not_active, check_passed, check_failed, check_no_config, check_other_server,
+  paste_config, copy_config, config_pasted, config_copied, config_not_usable,
   COUNT
 };
 

@@ -52,7 +52,11 @@ void SwitcherApp::restart_only() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(false, [&m, language] { return SwitchResult{restart_rustdesk(m, language)}; });
+  start_operation(false, [&m, language] {
+    SwitchResult result;
+    result.text = restart_rustdesk(m, language);
+    return result;
+  });
 }
 
 void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> work) {

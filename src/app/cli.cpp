@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "app/results.h"
 #include "common/errors.h"
 #include "check/server_check.h"
 #include "common/text.h"
+#include "config/compliance.h"
 #include "config/reading.h"
+#include "config/server_string.h"
 #include "config/switching.h"
 #include "env/settings.h"
 #include "runtime/service.h"
@@ -19,6 +22,7 @@ const char* const HELP_NAME = "--help";
 const char* const HELP_HELP = "show this help message and exit";
 
 std::string metavar(const CliOption& o) {
+  if (!o.metavar.empty()) return o.metavar;
   if (!o.choices.empty()) {
     std::string s = "{";
     for (size_t i = 0; i < o.choices.size(); ++i) s += (i ? "," : "") + o.choices[i];
@@ -76,6 +80,11 @@ ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
       options_ended = true;
       continue;
     }
+    // "/?" and "-?" are how Windows programs are asked for their help.
+    if (!options_ended && (a == "/?" || a == "-?")) {
+      parsed.help = true;
+      return parsed;
+    }
     if (options_ended || !looks_like_option(a)) throw UsageError("unrecognized arguments: " + a);
     if (a == "-h") {
       parsed.help = true;
@@ -92,6 +101,10 @@ ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
                          "'");
       if (o.name == HELP_NAME) {
         parsed.help = true;
+        return parsed;
+      }
+      if (o.name == "--version") {
+        parsed.version = true;
         return parsed;
       }
       parsed.flags.insert(o.name);
@@ -163,7 +176,13 @@ OptionParser build_parser() {
       {
           {"--status", K::Flag, {}, "show the current RustDesk server mode"},
           {"--check-servers", K::Flag, {},
-           "check the given (else the saved) servers, one line each"},
+           "check the given (else the saved) servers, one line each; changes nothing"},
+          {"--check", K::Text, {},
+           "status 0 and one line when RustDesk is in this mode, else status 1 and why: public, "
+           "custom or custom=HOST[:PORT]; changes nothing",
+           "MODE"},
+          {"--export-config", K::Flag, {},
+           "print RustDesk's server configuration string for the given or saved entries"},
           {"--public", K::Flag, {}, "remove own server settings and use public RustDesk servers"},
           {"--custom", K::Flag, {}, "activate own server settings"},
           {"--rendezvous", K::Text, {},
@@ -171,70 +190,260 @@ OptionParser build_parser() {
           {"--relay", K::Text, {}, "optional relay server"},
           {"--api", K::Text, {}, "optional API server"},
           {"--key", K::Text, {}, "optional RustDesk server key"},
+          {"--import-config", K::Text, {},
+           "take the entries from a server configuration string exported by RustDesk (the "
+           "options above win)",
+           "STRING"},
           {"--save-settings", K::Flag, {}, "save the supplied custom server settings locally"},
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
           {"--no-check", K::Flag, {}, "with --custom: switch without checking the servers first"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
+          {"--json", K::Flag, {},
+           "print the result as one JSON object (UTF-8, English, whatever --language says)"},
+          {"--quiet", K::Flag, {}, "print nothing on success; errors still go to standard error"},
+          {"--version", K::Flag, {}, "show the version and exit"},
       },
-      "Of several actions only one runs: --status before --check-servers before --public\n"
-      "before --custom before --restart, whatever their order on the command line. Without\n"
-      "an action the window opens.\n\n"
+      "Of several actions only one runs: --status, --check, --check-servers,\n"
+      "--export-config, --public, --custom, --restart, in this order whatever their order\n"
+      "on the command line. Without an action the window opens. /? and -? show this help.\n\n"
       "The server check asks the ID server RustDesk's own questions: does it answer as a\n"
       "RustDesk ID server, does it accept the key (an ID server started without a key\n"
       "accepts every key); relay and API servers must take a connection. Each server gets\n"
       "3 seconds. --custom runs it first and changes nothing when a check fails.\n\n"
-      "Exit status: 0 done, 1 error, 2 wrong options, 3 a server check failed (nothing\n"
-      "changed), 4 done but not for every file.\n");
+      "Exit status: 0 done (a --check passed), 1 error (a --check failed), 2 wrong\n"
+      "options, 3 a server check failed (nothing changed), 4 done but not for every file.\n");
 }
 
 namespace {
 
-// The entries from the options where given, else the saved ones. A value
-// given empty (--relay "") clears that entry: it was asked for.
-Profile given_or_saved(const ParsedArgs& args, const Settings& settings) {
+// What every action gets: the machine, the options, the saved settings and
+// the language of its text ("en" under --json).
+struct ActionContext {
+  Machine& m;
+  const ParsedArgs& args;
+  Settings& settings;
+  std::string language;
+  bool restart;
+  std::optional<Profile> imported;  // from --import-config
+};
+
+// The entries from the options where given, else from an imported string,
+// else the saved ones. A value given empty (--relay "") clears that entry: it
+// was asked for.
+Profile given_or_saved(const ParsedArgs& args, const Settings& settings,
+                       const std::optional<Profile>& imported) {
   Profile profile;
   for (const auto& f : PROFILE_FIELDS) {
     const std::string* given = args.value(std::string("--") + f.name);
-    profile.*f.member = given ? *given : settings.profile.*f.member;
+    profile.*f.member = given ? *given : (imported ? *imported : settings.profile).*f.member;
   }
   return profile;
 }
 
 // The options that only mean something together with an action.
-const char* const ACTION_MODIFIERS[] = {"--rendezvous", "--relay", "--api", "--key",
-                                        "--save-settings", "--no-restart", "--no-check"};
+const char* const ACTION_MODIFIERS[] = {"--rendezvous",    "--relay",      "--api",
+                                        "--key",           "--import-config", "--save-settings",
+                                        "--no-restart",    "--no-check"};
+// Those that mean nothing for the window either.
+const char* const OUTPUT_MODIFIERS[] = {"--json", "--quiet"};
 
-const char* forgotten_action(const ParsedArgs& args) {
-  for (const char* o : ACTION_MODIFIERS)
+template <size_t N>
+const char* first_given(const ParsedArgs& args, const char* const (&names)[N]) {
+  for (const char* o : names)
     if (args.flag(o) || args.value(o)) return o;
   return nullptr;
 }
 
-// A server check that failed: its lines, and nothing changed.
-struct CheckFailed {
-  std::string lines, error;
-};
+void run_status(ActionContext& c, ActionResult& r) {
+  const StatusReport report = status_report(c.m, c.language);
+  r.text = report.text;
+  r.details = status_json(report);
+}
+
+void run_check(ActionContext& c, ActionResult& r) {
+  const CheckWanted wanted = *parse_check(*c.args.value("--check"));
+  const CheckResult result = check_machine(c.m, wanted, c.language);
+  r.text = result.line;
+  r.notes = {result.line};
+  r.details = check_json(wanted, result);
+  // A "no" is status 1 without an error, and its reason goes to the error
+  // stream: Intune takes "status 0 and some output" for present, and a
+  // detection script that loses the status must not turn a "no" into a "yes".
+  r.exit_status = result.passed ? 0 : 1;
+  r.text_to_error_stream = !result.passed;
+}
+
+void run_export(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.args, c.settings, c.imported);
+  require_rendezvous(profile, c.language);
+  r.text = encode_server_string(profile);
+  r.details["config"] = r.text;
+  r.details["servers"] = servers_json(profile);
+}
+
+// Takes a switch's result as it stands, also when the switch failed part-way.
+void take_switch(ActionResult& r, const SwitchResult& s) {
+  r.text = s.text;
+  r.notes = split_lines(s.text);
+  r.details = switch_json(s);
+  if (s.outcome == Outcome::Partial) r.exit_status = 4;
+}
+
+template <typename Switch>
+void run_switch(ActionResult& r, Switch&& do_switch) {
+  SwitchResult s;
+  try {
+    do_switch(s);
+  } catch (...) {
+    r.details = switch_json(s);
+    r.details.erase("result");
+    throw;
+  }
+  take_switch(r, s);
+}
+
+void run_public(ActionContext& c, ActionResult& r) {
+  run_switch(r, [&](SwitchResult& s) { switch_to_public(c.m, c.restart, c.language, s); });
+}
+
+// Checks the servers of `profile` into `r`: the lines, the JSON, status 3
+// when a check failed.
+void check_into(ActionContext& c, const Profile& profile, ActionResult& r) {
+  const CheckReport report = check_servers(c.m, profile, c.language);
+  r.text = report.text();
+  r.notes = split_lines(r.text);
+  r.details["server_check"] = server_check_json(report);
+  if (!report.passed()) r.exit_status = 3;
+}
+
+void run_check_servers(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.args, c.settings, c.imported);
+  require_rendezvous(profile, c.language);
+  check_into(c, profile, r);
+}
 
 // The own-server action: the profile from the options, else the saved
 // entries, switched to once their servers have passed the check.
-SwitchResult run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
-                        const std::string& language, bool restart) {
-  const Profile profile = given_or_saved(args, settings);
-  require_rendezvous(profile, language);
-  std::string check_lines;
-  if (!args.flag("--no-check")) {
-    const CheckReport report = check_servers(m, profile, language);
-    if (!report.passed()) throw CheckFailed{report.text(), tr(Msg::check_failed, language)};
-    check_lines = report.text() + "\n";
+void run_custom(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.args, c.settings, c.imported);
+  require_rendezvous(profile, c.language);
+  ActionResult checked;
+  if (!c.args.flag("--no-check")) {
+    check_into(c, profile, checked);
+    if (checked.exit_status != 0) {
+      r = std::move(checked);
+      r.action = "custom";
+      r.error = tr(Msg::check_failed, c.language);
+      return;
+    }
   }
-  if (args.flag("--save-settings")) {
-    settings = Settings{language, profile};
-    save_settings(m, settings);
+  if (c.args.flag("--save-settings")) {
+    c.settings = Settings{c.settings.language, profile};
+    // The language saved is the one the text was asked in, not --json's.
+    if (const std::string* l = c.args.value("--language")) c.settings.language = *l;
+    save_settings(c.m, c.settings);
   }
-  SwitchResult result = switch_to_custom(m, profile, restart, language);
-  result.text = check_lines + result.text;
-  return result;
+  try {
+    run_switch(r, [&](SwitchResult& s) { switch_to_custom(c.m, profile, c.restart, c.language, s); });
+  } catch (...) {
+    if (checked.details.contains("server_check")) r.details["server_check"] = checked.details["server_check"];
+    throw;
+  }
+  r.details["servers"] = servers_json(profile);
+  if (!checked.text.empty()) {
+    r.text = checked.text + "\n" + r.text;
+    r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());
+    r.details["server_check"] = checked.details["server_check"];
+  }
+}
+
+void run_restart(ActionContext& c, ActionResult& r) {
+  RuntimeRecord record;
+  try {
+    r.text = restart_rustdesk(c.m, c.language, &record);
+  } catch (...) {
+    r.details = runtime_json(record);
+    throw;
+  }
+  r.notes = split_lines(r.text);
+  r.details = runtime_json(record);
+}
+
+// The actions in the order they win when several are given. The name is the
+// "action" member of the JSON result.
+struct Action {
+  const char* option;
+  const char* name;
+  void (*run)(ActionContext&, ActionResult&);
+};
+const Action ACTIONS[] = {
+    {"--status", "status", run_status},   {"--check", "check", run_check},
+    {"--check-servers", "check-servers", run_check_servers},
+    {"--export-config", "export-config", run_export},
+    {"--public", "public", run_public},   {"--custom", "custom", run_custom},
+    {"--restart", "restart", run_restart},
+};
+
+const Action* chosen_action(const ParsedArgs& args) {
+  for (const Action& a : ACTIONS)
+    if (args.flag(a.option) || args.value(a.option)) return &a;
+  return nullptr;
+}
+
+std::string action_list() {
+  std::string s;
+  for (const Action& a : ACTIONS) s += (s.empty() ? "" : ", ") + std::string(a.option);
+  return s;
+}
+
+// Whether the arguments ask for JSON, looked for before they are understood:
+// a usage error is a result too.
+bool wants_json(const std::vector<std::string>& args) {
+  const std::string json = "--json";
+  for (const auto& a : args) {
+    if (a == "--") break;
+    if (a.size() >= 3 && json.compare(0, a.size(), a) == 0) return true;
+  }
+  return false;
+}
+
+// Checks what the parser can't: values with a grammar of their own, and
+// options that need an action. Returns the imported entries.
+std::optional<Profile> check_usage(const ParsedArgs& parsed, bool console_only) {
+  if (const std::string* check = parsed.value("--check"); check && !parse_check(*check))
+    throw UsageError("argument --check: invalid value: '" + *check +
+                     "' (choose from 'public', 'custom', 'custom=HOST[:PORT]')");
+  std::optional<Profile> imported;
+  if (const std::string* text = parsed.value("--import-config")) {
+    try {
+      imported = decode_server_string(*text);
+    } catch (const Error& e) {
+      throw UsageError(std::string("argument --import-config: ") + e.what());
+    }
+  }
+  if (chosen_action(parsed) || parsed.help || parsed.version) return imported;
+  if (const char* lonely = first_given(parsed, OUTPUT_MODIFIERS))
+    throw UsageError(std::string(lonely) + " needs an action (the actions are " + action_list() +
+                     ")");
+  // From a script, server values without an action would be dropped
+  // silently while the window opened somewhere else.
+  if (const char* lonely = first_given(parsed, ACTION_MODIFIERS); lonely && console_only)
+    throw UsageError(std::string(lonely) + " needs an action: --custom (the actions are " +
+                     action_list() + ")");
+  return imported;
+}
+
+// The result on standard output (JSON, or the human text unless --quiet
+// silences a success) and any error on the error stream.
+void print_result(Output& output, const ActionResult& r, bool json, bool quiet) {
+  if (json)
+    output.out(result_json(r));
+  else if (!r.text.empty() && r.text_to_error_stream)
+    output.err(r.text + "\n");
+  else if (!r.text.empty() && !(quiet && r.exit_status == 0))
+    output.out(r.text + "\n");
+  if (r.error) output.err(std::string("Error: ") + *r.error + "\n");
 }
 
 }  // namespace
@@ -242,69 +451,60 @@ SwitchResult run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
 int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
              const WindowRunner& open_window, bool console_only) {
   const OptionParser parser = build_parser();
+  const bool json = wants_json(args);
   ParsedArgs parsed;
+  std::optional<Profile> imported;
   try {
     parsed = parser.parse(args);
-    const bool any_action = parsed.flag("--status") || parsed.flag("--check-servers") ||
-                            parsed.flag("--public") || parsed.flag("--custom") ||
-                            parsed.flag("--restart");
-    // From a script, server values without an action would be dropped
-    // silently while the window opened somewhere else.
-    if (const char* lonely = forgotten_action(parsed); lonely && !any_action && console_only &&
-                                                         !parsed.help)
-      throw UsageError(std::string(lonely) +
-                       " needs an action: --custom (the actions are --status, "
-                       "--check-servers, --public, --custom, --restart)");
+    imported = check_usage(parsed, console_only);
   } catch (const UsageError& e) {
     output.err(parser.usage() + std::string(APP_NAME) + ": error: " + e.what() + "\n");
+    if (json) {
+      ActionResult r;
+      r.exit_status = 2;
+      r.error = e.what();
+      output.out(result_json(r));
+    }
     return 2;
   }
   if (parsed.help) {
     output.out(parser.help());
     return 0;
   }
+  if (parsed.version) {
+    output.out(std::string(APP_NAME) + " " + APP_VERSION + "\n");
+    return 0;
+  }
+  const Action* action = chosen_action(parsed);
+  ActionResult result;
+  result.action = action ? action->name : "";
   try {
     Settings settings = load_settings(m);
     const std::string* lang_option = parsed.value("--language");
-    const std::string language = lang_option ? *lang_option : settings.language;
-    const bool restart = !parsed.flag("--no-restart");
-    SwitchResult result;
-    if (parsed.flag("--status")) {
-      result.text = status_text(m, language);
-    } else if (parsed.flag("--check-servers")) {
-      const Profile profile = given_or_saved(parsed, settings);
-      require_rendezvous(profile, language);
-      const CheckReport report = check_servers(m, profile, language);
-      output.out(report.text() + "\n");
-      return report.passed() ? 0 : 3;
-    } else if (parsed.flag("--public")) {
-      result = switch_to_public(m, restart, language);
-    } else if (parsed.flag("--custom")) {
-      result = run_custom(m, parsed, settings, language, restart);
-    } else if (parsed.flag("--restart")) {
-      result.text = restart_rustdesk(m, language);
-    } else {
+    // The JSON never depends on the language: its notes and errors are English.
+    const std::string language = json ? "en" : lang_option ? *lang_option : settings.language;
+    if (!action) {
       // The window starts with the values given, not yet saved.
-      settings.profile = given_or_saved(parsed, settings);
+      settings.profile = given_or_saved(parsed, settings, imported);
       return open_window(m, settings);
     }
-    output.out(result.text + "\n");
-    // Done, but not for every file: scripts must not take it for success.
-    return result.outcome == Outcome::Partial ? 4 : 0;
-  } catch (const CheckFailed& e) {
-    output.out(e.lines + "\n");
-    output.err(std::string("Error: ") + e.error + "\n");
-    return 3;
+    ActionContext context{m, parsed, settings, language, !parsed.flag("--no-restart"), imported};
+    action->run(context, result);
   } catch (const OperationError& e) {
     // What was done before the failure comes first, as the lines of a
     // finished operation would: which files changed, that RustDesk runs again.
-    if (!e.notes().empty()) output.out(e.notes() + "\n");
-    output.err(std::string("Error: ") + e.what() + "\n");
-    return 1;
+    result.exit_status = 1;
+    result.text = e.notes();
+    result.notes = split_lines(e.notes());
+    result.error = e.what();
   } catch (const std::exception& e) {
-    output.err(std::string("Error: ") + e.what() + "\n");
-    return 1;
+    result.exit_status = 1;
+    result.text.clear();
+    result.notes.clear();
+    result.error = e.what();
   }
+  print_result(output, result, json, parsed.flag("--quiet"));
+  return result.exit_status;
 }
 
 }  // namespace zw

@@ -19,10 +19,10 @@ namespace zw {
 using WindowRunner = std::function<int(Machine&, const Settings&)>;
 
 // Runs the program for these arguments (without the program name) and returns
-// the exit status: 0 done, 1 error, 2 usage error, 3 a server check failed
-// (nothing changed), 4 done but not for every file. `console_only`: there is
-// no window here to take server values given without an action, so they are
-// a usage error.
+// the exit status: 0 done (a compliance check passed), 1 error (a compliance
+// check failed), 2 usage error, 3 a server check failed (nothing changed), 4
+// done but not for every file. `console_only`: there is no window here to
+// take server values given without an action, so they are a usage error.
 int run_main(Machine& machine, Output& output, const std::vector<std::string>& args,
              const WindowRunner& open_window, bool console_only = false);
 
@@ -38,10 +38,12 @@ struct CliOption {
   Kind kind;
   std::vector<std::string> choices;  // allowed values; empty: any text
   std::string help;
+  std::string metavar = "";          // the value's name in the help; empty: the option's name
 };
 
 struct ParsedArgs {
   bool help = false;
+  bool version = false;
   std::set<std::string> flags;                // names of the flags given
   std::map<std::string, std::string> values;  // last value of each value option given
   bool flag(const std::string& name) const { return flags.count(name) > 0; }

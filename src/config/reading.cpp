@@ -136,11 +136,23 @@ Mode detect_mode(const RustDeskView& view) {
 
 Mode detect_mode(std::string_view bytes) { return detect_mode(rustdesk_view(bytes)); }
 
+std::string_view role_code(FileRole role) {
+  switch (role) {
+    case FileRole::Service: return "service";
+    case FileRole::Extra: return "extra";
+    case FileRole::User: break;
+  }
+  return "user";
+}
+
 std::vector<ConfigFileState> scan_config_files(Machine& m) {
   std::vector<ConfigFileState> result;
   for (const auto& path : candidate_config_files(m.env)) {
     ConfigFileState f;
     f.path = path;
+    f.role = same_path(path, rustdesk_config_file(m.env))           ? FileRole::User
+             : same_path(path, rustdesk_service_config_file(m.env)) ? FileRole::Service
+                                                                     : FileRole::Extra;
     try {
       f.exists = m.fs.exists(path);
       if (f.exists) {
@@ -200,22 +212,27 @@ std::string status_text(Machine& m, std::string_view language) {
 
 namespace {
 
-// The service's state as a word for people; nothing when it isn't installed.
-struct ServiceSeen {
-  bool installed = false;
-  std::string text;
-};
-ServiceSeen look_at_service(Machine& m, std::string_view language) {
+ServiceState look_at_service(Machine& m) {
   try {
     const auto state = query_service_state(m);
-    if (!state) return {false, tr(Msg::service_missing, language)};
-    if (*state == "RUNNING") return {true, tr(Msg::state_running, language)};
-    if (*state == "STOPPED") return {true, tr(Msg::state_stopped, language)};
-    return {true, *state};
+    if (!state) return {ServiceState::Kind::Missing, ""};
+    return {ServiceState::Kind::Known, *state};
   } catch (const Error&) {
     // The report still has much to say without it.
-    return {true, tr(Msg::state_unknown, language)};
+    return {ServiceState::Kind::Unknown, ""};
   }
+}
+
+// The service's state as a word for people.
+std::string service_text(const ServiceState& service, std::string_view language) {
+  switch (service.kind) {
+    case ServiceState::Kind::Missing: return tr(Msg::service_missing, language);
+    case ServiceState::Kind::Unknown: return tr(Msg::state_unknown, language);
+    case ServiceState::Kind::Known: break;
+  }
+  if (service.state == "RUNNING") return tr(Msg::state_running, language);
+  if (service.state == "STOPPED") return tr(Msg::state_stopped, language);
+  return service.state;
 }
 
 // The servers RustDesk uses, from the copy that counts: the service's when the
@@ -247,18 +264,18 @@ StatusReport status_report(Machine& m, std::string_view language) {
   const auto files = scan_config_files(m);
   const Mode mode = effective_mode(files);
   const auto exe = find_rustdesk_exe(m);
-  const ServiceSeen service = look_at_service(m, language);
+  const ServiceState service = look_at_service(m);
+  const bool admin = is_admin(m);
   std::string host;
-  const std::string servers = servers_in_effect(files, m.env, service.installed, host);
+  const std::string servers = servers_in_effect(files, m.env, service.installed(), host);
   std::vector<std::string> lines = {
       tr(Msg::path_mode, language) + ": " + mode_label(mode, language),
-      tr(Msg::admin_rights, language) + ": " +
-          tr(is_admin(m) ? Msg::admin_yes : Msg::admin_no, language),
+      tr(Msg::admin_rights, language) + ": " + tr(admin ? Msg::admin_yes : Msg::admin_no, language),
       tr(Msg::user_config, language) + ": " + rustdesk_config_file(m.env),
       tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
       tr(Msg::rustdesk_exe, language) + ": " + (exe ? *exe : tr(Msg::not_found, language)),
       "Settings: " + settings_file(m.env),
-      tr(Msg::service_label, language) + ": " + service.text,
+      tr(Msg::service_label, language) + ": " + service_text(service, language),
       tr(Msg::servers_in_use, language) + ": " +
           (servers.empty() ? tr(Msg::public_mode, language) : servers),
   };
@@ -268,8 +285,17 @@ StatusReport status_report(Machine& m, std::string_view language) {
     any_file = true;
     lines.push_back(file_line(f, language));
   }
-  if (!service.installed && !exe && !any_file) lines.push_back(tr(Msg::no_rustdesk, language));
-  return {mode, join_lines(lines), host};
+  if (!service.installed() && !exe && !any_file) lines.push_back(tr(Msg::no_rustdesk, language));
+  StatusReport report;
+  report.mode = mode;
+  report.text = join_lines(lines);
+  report.server_in_effect = host;
+  report.admin = admin;
+  report.files = files;
+  report.service = service;
+  report.rustdesk_exe = exe;
+  report.settings_file = settings_file(m.env);
+  return report;
 }
 
 }  // namespace zw

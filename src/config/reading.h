@@ -40,9 +40,15 @@ bool is_public_server_value(std::string_view value);
 Mode detect_mode(const RustDeskView& view);  // Public or Custom
 Mode detect_mode(std::string_view bytes);
 
+// Which copy a candidate file is: the signed-in user's, the service's, or one
+// of the further copies changed only where they exist.
+enum class FileRole { User, Service, Extra };
+std::string_view role_code(FileRole role);  // "user", "service", "extra"
+
 // One candidate configuration file as found on disk.
 struct ConfigFileState {
   std::string path;
+  FileRole role = FileRole::User;
   bool exists = false;
   std::optional<std::string> failure;  // the system's description, when it can't be read
   std::string bytes;                   // its content, when it could be read
@@ -56,6 +62,14 @@ Mode detect_effective_mode(Machine& m);
 
 // The user configuration as text ("" when it doesn't exist). Throws IoError.
 std::string read_user_config(Machine& m);
+// The service as the status sees it: not installed, in a state sc.exe named
+// ("RUNNING", "STOPPED", "START_PENDING", ...), or not to be asked.
+struct ServiceState {
+  enum class Kind { Missing, Known, Unknown } kind = Kind::Unknown;
+  std::string state;  // sc.exe's state word, for Known
+  bool installed() const { return kind != Kind::Missing; }
+};
+
 // The status report and the effective mode, from one reading of the files.
 struct StatusReport {
   Mode mode = Mode::Public;
@@ -63,6 +77,12 @@ struct StatusReport {
   // The ID server RustDesk uses ("" for the public ones), from the service's
   // copy when the service is installed, else the user's.
   std::string server_in_effect;
+  // What the text says, for results that scripts read.
+  bool admin = false;
+  std::vector<ConfigFileState> files;  // every candidate
+  ServiceState service;
+  std::optional<std::string> rustdesk_exe;
+  std::string settings_file;
 };
 StatusReport status_report(Machine& m, std::string_view language);
 std::string status_text(Machine& m, std::string_view language);

@@ -53,48 +53,74 @@ bool rustdesk_service_running(Machine& m) {
 
 // Works out every file's new text first; only when some file would change is
 // RustDesk stopped, the files written and RustDesk started again.
-SwitchResult switch_with(Machine& m, const CheckedTransform& transform, Msg done_key,
-                         const Profile* profile, bool restart, std::string_view language) {
+void switch_with(Machine& m, const CheckedTransform& transform, Msg done_key,
+                 const Profile* profile, bool restart, std::string_view language,
+                 SwitchResult& result) {
   const auto lock = lock_machine(m, language);
   std::vector<std::string> planned_notes;
-  const auto planned = write_all_configs(m, transform, language, planned_notes, /*dry_run=*/true);
-  const bool would_change =
-      any_file(planned, FileOutcome::Changed) || any_file(planned, FileOutcome::Created);
+  result.files = write_all_configs(m, transform, language, planned_notes, /*dry_run=*/true);
+  const bool would_change = any_file(result.files, FileOutcome::Changed) ||
+                            any_file(result.files, FileOutcome::Created);
   if (!would_change) {
     // Nothing to write: RustDesk (and whoever is connected through it) is
     // left alone. Files that can't be changed are still reported.
-    if (!any_file(planned, FileOutcome::Failed)) return {tr(Msg::nothing_to_change, language), Outcome::NothingToDo};
-    planned_notes.push_back(partial_line(planned, language));
-    return {join_lines(planned_notes), Outcome::Partial};
+    if (!any_file(result.files, FileOutcome::Failed)) {
+      result.text = tr(Msg::nothing_to_change, language);
+      result.outcome = Outcome::NothingToDo;
+      return;
+    }
+    planned_notes.push_back(partial_line(result.files, language));
+    result.text = join_lines(planned_notes);
+    result.outcome = Outcome::Partial;
+    return;
   }
-  std::vector<FileResult> written;
-  std::string text = run_stopped(m, restart, language, [&](std::vector<std::string>& notes) {
-    notes.push_back(tr(done_key, language));
-    written = write_all_configs(m, transform, language, notes);
-    if (profile && (any_file(written, FileOutcome::Changed) || any_file(written, FileOutcome::Created)))
-      notes.push_back(servers_line(*profile, language));
-  });
+  std::vector<FileResult>& written = result.files;
+  written.clear();
+  std::string text = run_stopped(
+      m, restart, language,
+      [&](std::vector<std::string>& notes) {
+        notes.push_back(tr(done_key, language));
+        written = write_all_configs(m, transform, language, notes);
+        if (profile &&
+            (any_file(written, FileOutcome::Changed) || any_file(written, FileOutcome::Created)))
+          notes.push_back(servers_line(*profile, language));
+      },
+      &result.runtime);
   if (!restart && rustdesk_service_running(m)) text += "\n" + tr(Msg::no_restart_warning, language);
+  result.outcome = Outcome::Done;
   if (any_file(written, FileOutcome::Failed)) {
     text += "\n" + partial_line(written, language);
-    return {text, Outcome::Partial};
+    result.outcome = Outcome::Partial;
   }
-  return {text, Outcome::Done};
+  result.text = text;
 }
 
 }  // namespace
 
-SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
-                              std::string_view language) {
+void switch_to_custom(Machine& m, const Profile& profile, bool restart, std::string_view language,
+                      SwitchResult& result) {
   // Checked before RustDesk is stopped: nothing to switch to is no reason to
   // interrupt anybody's session.
   require_rendezvous(profile, language);
-  return switch_with(m, custom_transform(profile, language), Msg::custom_done, &profile, restart,
-                     language);
+  switch_with(m, custom_transform(profile, language), Msg::custom_done, &profile, restart, language,
+              result);
+}
+
+void switch_to_public(Machine& m, bool restart, std::string_view language, SwitchResult& result) {
+  switch_with(m, public_transform(language), Msg::public_done, nullptr, restart, language, result);
+}
+
+SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
+                              std::string_view language) {
+  SwitchResult result;
+  switch_to_custom(m, profile, restart, language, result);
+  return result;
 }
 
 SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language) {
-  return switch_with(m, public_transform(language), Msg::public_done, nullptr, restart, language);
+  SwitchResult result;
+  switch_to_public(m, restart, language, result);
+  return result;
 }
 
 bool entries_active(Machine& m, const Profile& profile) {

@@ -77,7 +77,11 @@ void SwitcherApp::check_servers() {
   }
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(false, [&m, profile, language] { return SwitchResult{checked(m, profile, language)}; });
+  start_operation(false, [&m, profile, language] {
+    SwitchResult result;
+    result.text = checked(m, profile, language);
+    return result;
+  });
 }
 
 void SwitcherApp::activate_public() {
@@ -91,7 +95,11 @@ void SwitcherApp::restart_only() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(false, [&m, language] { return SwitchResult{restart_rustdesk(m, language)}; });
+  start_operation(false, [&m, language] {
+    SwitchResult result;
+    result.text = restart_rustdesk(m, language);
+    return result;
+  });
 }
 
 void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> work) {

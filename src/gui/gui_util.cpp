@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/text.h"
 #include "platform/wide_win.h"
 
@@ -326,6 +327,55 @@ void open_url(HWND owner, std::string_view url) {
 
 void open_folder(HWND owner, std::string_view path) {
   ShellExecuteW(owner, L"open", widen(path).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+namespace {
+
+// Another program may hold the clipboard for a moment.
+bool open_clipboard(HWND owner) {
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    if (OpenClipboard(owner)) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> clipboard_text(HWND owner) {
+  if (!open_clipboard(owner)) return std::nullopt;
+  std::optional<std::string> text;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = narrow(std::wstring_view(chars, wcsnlen(chars, GlobalSize(data) / sizeof(wchar_t))));
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+void set_clipboard_text(HWND owner, std::string_view utf8) {
+  const std::wstring w = widen(utf8);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+  if (!block) throw Error("The clipboard could not be filled: " + system_message(GetLastError()));
+  auto* dest = static_cast<wchar_t*>(GlobalLock(block));
+  std::copy(w.c_str(), w.c_str() + w.size() + 1, dest);
+  GlobalUnlock(block);
+  if (!open_clipboard(owner)) {
+    const DWORD error = GetLastError();
+    GlobalFree(block);
+    throw Error("The clipboard could not be filled: " + system_message(error));
+  }
+  EmptyClipboard();
+  // Once the clipboard has taken the block, it is the clipboard's to free.
+  if (!SetClipboardData(CF_UNICODETEXT, block)) {
+    const DWORD error = GetLastError();
+    CloseClipboard();
+    GlobalFree(block);
+    throw Error("The clipboard could not be filled: " + system_message(error));
+  }
+  CloseClipboard();
 }
 
 }  // namespace zw::gui

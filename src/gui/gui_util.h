@@ -4,6 +4,7 @@
 // message loop's dialog-key routing.
 #include <windows.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -100,5 +101,10 @@ LRESULT window_coloured(WPARAM dc);
 void open_url(HWND owner, std::string_view url);
 // Opens a folder in Explorer. When it can't, the shell says so itself.
 void open_folder(HWND owner, std::string_view path);
+
+// The clipboard's text (nothing when it holds none or can't be opened), and
+// text put on it; the latter throws Error when the clipboard refuses.
+std::optional<std::string> clipboard_text(HWND owner);
+void set_clipboard_text(HWND owner, std::string_view utf8);
 
 }  // namespace zw::gui

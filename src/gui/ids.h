@@ -53,6 +53,8 @@ inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
 inline constexpr int MENU_BACKUPS = 1107;
 inline constexpr int MENU_CHECK = 1108;
+inline constexpr int MENU_PASTE_CONFIG = 1109;
+inline constexpr int MENU_COPY_CONFIG = 1110;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).

@@ -80,6 +80,10 @@ class SwitcherApp {
   void update_entries_note();
   void show_error(const std::string& message);
   void open_backup_folder();
+  // RustDesk's server configuration string: from the clipboard into the
+  // fields (nothing is switched), and from the fields to the clipboard.
+  void paste_server_config();
+  void copy_server_config();
   // The sign and words beside the log caption for last_result_.
   void show_last_result();
   void load_result_icon();

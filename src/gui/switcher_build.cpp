@@ -95,6 +95,9 @@ void SwitcherApp::build_menu() {
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUPS, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_PASTE_CONFIG, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_COPY_CONFIG, L"-");
+  AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_QUIT, L"-");
   AppendMenuW(help_menu, MF_STRING, ids::MENU_HELP, L"-");
   AppendMenuW(help_menu, MF_STRING, ids::MENU_INFO, L"-");
@@ -177,6 +180,10 @@ void SwitcherApp::apply_language() {
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_BACKUPS, FALSE,
                 gui::with_mnemonic(tr(Msg::open_backups, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_PASTE_CONFIG, FALSE,
+                gui::with_mnemonic(tr(Msg::paste_config, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_COPY_CONFIG, FALSE,
+                gui::with_mnemonic(tr(Msg::copy_config, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr(Msg::quit, lang_), actions_taken));
   set_menu_text(help_menu, ids::MENU_HELP, FALSE,
                 gui::with_mnemonic(tr(Msg::open_help, lang_), help_taken) + "\tF1");

@@ -4,7 +4,9 @@
 #include <ctime>
 
 #include "common/text.h"
+#include "common/errors.h"
 #include "config/reading.h"
+#include "config/server_string.h"
 #include "config/switching.h"
 #include "env/locations.h"
 #include "gui/ids.h"
@@ -102,6 +104,34 @@ Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
 void SwitcherApp::show_error(const std::string& message) {
   boxes_.show(root_, gui::BoxKind::error, APP_NAME, message);
   append_log("Error: " + message);
+}
+
+void SwitcherApp::paste_server_config() {
+  if (busy_) return;
+  const std::optional<std::string> text = gui::clipboard_text(root_);
+  Profile profile;
+  try {
+    profile = decode_server_string(text.value_or(""));
+  } catch (const Error& e) {
+    // The reason stays English like the command line's: it names the forms
+    // RustDesk writes.
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
+                tr(Msg::config_not_usable, lang_) + ".\n\n" + e.what());
+    return;
+  }
+  for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
+    gui::set_text(item(ids::FIELD_ROWS[row].entry), profile.*PROFILE_FIELDS[row].member);
+  append_log(tr(Msg::config_pasted, lang_));
+}
+
+void SwitcherApp::copy_server_config() {
+  const Profile profile = current_profile();
+  if (!has_rendezvous(profile)) {
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
+    return;
+  }
+  gui::set_clipboard_text(root_, encode_server_string(profile));
+  append_log(tr(Msg::config_copied, lang_));
 }
 
 void SwitcherApp::open_backup_folder() {

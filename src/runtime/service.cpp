@@ -115,7 +115,7 @@ namespace {
 
 // One direction of the service: the sc.exe verb, the state it leads to, the
 // error number that means "already there", and the text entries of its notes.
-struct ServiceStep {
+struct ServiceDirection {
   const char* verb;
   const char* target_state;
   int already_code;
@@ -127,29 +127,32 @@ struct ServiceStep {
 
 // Brings an installed service to the step's state and notes how that went;
 // a missing service gets no note.
-void drive_service(Machine& m, const ServiceStep& step, std::string_view language,
-                   std::vector<std::string>& notes, bool* touched = nullptr) {
+ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::string_view language,
+                          std::vector<std::string>& notes, bool* touched = nullptr) {
   const auto state = query_service_state(m);
-  if (!state) return;
+  if (!state) return ServiceStep::Missing;
   if (*state == step.target_state) {
     notes.push_back(tr(step.already_key, language));
-    return;
+    return ServiceStep::AlreadyThere;
   }
   if (touched) *touched = true;
   const CommandResult r = run_quiet(m, sc_command(m, step.verb), CONTROL_TIMEOUT);
   if (accepted(r, step.already_code)) {
     const bool reached = wait_for_service_state(m, step.target_state, STATE_WAIT);
     notes.push_back(tr(reached ? step.done_key : step.pending_key, language));
-  } else {
-    notes.push_back(tr(step.failed_key, language) + ": " + failure_detail(r));
+    return reached ? ServiceStep::Done : ServiceStep::Pending;
   }
+  notes.push_back(tr(step.failed_key, language) + ": " + failure_detail(r));
+  return ServiceStep::Failed;
 }
 
 }  // namespace
 
 void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
-                           bool* touched) {
-  drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, Msg::service_already_stopped,
+                           bool* touched, RuntimeRecord* record) {
+  RuntimeRecord ignored;
+  RuntimeRecord& rec = record ? *record : ignored;
+  rec.stop = drive_service(m, {"stop", "STOPPED", ERROR_SERVICE_NOT_ACTIVE, Msg::service_already_stopped,
                     Msg::service_stopped, Msg::service_stop_pending, Msg::service_stop_failed},
                 language, notes, touched);
   if (touched) *touched = true;
@@ -161,23 +164,29 @@ void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<st
                                  CONTROL_TIMEOUT);
   } catch (const TimeLimitError& e) {
     notes.push_back(tr(Msg::processes_not_killed, language) + ": " + e.what());
+    rec.program_end = ProgramEnd::NotEnded;
     return;
   }
   // Give the ended processes time to let go of their files.
   m.clock.sleep(PAUSE_AFTER_KILL);
   notes.push_back(tr(Msg::processes_killed, language));
+  rec.program_end = ProgramEnd::Ended;
 }
 
 void start_rustdesk_runtime(Machine& m, std::string_view language,
-                            std::vector<std::string>& notes) {
-  drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, Msg::service_already_running,
+                            std::vector<std::string>& notes, RuntimeRecord* record) {
+  RuntimeRecord ignored;
+  RuntimeRecord& rec = record ? *record : ignored;
+  rec.start = drive_service(m, {"start", "RUNNING", ERROR_SERVICE_ALREADY_RUNNING, Msg::service_already_running,
                     Msg::service_started, Msg::service_start_pending, Msg::service_start_failed},
                 language, notes);
   const auto exe = find_rustdesk_exe(m);
   if (!exe) {
     notes.push_back(tr(Msg::exe_not_found, language));
+    rec.program_start = ProgramStart::NotFound;
     return;
   }
+  rec.program = *exe;
   // RustDesk's window belongs to the desktop user. Started from this
   // elevated process it would run with administrator rights, and a program
   // in a folder its user can write (a per-user installation) is anybody's
@@ -190,10 +199,12 @@ void start_rustdesk_runtime(Machine& m, std::string_view language,
       m.proc.start_as_desktop_user(*exe);
     } catch (const Error& e) {
       notes.push_back(tr(Msg::gui_not_started, language) + ": " + *exe + " (" + e.what() + ")");
+      rec.program_start = ProgramStart::NotStarted;
       return;
     }
   }
   notes.push_back(tr(Msg::gui_started, language) + ": " + *exe);
+  rec.program_start = ProgramStart::Started;
 }
 
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
@@ -217,20 +228,21 @@ std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) 
 }
 
 std::string run_stopped(Machine& m, bool restart, std::string_view language,
-                        const std::function<void(std::vector<std::string>&)>& work) {
+                        const std::function<void(std::vector<std::string>&)>& work,
+                        RuntimeRecord* record) {
   std::vector<std::string> notes;
   bool stopping = false;  // once a stop or taskkill was asked for
   try {
-    if (restart) stop_rustdesk_runtime(m, language, notes, &stopping);
+    if (restart) stop_rustdesk_runtime(m, language, notes, &stopping, record);
     work(notes);
-    if (restart) start_rustdesk_runtime(m, language, notes);
+    if (restart) start_rustdesk_runtime(m, language, notes, record);
   } catch (const std::exception& e) {
     // RustDesk is often the only way into this machine: whatever went wrong
     // once it was (being) stopped, start it again before saying so, and keep
     // what was done so far in the report.
     if (stopping) {
       try {
-        start_rustdesk_runtime(m, language, notes);
+        start_rustdesk_runtime(m, language, notes, record);
       } catch (const std::exception& again) {
         notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
       }
@@ -242,9 +254,9 @@ std::string run_stopped(Machine& m, bool restart, std::string_view language,
   return join_lines(notes);
 }
 
-std::string restart_rustdesk(Machine& m, std::string_view language) {
+std::string restart_rustdesk(Machine& m, std::string_view language, RuntimeRecord* record) {
   const auto lock = lock_machine(m, language);
-  return run_stopped(m, true, language, [](std::vector<std::string>&) {});
+  return run_stopped(m, true, language, [](std::vector<std::string>&) {}, record);
 }
 
 }  // namespace zw

@@ -16,23 +16,40 @@ inline constexpr const char* IMAGE_NAME = "rustdesk.exe";
 
 CommandResult run_quiet(Machine& m, const std::vector<std::string>& command, double timeout = 20);
 std::optional<std::string> query_service_state(Machine& m);
+
+// What a stop or start did to RustDesk's service and program, for results
+// that scripts read. NotAsked: the step wasn't run (no restart, nothing to do).
+enum class ServiceStep { NotAsked, Missing, AlreadyThere, Done, Pending, Failed };
+enum class ProgramEnd { NotAsked, Ended, NotEnded };
+enum class ProgramStart { NotAsked, Started, NotStarted, NotFound };
+struct RuntimeRecord {
+  ServiceStep stop = ServiceStep::NotAsked;
+  ServiceStep start = ServiceStep::NotAsked;
+  ProgramEnd program_end = ProgramEnd::NotAsked;
+  ProgramStart program_start = ProgramStart::NotAsked;
+  std::string program;  // the program started (or not started), when one was found
+};
 bool wait_for_service_state(Machine& m, std::string_view expected, double timeout = 20);
 std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language);
 std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language);
 // The same, adding to `notes` as each step is done, so a failure part-way
 // keeps the notes of the steps before it.
 // `touched` becomes true once the stop was asked of the service or taskkill.
+// `record`, where given, gets what each step did.
 void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
-                           bool* touched = nullptr);
-void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes);
+                           bool* touched = nullptr, RuntimeRecord* record = nullptr);
+void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+                            RuntimeRecord* record = nullptr);
 
 // Runs `work` (which adds its notes) with RustDesk stopped before and started
 // after when `restart` is on. The caller holds the machine lock. Whatever fails once the stop has begun,
 // RustDesk is started again before the failure travels on as an
 // OperationError carrying every note gathered, the restart's included.
 std::string run_stopped(Machine& m, bool restart, std::string_view language,
-                        const std::function<void(std::vector<std::string>&)>& work);
-std::string restart_rustdesk(Machine& m, std::string_view language);
+                        const std::function<void(std::vector<std::string>&)>& work,
+                        RuntimeRecord* record = nullptr);
+std::string restart_rustdesk(Machine& m, std::string_view language,
+                             RuntimeRecord* record = nullptr);
 
 // The machine-wide lock a switch or restart holds, waiting up to 30 seconds
 // for another run; throws Error (machine_busy) when it doesn't come.

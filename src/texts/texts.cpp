@@ -234,6 +234,22 @@ constexpr Entry ENTRIES[] = {
      "ändern. Ein ohne Schlüssel gestarteter ID-Server nimmt jeden Schlüssel an.",
      "Check whether the entered servers answer and accept the key, without changing anything. "
      "An ID server started without a key accepts every key."},
+    // The compliance check
+    {Msg::compliance_passed, "Prüfung bestanden", "Check passed"},
+    {Msg::compliance_failed, "Prüfung nicht bestanden", "Check failed"},
+    {Msg::compliance_no_config, "keine RustDesk-Konfiguration vorhanden",
+     "no RustDesk configuration found"},
+    {Msg::compliance_other_server, "nennt einen anderen ID-Server:", "names another ID server:"},
+    // RustDesk's server configuration string in the window
+    {Msg::paste_config, "Serverkonfiguration einfügen", "Paste server configuration"},
+    {Msg::copy_config, "Serverkonfiguration kopieren", "Copy server configuration"},
+    {Msg::config_pasted,
+     "Serverkonfiguration in die Felder übernommen (noch nicht aktiviert)",
+     "Server configuration put into the fields (not activated yet)"},
+    {Msg::config_copied, "Serverkonfiguration in die Zwischenablage kopiert",
+     "Server configuration copied to the clipboard"},
+    {Msg::config_not_usable, "Die Zwischenablage enthält keine brauchbare Serverkonfiguration",
+     "The clipboard holds no usable server configuration"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -39,7 +39,9 @@ enum class Msg : unsigned short {
   check_key_form, check_not_found, check_refused, check_timed_out, check_not_rustdesk,
   check_closed, check_connect_failed, check_not_checked, problem_space, problem_no_host,
   problem_bad_port, problem_bad_brackets, problem_bad_character, problem_no_scheme, check_failed,
-  check_ask_anyway, check_servers, tooltip_check,
+  check_ask_anyway, check_servers, tooltip_check, compliance_passed, compliance_failed,
+  compliance_no_config, compliance_other_server,
+  paste_config, copy_config, config_pasted, config_copied, config_not_usable,
   COUNT
 };
 

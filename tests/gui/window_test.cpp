@@ -48,7 +48,8 @@ constexpr Labelled LABELS[] = {
 };
 constexpr Labelled MENU_ITEMS[] = {
     {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
-    {ids::MENU_BACKUPS, Msg::open_backups},
+    {ids::MENU_BACKUPS, Msg::open_backups}, {ids::MENU_PASTE_CONFIG, Msg::paste_config},
+    {ids::MENU_COPY_CONFIG, Msg::copy_config},
     {ids::MENU_QUIT, Msg::quit},
     {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };
@@ -386,6 +387,58 @@ TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
   }
   CloseClipboard();
   EXPECT_EQ(copied, "[09:05:03] " + tr(Msg::settings_saved, "de") + "\r\n\r\n");
+}
+
+void put_on_clipboard(HWND owner, const std::string& text) {
+  ASSERT_TRUE(OpenClipboard(owner));
+  EmptyClipboard();
+  const std::wstring w = widen(text);
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+  std::copy(w.c_str(), w.c_str() + w.size() + 1, static_cast<wchar_t*>(GlobalLock(block)));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(MainWindow, ServerConfigurationPastesIntoTheFieldsAndCopiesInTheFormEveryRustDeskTakes) {
+  open();
+  type(ids::KEY, "old key");
+  // RustDesk's window export, padding in front, with a trailing line end.
+  put_on_clipboard(app->root(), "=0nIiojI5V2aiwiIiojIpBXYiwiIiojI5FGblJnIsISMuEjLx4SMiojI0N3boJye\r\n");
+  command(ids::MENU_PASTE_CONFIG);
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_EQ(text(ids::RENDEZVOUS), "1.1.1.1");
+  EXPECT_EQ(text(ids::KEY), "");
+  EXPECT_NE(log().find(tr(Msg::config_pasted, "de")), std::string::npos);
+  EXPECT_FALSE(tm.exists(user_config_path())) << "pasting switches nothing";
+
+  type(ids::RELAY, "relay.example.net");
+  command(ids::MENU_COPY_CONFIG);
+  put_on_clipboard(app->root(), "nonsense");
+  command(ids::MENU_PASTE_CONFIG);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
+  EXPECT_EQ(boxes.shown[0].text.rfind(tr(Msg::config_not_usable, "de"), 0), 0u);
+  EXPECT_EQ(text(ids::RELAY), "relay.example.net") << "a bad string leaves the fields alone";
+
+  type(ids::RENDEZVOUS, "");
+  command(ids::MENU_COPY_CONFIG);
+  EXPECT_EQ(boxes.shown.size(), 2u) << "nothing to copy without an ID server";
+}
+
+TEST_F(MainWindow, CopiedServerConfigurationIsRustDesksString) {
+  open();
+  type(ids::RENDEZVOUS, "rd.example.com");
+  command(ids::MENU_COPY_CONFIG);
+  ASSERT_TRUE(OpenClipboard(app->root()));
+  std::string copied;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    copied = narrow(static_cast<const wchar_t*>(GlobalLock(data)));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  EXPECT_EQ(copied, "9JiI6ISeltmIsIiI6ISawFmIsIiI6ISehxWZyJCLi02bj5SZsBXbhhXZuQmciojI0N3boJye");
+  EXPECT_NE(log().find(tr(Msg::config_copied, "de")), std::string::npos);
 }
 
 TEST_F(MainWindow, ControlsOfEveryWindowTakeTheLookUxThemeReports) {

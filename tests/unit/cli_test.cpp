@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
+
+#include <nlohmann/json.hpp>
+
+#include "config/rustdesk_view.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "fake_id_server.h"
@@ -100,7 +104,7 @@ TEST(Cli, OptionParsing) {
   const OptionParser parser = build_parser();
   const ParsedArgs p = parser.parse({"--stat", "--rel=r1", "--relay", "r2", "--api=", "--key",
                                      "-", "--rendezvous", "h:21116", "--no-r", "--no-restart",
-                                     "--lang", "en", "--save-s", "--no-c", "--check"});
+                                     "--lang", "en", "--save-s", "--no-c", "--check-s"});
   EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings", "--no-check",
                                             "--check-servers"}));
   EXPECT_EQ(p.values, (std::map<std::string, std::string>{{"--relay", "r2"},
@@ -341,6 +345,188 @@ TEST(Cli, CustomChecksFirstAndChangesNothingWhenACheckFails) {
   unchecked({"--custom", "--rendezvous", "rd.example.com", "--no-restart", "--no-check", "--language", "en"});
   EXPECT_TRUE(unchecked.t.net.connects().empty());
   EXPECT_NE(unchecked.output.out_text.find(tr(Msg::custom_done, "en")), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zw
+
+namespace zw {
+namespace {
+
+using nlohmann::json;
+
+const char* const OWN_FILE =
+    "[options]\ncustom-rendezvous-server = 'rd.example.com'\nrelay-server = 'relay.example.com'\n"
+    "key = 'SECRETKEY='\n";
+
+json parse_one_object(const std::string& out) {
+  EXPECT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), '\n');
+  EXPECT_EQ(out.find('\n'), out.size() - 1) << "one line: " << out;
+  const json doc = json::parse(out);
+  EXPECT_EQ(doc["schema"], 1);
+  return doc;
+}
+
+TEST(CliJson, StatusIsOneObjectWhateverTheLanguageAndNeverShowsTheKey) {
+  CliRun run;
+  run.t.write(rustdesk_config_file(run.t.env), OWN_FILE);
+  run.t.write(rustdesk_service_config_file(run.t.env), "x = \n");  // RustDesk can't read it
+  std::string first;
+  for (const char* language : {"de", "en"}) {
+    run.output = {};
+    EXPECT_EQ(run({"--status", "--json", "--language", language}), 0);
+    EXPECT_EQ(run.output.err_text, "");
+    if (first.empty()) first = run.output.out_text;
+    EXPECT_EQ(run.output.out_text, first) << "the same in every language";
+    EXPECT_EQ(run.output.out_text.find("SECRETKEY"), std::string::npos);
+  }
+  const json doc = parse_one_object(first);
+  EXPECT_EQ(doc["action"], "status");
+  EXPECT_EQ(doc["ok"], true);
+  EXPECT_EQ(doc["mode"], "custom");
+  EXPECT_EQ(doc["service"], "unknown");  // no scripted sc.exe: its state can't be asked
+  EXPECT_EQ(doc["rustdesk_exe"], nullptr);
+  EXPECT_EQ(doc["settings"], settings_file(run.t.env));
+  ASSERT_EQ(doc["files"].size(), 4u);
+  const json& user = doc["files"][0];
+  EXPECT_EQ(user["role"], "user");
+  EXPECT_EQ(user["path"], rustdesk_config_file(run.t.env));
+  EXPECT_EQ(user["exists"], true);
+  EXPECT_EQ(user["mode"], "custom");
+  EXPECT_EQ(user["servers"], json::parse(R"({"rendezvous":"rd.example.com",)"
+                                         R"("relay":"relay.example.com","api":null,"key_set":true})"));
+  const json& service = doc["files"][1];
+  EXPECT_EQ(service["role"], "service");
+  EXPECT_EQ(service["mode"], "public");
+  EXPECT_TRUE(service["rustdesk_ignores"].is_string());
+  for (int i : {2, 3}) {
+    EXPECT_EQ(doc["files"][i]["role"], "extra");
+    EXPECT_EQ(doc["files"][i]["exists"], false);
+    EXPECT_EQ(doc["files"][i]["mode"], nullptr);
+  }
+}
+
+TEST(CliJson, ASwitchReportsEveryFileAndWhatRustDeskDid) {
+  CliRun run;
+  run.t.write(rustdesk_config_file(run.t.env), OWN_FILE);
+  // The service's copy can't be written: the result is partial.
+  run.t.fs.fail("create_dirs", "ServiceProfiles", "access denied");
+  EXPECT_EQ(run({"--public", "--no-restart", "--json", "--language", "de"}), 4);
+  const json doc = parse_one_object(run.output.out_text);
+  EXPECT_EQ(doc["action"], "public");
+  EXPECT_EQ(doc["ok"], false);
+  EXPECT_EQ(doc["exit_status"], 4);
+  EXPECT_EQ(doc["result"], "partial");
+  ASSERT_EQ(doc["files"].size(), 2u);
+  EXPECT_EQ(doc["files"][0]["path"], rustdesk_config_file(run.t.env));
+  EXPECT_EQ(doc["files"][0]["outcome"], "changed");
+  EXPECT_TRUE(run.t.exists(doc["files"][0]["backup"].get<std::string>()));
+  EXPECT_EQ(doc["files"][1]["outcome"], "failed");
+  EXPECT_NE(doc["files"][1]["error"].get<std::string>().find("access denied"), std::string::npos);
+  EXPECT_EQ(doc["service"], json::parse(R"({"stop":null,"start":null})"));
+  EXPECT_EQ(doc["program"], json::parse(R"({"path":null,"ended":null,"start":null})"));
+  EXPECT_EQ(doc["notes"][0], tr(Msg::public_done, "en"));
+  EXPECT_EQ(doc["error"], nullptr);
+}
+
+TEST(CliJson, ErrorsAndUsageErrorsAreResultsToo) {
+  CliRun failing;  // no scripted sc.exe: stopping RustDesk fails
+  EXPECT_EQ(failing({"--custom", "--no-check", "--rendezvous", "h.example", "--json"}), 1);
+  json doc = parse_one_object(failing.output.out_text);
+  EXPECT_EQ(doc["action"], "custom");
+  EXPECT_EQ(doc["ok"], false);
+  EXPECT_TRUE(doc["error"].is_string());
+  EXPECT_EQ(failing.output.err_text, "Error: " + doc["error"].get<std::string>() + "\n");
+
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--json", "--bogus"},
+                                             {"--jso", "--check", "maybe"},
+                                             {"--json"},
+                                             {"--status", "--import-config", "nonsense", "--js"}}) {
+    CliRun run;
+    const std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(run.run_console(args), 2) << shown;
+    doc = parse_one_object(run.output.out_text);
+    EXPECT_EQ(doc["action"], nullptr) << shown;
+    EXPECT_EQ(doc["exit_status"], 2) << shown;
+    EXPECT_NE(run.output.err_text.find(doc["error"].get<std::string>()), std::string::npos);
+    EXPECT_TRUE(run.t.fs.calls.empty()) << shown;
+  }
+}
+
+TEST(CliScripting, QuietHelpFormsAndVersion) {
+  CliRun quiet;
+  EXPECT_EQ(quiet({"--status", "--quiet"}), 0);
+  EXPECT_EQ(quiet.output.out_text + quiet.output.err_text, "");
+  CliRun quiet_failure;
+  EXPECT_EQ(quiet_failure({"--custom", "--quiet", "--language", "en"}), 1);
+  EXPECT_EQ(quiet_failure.output.err_text,
+            "Error: Please enter at least the ID / rendezvous server.\n");
+
+  CliRun reference;
+  reference({"-h"});
+  for (const char* h : {"/?", "-?"}) {
+    CliRun run;
+    EXPECT_EQ(run({h}), 0);
+    EXPECT_EQ(run.output.out_text, reference.output.out_text) << h;
+  }
+  CliRun version;
+  EXPECT_EQ(version({"--version", "--bogus"}), 0);
+  EXPECT_EQ(version.output.out_text, std::string("Zielweiche ") + APP_VERSION + "\n");
+  EXPECT_TRUE(version.t.fs.calls.empty());
+}
+
+TEST(CliCheck, AnswersWithOneLineAndTheStatusAndChangesNothing) {
+  struct Case {
+    const char* file;  // the user's copy ("" for none)
+    const char* check;
+    int status;
+  } cases[] = {
+      {"", "public", 0},
+      {"", "custom", 1},
+      {OWN_FILE, "custom", 0},
+      {OWN_FILE, "custom=RD.example.com:21116", 0},
+      {OWN_FILE, "custom=rd.example.com:21117", 1},
+      {OWN_FILE, "custom=other.example.com", 1},
+      {OWN_FILE, "public", 1},
+  };
+  for (const auto& c : cases) {
+    CliRun run;
+    if (*c.file) run.t.write(rustdesk_config_file(run.t.env), c.file);
+    const std::string shown = std::string(c.check) + (*c.file ? " own" : " none");
+    run.t.fs.calls.clear();
+    EXPECT_EQ(run({"--check", c.check, "--language", "en"}), c.status) << shown;
+    // A "no" has no standard output: Intune's detection reads output as "present".
+    const std::string& line = c.status == 0 ? run.output.out_text : run.output.err_text;
+    EXPECT_EQ(line.rfind(c.status == 0 ? "Check passed: " : "Check failed: ", 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+    EXPECT_EQ(run.output.out_text.size() + run.output.err_text.size(), line.size());
+    for (const auto& call : run.t.fs.calls)
+      EXPECT_TRUE(call.rfind("exists", 0) == 0 || call.rfind("read", 0) == 0) << call;
+  }
+}
+
+TEST(CliConfigString, ImportFillsTheEntriesTheOptionsWinAndExportGivesItBack) {
+  CliRun run;
+  // RustDesk's window export of {"host":"1.1.1.1",...}, padding in front.
+  const std::string exported = "=0nIiojI5V2aiwiIiojIpBXYiwiIiojI5FGblJnIsISMuEjLx4SMiojI0N3boJye";
+  save_settings(run.t.machine, {"en", {"saved.example", "saved-relay", "saved-api", "K0"}});
+  EXPECT_EQ(run({"--custom", "--no-restart", "--no-check", "--import-config", exported, "--key", "K1"}), 0);
+  const RustDeskView view = rustdesk_view(run.t.read(rustdesk_config_file(run.t.env)));
+  EXPECT_EQ(option_value(view, "custom-rendezvous-server"), "1.1.1.1");
+  EXPECT_EQ(option_value(view, "relay-server"), std::nullopt) << "the string's empty relay wins";
+  EXPECT_EQ(option_value(view, "key"), "K1") << "an option wins over the string";
+
+  CliRun out;
+  save_settings(out.t.machine, {"en", {"1.1.1.1", "", "", ""}});
+  EXPECT_EQ(out({"--export-config"}), 0);
+  EXPECT_EQ(out.output.out_text, exported.substr(1) + "\n");
+
+  CliRun bad;
+  EXPECT_EQ(bad({"--custom", "--import-config", "==QfiIiOikXZrJCLiIiOikGchJCLiIiOikXYsVmciwiIiojI0N3boJye"}), 2);
+  EXPECT_NE(bad.output.err_text.find("--import-config: the server configuration string names no ID server"),
+            std::string::npos) << bad.output.err_text;
 }
 
 }  // namespace

@@ -1,0 +1,227 @@
+#include "app/results.h"
+
+#include "common/text.h"
+
+namespace zw {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// Text from files and the system may hold any bytes; the JSON must stay UTF-8.
+json text_or_null(const std::optional<std::string>& s) {
+  return s ? json(decode_utf8_lossy(*s)) : json(nullptr);
+}
+json text_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(decode_utf8_lossy(s)); }
+
+const char* outcome_code(FileOutcome o) {
+  switch (o) {
+    case FileOutcome::Changed: return "changed";
+    case FileOutcome::Created: return "created";
+    case FileOutcome::Unchanged: return "unchanged";
+    case FileOutcome::Failed: break;
+  }
+  return "failed";
+}
+
+const char* switch_code(Outcome o) {
+  switch (o) {
+    case Outcome::NothingToDo: return "nothing_to_do";
+    case Outcome::Partial: return "partial";
+    case Outcome::Done: break;
+  }
+  return "done";
+}
+
+json service_step(ServiceStep s, const char* already, const char* done) {
+  switch (s) {
+    case ServiceStep::NotAsked: return nullptr;
+    case ServiceStep::Missing: return "missing";
+    case ServiceStep::AlreadyThere: return already;
+    case ServiceStep::Done: return done;
+    case ServiceStep::Pending: return "pending";
+    case ServiceStep::Failed: break;
+  }
+  return "failed";
+}
+
+json service_state_code(const ServiceState& s) {
+  switch (s.kind) {
+    case ServiceState::Kind::Missing: return "missing";
+    case ServiceState::Kind::Unknown: return "unknown";
+    case ServiceState::Kind::Known: break;
+  }
+  return ascii_lower(s.state);  // running, stopped, start_pending, stop_pending, ...
+}
+
+json file_servers_json(const ConfigFileState& f) {
+  const auto option = [&](const char* key) -> json {
+    const auto v = option_value(f.view, key);
+    return v && !is_blank(*v) ? json(decode_utf8_lossy(trim(*v))) : json(nullptr);
+  };
+  const auto key = option_value(f.view, "key");
+  json s = json::object();
+  s["rendezvous"] = option("custom-rendezvous-server");
+  s["relay"] = option("relay-server");
+  s["api"] = option("api-server");
+  s["key_set"] = key && !is_blank(*key);
+  return s;
+}
+
+}  // namespace
+
+std::string result_json(const ActionResult& r) {
+  json doc = json::object();
+  doc["schema"] = JSON_SCHEMA;
+  doc["action"] = text_or_null(r.action);
+  doc["ok"] = r.exit_status == 0;
+  doc["exit_status"] = r.exit_status;
+  for (const auto& [name, value] : r.details.items()) doc[name] = value;
+  json notes = json::array();
+  for (const auto& n : r.notes) notes.push_back(decode_utf8_lossy(n));
+  doc["notes"] = notes;
+  doc["error"] = text_or_null(r.error);
+  return doc.dump() + "\n";
+}
+
+json status_json(const StatusReport& report) {
+  json d = json::object();
+  d["mode"] = mode_code(report.mode);
+  d["admin"] = report.admin;
+  d["service"] = service_state_code(report.service);
+  d["rustdesk_exe"] = text_or_null(report.rustdesk_exe);
+  d["settings"] = decode_utf8_lossy(report.settings_file);
+  d["server_in_effect"] = text_or_null(report.server_in_effect);
+  json files = json::array();
+  for (const auto& f : report.files) {
+    json j = json::object();
+    j["role"] = role_code(f.role);
+    j["path"] = decode_utf8_lossy(f.path);
+    j["exists"] = f.exists;
+    const bool read = f.exists && !f.failure;
+    j["mode"] = f.exists ? json(mode_code(f.mode)) : json(nullptr);
+    j["error"] = text_or_null(f.failure);
+    // Why RustDesk reads no servers from a file it can open, if so.
+    std::optional<std::string> ignored;
+    if (read && !f.view.readable()) ignored = f.view.parse_error;
+    else if (read && !f.view.options_problem.empty()) ignored = f.view.options_problem;
+    j["rustdesk_ignores"] = text_or_null(ignored);
+    j["servers"] = read ? file_servers_json(f) : json(nullptr);
+    files.push_back(j);
+  }
+  d["files"] = files;
+  return d;
+}
+
+json runtime_json(const RuntimeRecord& r) {
+  json d = json::object();
+  json service = json::object();
+  service["stop"] = service_step(r.stop, "already_stopped", "stopped");
+  service["start"] = service_step(r.start, "already_running", "started");
+  d["service"] = service;
+  json program = json::object();
+  program["path"] = text_or_null(r.program);
+  switch (r.program_end) {
+    case ProgramEnd::NotAsked: program["ended"] = nullptr; break;
+    case ProgramEnd::Ended: program["ended"] = true; break;
+    case ProgramEnd::NotEnded: program["ended"] = false; break;
+  }
+  switch (r.program_start) {
+    case ProgramStart::NotAsked: program["start"] = nullptr; break;
+    case ProgramStart::Started: program["start"] = "started"; break;
+    case ProgramStart::NotStarted: program["start"] = "not_started"; break;
+    case ProgramStart::NotFound: program["start"] = "not_found"; break;
+  }
+  d["program"] = program;
+  return d;
+}
+
+json switch_json(const SwitchResult& result) {
+  json d = json::object();
+  d["result"] = switch_code(result.outcome);
+  json files = json::array();
+  for (const auto& f : result.files) {
+    json j = json::object();
+    j["path"] = decode_utf8_lossy(f.path);
+    j["outcome"] = outcome_code(f.outcome);
+    j["backup"] = text_or_null(f.backup);
+    j["error"] = text_or_null(f.error);
+    files.push_back(j);
+  }
+  d["files"] = files;
+  const json runtime = runtime_json(result.runtime);
+  for (const auto& [name, value] : runtime.items()) d[name] = value;
+  return d;
+}
+
+json check_json(const CheckWanted& wanted, const CheckResult& result) {
+  json d = json::object();
+  d["wanted"] = mode_code(wanted.mode);
+  d["server"] = text_or_null(wanted.server);
+  d["passed"] = result.passed;
+  d["server_in_effect"] = text_or_null(result.server_in_effect);
+  return d;
+}
+
+namespace {
+
+const char* role_code(CheckRole role) {
+  switch (role) {
+    case CheckRole::rendezvous: return "rendezvous";
+    case CheckRole::key: return "key";
+    case CheckRole::relay: return "relay";
+    case CheckRole::api: return "api";
+  }
+  return "unknown";
+}
+
+const char* check_outcome_code(CheckOutcome outcome) {
+  switch (outcome) {
+    case CheckOutcome::id_server: return "id_server";
+    case CheckOutcome::reachable: return "reachable";
+    case CheckOutcome::key_accepted: return "key_accepted";
+    case CheckOutcome::key_rejected: return "key_rejected";
+    case CheckOutcome::key_unclear: return "key_unclear";
+    case CheckOutcome::key_skipped: return "key_skipped";
+    case CheckOutcome::key_form: return "key_form";
+    case CheckOutcome::bad_entry: return "bad_entry";
+    case CheckOutcome::not_found: return "not_found";
+    case CheckOutcome::refused: return "refused";
+    case CheckOutcome::timed_out: return "timed_out";
+    case CheckOutcome::not_rustdesk: return "not_rustdesk";
+    case CheckOutcome::closed: return "closed";
+    case CheckOutcome::failed: return "failed";
+  }
+  return "unknown";
+}
+
+}  // namespace
+
+json server_check_json(const CheckReport& report) {
+  json d = json::object();
+  d["passed"] = report.passed();
+  json servers = json::array();
+  for (const ServerCheck& c : report.servers) {
+    json s = json::object();
+    s["role"] = role_code(c.role);
+    s["target"] = c.target;
+    s["outcome"] = check_outcome_code(c.outcome);
+    s["passed"] = c.passed();
+    s["round_trip_ms"] = c.round_trip_ms ? json(*c.round_trip_ms) : json(nullptr);
+    s["text"] = c.text;
+    servers.push_back(std::move(s));
+  }
+  d["servers"] = std::move(servers);
+  return d;
+}
+
+json servers_json(const Profile& profile) {
+  const Profile p = profile.trimmed();
+  json s = json::object();
+  s["rendezvous"] = text_or_null(p.rendezvous);
+  s["relay"] = text_or_null(p.relay);
+  s["api"] = text_or_null(p.api);
+  s["key_set"] = !p.key.empty();
+  return s;
+}
+
+}  // namespace zw

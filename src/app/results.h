@@ -1,0 +1,47 @@
+#pragma once
+// An action's result as structured data, and its one JSON form for scripts.
+// Every command-line action fills an ActionResult; the human text and the
+// JSON object are two views of it. A new action adds its members to
+// `details` with a *_json function below and needs nothing else.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "check/server_check.h"
+#include "common/profile.h"
+#include "config/compliance.h"
+#include "config/reading.h"
+#include "config/switching.h"
+#include "runtime/service.h"
+
+namespace zw {
+
+// The version of the JSON layout; it changes only when a member changes meaning
+// or goes away, not when one is added.
+inline constexpr int JSON_SCHEMA = 1;
+
+struct ActionResult {
+  std::string action;  // "status", "check", "public", ...; "" for a usage error
+  int exit_status = 0;
+  std::string text;                // the human text for standard output
+  bool text_to_error_stream = false;  // a check's "no": detection rules read standard output
+  std::vector<std::string> notes;  // the human lines of what was done
+  std::optional<std::string> error;
+  nlohmann::ordered_json details = nlohmann::ordered_json::object();  // the action's own members
+};
+
+// One line of JSON with its line end: schema, action, ok, exit_status, the
+// action's members, notes, error.
+std::string result_json(const ActionResult& result);
+
+nlohmann::ordered_json status_json(const StatusReport& report);
+nlohmann::ordered_json switch_json(const SwitchResult& result);
+nlohmann::ordered_json runtime_json(const RuntimeRecord& record);
+nlohmann::ordered_json check_json(const CheckWanted& wanted, const CheckResult& result);
+nlohmann::ordered_json server_check_json(const CheckReport& report);
+// The entries as scripts see them: host names, and only whether a key is set.
+nlohmann::ordered_json servers_json(const Profile& profile);
+
+}  // namespace zw

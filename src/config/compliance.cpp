@@ -1,0 +1,96 @@
+#include "config/compliance.h"
+
+#include "common/text.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+constexpr std::string_view DEFAULT_ID_PORT = "21116";
+
+struct HostPort {
+  std::string host, port;
+};
+// "host", "host:port", "[v6]" or "[v6]:port"; a bare IPv6 address is all host.
+HostPort split_host_port(std::string_view entry) {
+  const std::string s = ascii_lower(trim(entry));
+  if (!s.empty() && s.front() == '[') {
+    const size_t close = s.find(']');
+    if (close != std::string::npos) {
+      HostPort hp{s.substr(1, close - 1), ""};
+      if (close + 1 < s.size() && s[close + 1] == ':') hp.port = s.substr(close + 2);
+      return hp;
+    }
+  }
+  const size_t colon = s.find(':');
+  if (colon == std::string::npos || s.find(':', colon + 1) != std::string::npos) return {s, ""};
+  return {s.substr(0, colon), s.substr(colon + 1)};
+}
+
+std::string port_or_default(std::string port) {
+  return port.empty() ? std::string(DEFAULT_ID_PORT) : port;
+}
+
+}  // namespace
+
+std::optional<CheckWanted> parse_check(std::string_view value) {
+  if (value == "public") return CheckWanted{Mode::Public, ""};
+  if (value == "custom") return CheckWanted{Mode::Custom, ""};
+  constexpr std::string_view prefix = "custom=";
+  if (value.substr(0, prefix.size()) != prefix) return std::nullopt;
+  const std::string server(value.substr(prefix.size()));
+  const HostPort hp = split_host_port(server);
+  if (hp.host.empty() || server != trim(server)) return std::nullopt;
+  for (const char c : server)
+    if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\') return std::nullopt;
+  return CheckWanted{Mode::Custom, server};
+}
+
+bool same_id_server(std::string_view a, std::string_view b) {
+  const HostPort x = split_host_port(a), y = split_host_port(b);
+  return !x.host.empty() && x.host == y.host &&
+         port_or_default(x.port) == port_or_default(y.port);
+}
+
+CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_view language) {
+  const auto files = scan_config_files(m);
+  CheckResult result;
+  const auto failed = [&](const std::string& why) {
+    result.passed = false;
+    result.line = tr(Msg::compliance_failed, language) + ": " + why;
+    return result;
+  };
+  // The copy that counts: the service's where it exists, else the user's.
+  const ConfigFileState* counts = nullptr;
+  for (const auto& f : files)
+    if (f.exists && (f.role == FileRole::Service || (!counts && f.role == FileRole::User)))
+      counts = &f;
+  if (counts && !counts->failure)
+    if (const auto v = option_value(counts->view, "custom-rendezvous-server"))
+      result.server_in_effect = trim(*v);
+  for (const auto& f : files) {
+    if (!f.exists) continue;
+    if (f.failure) return failed(f.path + ": " + tr(Msg::not_readable, language) + " (" + *f.failure + ")");
+    if (f.mode != wanted.mode) {
+      std::string why = f.path + ": " + mode_label(f.mode, language);
+      if (!f.view.readable())
+        why += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
+      return failed(why);
+    }
+  }
+  if (wanted.mode == Mode::Public) {
+    result.passed = true;
+    result.line = tr(Msg::compliance_passed, language) + ": " + mode_label(Mode::Public, language);
+    return result;
+  }
+  if (!counts) return failed(tr(Msg::compliance_no_config, language));
+  if (!wanted.server.empty() && !same_id_server(result.server_in_effect, wanted.server))
+    return failed(counts->path + ": " + tr(Msg::compliance_other_server, language) + " " +
+                  (result.server_in_effect.empty() ? "-" : result.server_in_effect));
+  result.passed = true;
+  result.line = tr(Msg::compliance_passed, language) + ": " + mode_label(Mode::Custom, language) +
+                (result.server_in_effect.empty() ? "" : " (ID " + result.server_in_effect + ")");
+  return result;
+}
+
+}  // namespace zw

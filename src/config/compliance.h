@@ -1,0 +1,35 @@
+#pragma once
+// The compliance check for detection rules: is this machine in a given mode,
+// on a given server? It reads and never changes anything.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/reading.h"
+#include "platform/machine.h"
+
+namespace zw {
+
+struct CheckWanted {
+  Mode mode = Mode::Public;  // Public or Custom
+  std::string server;        // for Custom: the ID server HOST[:PORT] wanted, or "" for any
+};
+// "public", "custom" or "custom=HOST[:PORT]"; nothing for anything else.
+std::optional<CheckWanted> parse_check(std::string_view value);
+
+// Whether two ID server entries name the same server: host names ignoring
+// case, a missing port being RustDesk's 21116.
+bool same_id_server(std::string_view a, std::string_view b);
+
+struct CheckResult {
+  bool passed = false;
+  std::string line;              // the one line for people, in the language asked for
+  std::string server_in_effect;  // the ID server of the copy that counts ("" for none)
+};
+// Public: every existing copy uses the public servers. Custom: every existing
+// copy has own server settings, and the copy that counts exists (the
+// service's, else the user's); with a server, that copy names it. A copy that
+// can't be read passes neither.
+CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_view language);
+
+}  // namespace zw

@@ -1,0 +1,74 @@
+"""Every command in the README's section for scripts, run exactly as written:
+each line of its code blocks becomes a batch file that Wine's cmd.exe runs,
+with zielweiche.com found on the PATH as a user's console would find it."""
+
+import json
+import re
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
+SECTION = "## Scripts and fleets"
+
+
+def readme_commands():
+    text = (wine.SOURCE_DIR / "README.md").read_text(encoding="utf-8")
+    start = text.index(SECTION)
+    end = text.find("\n## ", start + len(SECTION))
+    section = text[start:end if end >= 0 else len(text)]
+    commands = []
+    for block in re.findall(r"^```[a-z]*\n(.*?)^```", section, re.S | re.M):
+        commands += [line for line in block.splitlines() if line.strip()]
+    return commands
+
+
+class ReadmeCommands(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("readme")
+        self.addCleanup(self.w.close)
+
+    def run_as_written(self, n, command):
+        """Runs one line in cmd.exe; returns its result."""
+        batch = self.w.root / f"command-{n}.cmd"
+        batch.write_bytes(("@echo off\r\n" + command + "\r\nexit /b %ERRORLEVEL%\r\n").encode())
+        system = wine.prefix_vars()["SystemRoot"]
+        path = ";".join([wine.win_path(wine.BUILD_DIR), system + "\\system32", system])
+        return self.w.run("/c", wine.win_path(batch), program=wine.unix_path(system + r"\system32\cmd.exe"),
+                          env={"PATH": path})
+
+    def test_every_command_runs_as_written(self):
+        commands = readme_commands()
+        self.assertGreaterEqual(len(commands), 5, commands)
+        for command in commands:
+            self.assertTrue(command.startswith("zielweiche "), command)
+        wine.install_service()
+        self.w.install_rustdesk_exe()
+        self.w.write(self.w.user_config, wine.RUSTDESK_CONFIG)
+
+        for n, command in enumerate(commands):
+            with self.subTest(command=command):
+                r = self.run_as_written(n, command)
+                print(f"\n> {command}\n[{r.status}] {r.text}{r.err.decode('utf-8', 'replace')}", end="")
+                # A check may say no; nothing else may fail or be misread.
+                allowed = (0, 1) if "--check" in command else (0,)
+                self.assertIn(r.status, allowed, r)
+                if "--json" in command:
+                    doc = json.loads(r.text)
+                    self.assertEqual((doc["schema"], doc["exit_status"]), (1, r.status))
+                if "--quiet" in command and r.status == 0:
+                    self.assertEqual(r.out, b"")
+                if "--export-config" in command:
+                    self.assertRegex(r.text, r"^[A-Za-z0-9_-]+\n$")
+                if command.strip() == "zielweiche --version":
+                    self.assertRegex(r.text, r"^Zielweiche \S+\n$")
+
+        # The switch-where-the-check-fails line leaves the machine passing that check.
+        last_check = [c for c in commands if "--check custom=" in c][-1].split("||")[0].split()
+        self.assertEqual(self.w.run(*last_check[1:]).status, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

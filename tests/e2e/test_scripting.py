@@ -1,0 +1,229 @@
+"""The command line for scripts under Wine: --json results read with a JSON
+parser and compared with the files on disk, --check in every mode, and
+RustDesk's server configuration string in and out."""
+
+import base64
+import json
+import sys
+import tomllib
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
+KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+
+
+def rustdesk_export(host, relay="", api="", key=""):
+    """The string RustDesk's own "Export server config" copies: its JSON in
+    base64url with padding, reversed (so the padding stands in front)."""
+    text = json.dumps({"host": host, "relay": relay, "api": api, "key": key}, separators=(",", ":"))
+    return base64.urlsafe_b64encode(text.encode()).decode()[::-1]
+
+
+def rustdesk_import(string):
+    """What RustDesk's import reads from a string, in its own way."""
+    s = string[::-1].rstrip("=")
+    return json.loads(base64.urlsafe_b64decode(s + "=" * (-len(s) % 4)))
+
+
+def options(raw):
+    """The [options] RustDesk reads from a file's bytes."""
+    return tomllib.loads(raw.decode("utf-8-sig")).get("options", {})
+
+
+def result(r):
+    """The one JSON object a --json run prints."""
+    assert not r.out.startswith(b"\xef\xbb\xbf"), r.out
+    assert r.out.endswith(b"\n") and r.out.count(b"\n") == 1, r.out
+    doc = json.loads(r.out.decode("utf-8"))
+    assert doc["schema"] == 1, doc
+    assert doc["exit_status"] == r.status, (doc, r.status)
+    return doc
+
+
+class Json(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("json")
+        self.addCleanup(self.w.close)
+
+    def test_status_describes_the_files_on_disk(self):
+        w = self.w
+        w.write(w.user_config, wine.own_server_config(key=KEY))
+        w.write(w.service_config, wine.RUSTDESK_CONFIG)
+        # A folder where a file should be: it exists but can't be read.
+        wine.unix_path(w.system_profile_config).mkdir(parents=True)
+        w.install_rustdesk_exe()
+
+        r = w.run("--status", "--json", "--language", "de")
+        doc = result(r)
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertNotIn(KEY, r.text)
+        self.assertEqual(doc["action"], "status")
+        self.assertEqual(doc["mode"], "custom")
+        self.assertEqual(doc["service"], "missing")
+        self.assertEqual(doc["rustdesk_exe"], w.rustdesk_exe)
+        self.assertEqual(doc["settings"], w.settings_file)
+        self.assertEqual(doc["server_in_effect"], "rustdesk.example.com")
+        expected = [("user", w.user_config), ("service", w.service_config),
+                     ("extra", w.system_profile_config), ("extra", w.program_data_config)]
+        self.assertEqual([(f["role"], f["path"]) for f in doc["files"]], expected)
+        for f in doc["files"]:
+            on_disk = wine.unix_path(f["path"])
+            self.assertEqual(f["exists"], on_disk.exists(), f)
+            if not on_disk.is_file():
+                continue
+            opts = options(on_disk.read_bytes())
+            self.assertEqual(f["servers"], {"rendezvous": opts.get("custom-rendezvous-server"),
+                                            "relay": opts.get("relay-server"),
+                                            "api": opts.get("api-server"),
+                                            "key_set": bool(opts.get("key"))})
+            self.assertEqual(f["mode"], "custom" if opts.get("custom-rendezvous-server") else "public")
+        unreadable = doc["files"][2]
+        self.assertEqual(unreadable["mode"], "partial")
+        self.assertRegex(unreadable["error"], r"\(error \d+\)")
+
+        # The same object whatever the language.
+        again = w.run("--status", "--json", "--language", "en")
+        self.assertEqual(again.out, r.out)
+
+    def test_a_full_switch_reports_what_is_on_disk_and_what_rustdesk_did(self):
+        w = self.w
+        wine.install_service()
+        w.install_rustdesk_exe()
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        old_user = w.read(w.user_config)
+
+        r = w.run("--custom", "--rendezvous", "rustdesk.example.com:21117", "--relay",
+                  "relay.example.com", "--key", KEY, "--json")
+        doc = result(r)
+        self.assertEqual((r.status, r.err), (0, b""), r.out)
+        self.assertEqual((doc["action"], doc["ok"], doc["result"], doc["error"]),
+                         ("custom", True, "done", None))
+        self.assertEqual([(f["path"], f["outcome"]) for f in doc["files"]],
+                         [(w.user_config, "changed"), (w.service_config, "created")])
+        self.assertEqual(w.read(doc["files"][0]["backup"]), old_user)
+        self.assertIsNone(doc["files"][1]["backup"])
+        for f in doc["files"]:
+            opts = options(w.read(f["path"]))
+            self.assertEqual((opts["custom-rendezvous-server"], opts["relay-server"], opts["key"]),
+                             ("rustdesk.example.com:21117", "relay.example.com", KEY))
+        self.assertEqual(doc["servers"], {"rendezvous": "rustdesk.example.com:21117",
+                                          "relay": "relay.example.com", "api": None,
+                                          "key_set": True})
+        self.assertEqual(doc["service"], {"stop": "stopped", "start": "started"})
+        self.assertEqual(wine.service_state(), "RUNNING")
+        # Under Wine every folder is the user's to change, and there is no
+        # desktop shell to start the program with the user's rights.
+        self.assertEqual(doc["program"], {"path": w.rustdesk_exe, "ended": True,
+                                          "start": "not_started"})
+        self.assertEqual(doc["notes"][:3], ["RustDesk service was stopped.",
+                                            "RustDesk processes were terminated.",
+                                            "Own RustDesk servers were activated."])
+
+        # Once more: nothing to do, RustDesk left alone.
+        r = w.run("--custom", "--rendezvous", "rustdesk.example.com:21117", "--relay",
+                  "relay.example.com", "--key", KEY, "--json", "--language", "de")
+        doc = result(r)
+        self.assertEqual(doc["result"], "nothing_to_do")
+        self.assertEqual([f["outcome"] for f in doc["files"]], ["unchanged", "unchanged"])
+        self.assertEqual(doc["service"], {"stop": None, "start": None})
+        self.assertEqual(len(doc["notes"]), 1, doc["notes"])
+
+    def test_usage_errors_are_json_too(self):
+        r = self.w.run("--status", "--json", "--bogus")
+        doc = result(r)
+        self.assertEqual((r.status, doc["action"], doc["ok"]), (2, None, False))
+        self.assertIn("--bogus", doc["error"])
+        self.assertIn(b"usage: ", r.err)
+
+
+class Check(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("check")
+        self.addCleanup(self.w.close)
+
+    def check(self, value):
+        r = self.w.run("--check", value, "--language", "en")
+        self.assertIn(r.status, (0, 1), r)
+        if r.status == 0:
+            self.assertEqual(r.err, b"")
+            self.assertRegex(r.text, r"^Check passed: [^\n]+\n$")
+        else:
+            # No output on standard output: a detection script that loses
+            # the status must not report "present".
+            self.assertEqual(r.out, b"")
+            self.assertRegex(r.err.decode(), r"^Check failed: [^\n]+\n$")
+        return r.status
+
+    def answers(self):
+        return {v: self.check(v) for v in
+                ("public", "custom", "custom=rustdesk.example.com", "custom=other.example.com")}
+
+    def test_every_mode_and_a_half_done_one(self):
+        w = self.w
+        self.assertEqual(self.answers(), {"public": 0, "custom": 1,
+                                          "custom=rustdesk.example.com": 1,
+                                          "custom=other.example.com": 1})
+        r = w.run("--custom", "--rendezvous", "rustdesk.example.com", "--no-restart")
+        self.assertEqual(r.status, 0, r)
+        self.assertEqual(self.answers(), {"public": 1, "custom": 0,
+                                          "custom=rustdesk.example.com": 0,
+                                          "custom=other.example.com": 1})
+        # Half done: the service's copy went back to the public servers.
+        w.write(w.service_config, wine.RUSTDESK_CONFIG)
+        self.assertEqual(self.answers(), {"public": 1, "custom": 1,
+                                          "custom=rustdesk.example.com": 1,
+                                          "custom=other.example.com": 1})
+        r = w.run("--check", "custom", "--json")
+        doc = result(r)
+        self.assertEqual((doc["passed"], doc["ok"], doc["error"]), (False, False, None))
+        self.assertIn(w.service_config, doc["notes"][0])
+        # A copy that can't be read passes no check.
+        w.write(w.service_config, wine.RUSTDESK_CONFIG)
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        self.assertEqual(self.check("public"), 0)
+        wine.unix_path(w.program_data_config).mkdir(parents=True)
+        self.assertEqual(self.check("public"), 1)
+
+
+class ServerString(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("config-string")
+        self.addCleanup(self.w.close)
+
+    def test_an_imported_string_switches_to_exactly_its_servers_and_exports_back(self):
+        w = self.w
+        w.write(w.user_config, wine.own_server_config("old.example.com"))
+        exported = rustdesk_export("rd.example.com:21116", api="https://api.example.com", key=KEY)
+        self.assertTrue(exported.startswith("="), "RustDesk's window export, padding in front")
+        r = w.run("--custom", "--import-config", exported, "--no-restart", "--save-settings")
+        self.assertEqual((r.status, r.err), (0, b""), r)
+        for cfg in (w.user_config, w.service_config):
+            opts = options(w.read(cfg))
+            self.assertEqual(opts.get("custom-rendezvous-server"), "rd.example.com", cfg)
+            self.assertEqual(opts.get("api-server"), "https://api.example.com")
+            self.assertEqual(opts.get("key"), KEY)
+            self.assertNotIn("relay-server", opts, "the old relay is gone: the string has none")
+
+        r = w.run("--export-config")
+        self.assertEqual(r.status, 0, r)
+        string = r.text.strip()
+        self.assertNotRegex(string, r"[=+/]", "the form rustdesk.exe --config takes")
+        self.assertEqual(rustdesk_import(string), {"host": "rd.example.com:21116", "relay": "",
+                                                   "api": "https://api.example.com", "key": KEY})
+        # And back in: the same entries, so nothing to change.
+        r = w.run("--custom", "--import-config", string, "--no-restart", "--json")
+        self.assertEqual(result(r)["result"], "nothing_to_do")
+
+    def test_a_string_without_a_host_is_a_usage_error(self):
+        empty = rustdesk_export("")
+        r = self.w.run("--custom", "--import-config", empty)
+        self.assertEqual(r.status, 2)
+        self.assertIn(b"names no ID server", r.err)
+        self.assertFalse(self.w.exists(self.w.user_config))
+
+
+if __name__ == "__main__":
+    unittest.main()

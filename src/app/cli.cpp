@@ -6,7 +6,9 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/reading.h"
+#include "config/backup_sets.h"
 #include "config/switching.h"
+#include "config/undo.h"
 #include "env/settings.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
@@ -171,11 +173,16 @@ OptionParser build_parser() {
           {"--save-settings", K::Flag, {}, "save the supplied custom server settings locally"},
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
+          {"--undo", K::Flag, {}, "undo the last switch from its backups (an undo too)"},
+          {"--list-backups", K::Flag, {}, "list the backup sets, newest first"},
+          {"--dry-run", K::Flag, {},
+           "with --public, --custom or --undo: show the changes as diffs, change nothing"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
       },
-      "Of several actions only one runs: --status before --public before --custom before\n"
-      "--restart, whatever their order on the command line. Without an action the window\n"
-      "opens. Exit status: 0 done, 1 error, 2 wrong options, 4 done but not for every file.\n");
+      "Of several actions only one runs: --status, --list-backups, --public, --custom,\n"
+      "--undo, --restart, in this order whatever their order on the command line. Without\n"
+      "an action the window opens. Exit status: 0 done, 1 error, 2 wrong options, 4 done\n"
+      "but not for every file.\n");
 }
 
 namespace {
@@ -193,7 +200,17 @@ Profile given_or_saved(const ParsedArgs& args, const Settings& settings) {
 
 // The options that only mean something together with an action.
 const char* const ACTION_MODIFIERS[] = {"--rendezvous", "--relay", "--api", "--key",
-                                        "--save-settings", "--no-restart"};
+                                        "--save-settings", "--no-restart", "--dry-run"};
+
+// The actions, in the order in which the first one given wins.
+const char* const ACTIONS[] = {"--status", "--list-backups", "--public", "--custom", "--undo",
+                               "--restart"};
+
+const char* chosen_action(const ParsedArgs& args) {
+  for (const char* a : ACTIONS)
+    if (args.flag(a)) return a;
+  return nullptr;
+}
 
 const char* forgotten_action(const ParsedArgs& args) {
   for (const char* o : ACTION_MODIFIERS)
@@ -203,14 +220,14 @@ const char* forgotten_action(const ParsedArgs& args) {
 
 // The own-server action: the profile from the options, else the saved entries.
 SwitchResult run_custom(Machine& m, const ParsedArgs& args, Settings& settings,
-                        const std::string& language, bool restart) {
+                        const std::string& language, bool restart, bool dry_run) {
   const Profile profile = given_or_saved(args, settings);
   require_rendezvous(profile, language);
-  if (args.flag("--save-settings")) {
+  if (args.flag("--save-settings") && !dry_run) {
     settings = Settings{language, profile};
     save_settings(m, settings);
   }
-  return switch_to_custom(m, profile, restart, language);
+  return switch_to_custom(m, profile, restart, language, dry_run);
 }
 
 }  // namespace
@@ -221,15 +238,21 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   ParsedArgs parsed;
   try {
     parsed = parser.parse(args);
-    const bool any_action = parsed.flag("--status") || parsed.flag("--public") ||
-                            parsed.flag("--custom") || parsed.flag("--restart");
+    const char* action = chosen_action(parsed);
     // From a script, server values without an action would be dropped
     // silently while the window opened somewhere else.
-    if (const char* lonely = forgotten_action(parsed); lonely && !any_action && console_only &&
+    if (const char* lonely = forgotten_action(parsed); lonely && !action && console_only &&
                                                          !parsed.help)
       throw UsageError(std::string(lonely) +
-                       " needs an action: --custom (the actions are --status, --public, "
-                       "--custom, --restart)");
+                       " needs an action: --custom (the actions are --status, --list-backups, "
+                       "--public, --custom, --undo, --restart)");
+    // A preview of an action that changes nothing, or of a restart, which
+    // can't be previewed, would look like a promise.
+    if (parsed.flag("--dry-run") && action && !parsed.help &&
+        std::string_view(action) != "--public" && std::string_view(action) != "--custom" &&
+        std::string_view(action) != "--undo")
+      throw UsageError(std::string("--dry-run works with --public, --custom or --undo, not with ") +
+                       action);
   } catch (const UsageError& e) {
     output.err(parser.usage() + std::string(APP_NAME) + ": error: " + e.what() + "\n");
     return 2;
@@ -243,13 +266,18 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     const std::string* lang_option = parsed.value("--language");
     const std::string language = lang_option ? *lang_option : settings.language;
     const bool restart = !parsed.flag("--no-restart");
+    const bool dry_run = parsed.flag("--dry-run");
     SwitchResult result;
     if (parsed.flag("--status")) {
       result.text = status_text(m, language);
+    } else if (parsed.flag("--list-backups")) {
+      result.text = backup_sets_text(m, language);
     } else if (parsed.flag("--public")) {
-      result = switch_to_public(m, restart, language);
+      result = switch_to_public(m, restart, language, dry_run);
     } else if (parsed.flag("--custom")) {
-      result = run_custom(m, parsed, settings, language, restart);
+      result = run_custom(m, parsed, settings, language, restart, dry_run);
+    } else if (parsed.flag("--undo")) {
+      result = undo_last_switch(m, restart, language, dry_run);
     } else if (parsed.flag("--restart")) {
       result.text = restart_rustdesk(m, language);
     } else {

@@ -2,8 +2,11 @@
 // The two switch operations.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/profile.h"
+#include "config/backup_sets.h"
+#include "config/writing.h"
 #include "platform/machine.h"
 
 namespace zw {
@@ -15,11 +18,29 @@ enum class Outcome { Done, NothingToDo, Partial };
 struct SwitchResult {
   std::string text;  // the notes, joined with LF
   Outcome outcome = Outcome::Done;
+  std::vector<FileResult> files{};  // what became (dry run: would become) of each file
+  bool rustdesk_stopped = false;  // RustDesk was (dry run: would be) stopped and started
 };
 
+// With `dry_run`, nothing is stopped, backed up or written: the text shows
+// each file's change as a diff and whether RustDesk would be stopped.
+// A real switch records its backups as a set, prunes old sets and adds a
+// line to the history.
 SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
-                              std::string_view language);
-SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language);
+                              std::string_view language, bool dry_run = false);
+SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language,
+                              bool dry_run = false);
+
+// The preview's text: each file's diff (or why it stays or fails), whether
+// RustDesk would be stopped, and that nothing was changed.
+std::string dry_run_text(const std::vector<FileResult>& files, bool would_stop,
+                         std::string_view language);
+
+// After a run that wrote files: records its set, prunes old sets. Failures
+// become notes; the files are written already.
+void record_run(Machine& m, const std::string& action, const std::tm& when,
+                const std::vector<SetFile>& files, std::vector<std::string>& notes,
+                std::string_view language);
 
 // Whether these entries are the servers RustDesk uses now: what RustDesk reads
 // from the copy that counts (the service's, else the user's) is what a

@@ -51,6 +51,7 @@ inline constexpr int MENU_HELP = 1104;
 inline constexpr int MENU_INFO = 1105;
 inline constexpr int MENU_WEBSITE = 1106;
 inline constexpr int MENU_BACKUPS = 1107;
+inline constexpr int MENU_UNDO = 1108;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).

@@ -54,6 +54,7 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::MENU_INFO: show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_), true); return;
     case ids::MENU_WEBSITE: gui::open_url(root_, APP_URL); return;
     case ids::MENU_BACKUPS: guarded([this] { open_backup_folder(); }); return;
+    case ids::MENU_UNDO: guarded([this] { undo_last(); }); return;
     case ids::RENDEZVOUS:
     case ids::RELAY:
     case ids::API:

@@ -91,6 +91,7 @@ void SwitcherApp::build_menu() {
   HMENU help_menu = CreatePopupMenu();
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RELOAD, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_UNDO, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUPS, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_QUIT, L"-");
@@ -171,6 +172,7 @@ void SwitcherApp::apply_language() {
   set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE,
                 gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken) + "\tF5");
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_UNDO, FALSE, gui::with_mnemonic(tr(Msg::undo_menu, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_BACKUPS, FALSE,
                 gui::with_mnemonic(tr(Msg::open_backups, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr(Msg::quit, lang_), actions_taken));

@@ -34,7 +34,10 @@ enum class Msg : unsigned short {
   partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
   service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
   close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
-  entries_not_active,
+  entries_not_active, action_custom, action_public, action_undo, no_backup_sets, first_backups,
+  trail_failed, undo_menu, undo_confirm, undo_confirm_note, undo_done, restored, removed_again,
+  edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
+  set_not_recorded, retention_failed, would_remove,
   COUNT
 };
 

@@ -46,7 +46,8 @@ constexpr Labelled LABELS[] = {
     {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_BACKUPS, Msg::open_backups},
+    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_RESTART, Msg::restart}, {ids::MENU_UNDO, Msg::undo_menu},
+    {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_QUIT, Msg::quit},
     {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };

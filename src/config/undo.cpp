@@ -35,9 +35,19 @@ struct Restore {
   bool edited = false;  // not what the set's run left there
 };
 
+// The backup folder lies in the user's profile, where anybody signed in can
+// edit a manifest, while an undo runs with administrator rights: it writes
+// only where a switch writes.
+bool is_config_file(const Env& env, const std::string& path) {
+  for (const auto& c : candidate_config_files(env))
+    if (same_path(c, path)) return true;
+  return false;
+}
+
 Restore plan(Machine& m, const std::string& dir, const SetFile& f, std::string_view language) {
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", ""}, false};
   try {
+    if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
     const auto current = read_if_there(m, f.path);
     if (!f.backup.empty()) r.target = m.fs.read(path_join(dir, f.backup));
     r.edited = (current ? fingerprint(*current) : std::string()) != f.written;

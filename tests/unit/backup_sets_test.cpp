@@ -106,6 +106,22 @@ TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) 
   EXPECT_TRUE(t.exists(service));
 }
 
+TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
+  t.write(user, "[options]\n");
+  switch_to_public(m, false, "en");
+  const std::string dir = backup_dir(t.env);
+  const std::string elsewhere = t.file("Windows/System32/drivers/etc/hosts");
+  t.write(path_join(dir, "planted.bak"), "planted");
+  t.write(path_join(dir, "zielweiche-set.29990101-000000.json"),
+          nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
+                         {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
+              .dump());
+  const SwitchResult r = undo_last_switch(m, false, "en");
+  EXPECT_EQ(r.outcome, Outcome::Partial);
+  EXPECT_FALSE(t.exists(elsewhere));
+  EXPECT_NE(r.text.find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text;
+}
+
 TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
   const std::string legacy = path_join(backup_dir(t.env), backup_safe_name(user) + ".20250101-000000.bak");
   t.write(legacy, "old");

@@ -173,10 +173,9 @@ OptionParser build_parser() {
           {"--save-settings", K::Flag, {}, "save the supplied custom server settings locally"},
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
-          {"--undo", K::Flag, {}, "undo the last switch from its backups (an undo too)"},
+          {"--undo", K::Flag, {}, "undo the last switch (or undo) from its backup set"},
           {"--list-backups", K::Flag, {}, "list the backup sets, newest first"},
-          {"--dry-run", K::Flag, {},
-           "with --public, --custom or --undo: show the changes as diffs, change nothing"},
+          {"--dry-run", K::Flag, {}, "show what --public/--custom/--undo would change"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
       },
       "Of several actions only one runs: --status, --list-backups, --public, --custom,\n"

@@ -53,14 +53,6 @@ std::string partial_line(const std::vector<FileResult>& files, std::string_view 
   return tr(Msg::partial_warning, language) + ": " + paths;
 }
 
-// With --no-restart, a running RustDesk keeps what it read at its start.
-bool rustdesk_service_running(Machine& m) {
-  try {
-    return query_service_state(m) == "RUNNING";
-  } catch (const Error&) {
-    return false;  // no way to tell is no reason to warn
-  }
-}
 
 // The backups of the files a run changed, for its set.
 std::vector<SetFile> set_files(const std::vector<FileResult>& files) {
@@ -199,6 +191,14 @@ SwitchResult switch_to_custom(Machine& m, const Profile& profile, bool restart,
 SwitchResult switch_to_public(Machine& m, bool restart, std::string_view language, bool dry_run) {
   return switch_with(m, public_transform(language), Msg::public_done, "public", nullptr, restart,
                      language, dry_run);
+}
+
+bool rustdesk_service_running(Machine& m) {
+  try {
+    return query_service_state(m) == "RUNNING";
+  } catch (const Error&) {
+    return false;  // no way to tell is no reason to warn
+  }
 }
 
 bool entries_active(Machine& m, const Profile& profile) {

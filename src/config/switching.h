@@ -42,6 +42,10 @@ void record_run(Machine& m, const std::string& action, const std::tm& when,
                 const std::vector<SetFile>& files, std::vector<std::string>& notes,
                 std::string_view language);
 
+// With --no-restart, a running RustDesk keeps what it read at its start:
+// whether the service runs (false when that can't be told).
+bool rustdesk_service_running(Machine& m);
+
 // Whether these entries are the servers RustDesk uses now: what RustDesk reads
 // from the copy that counts (the service's, else the user's) is what a
 // switch to them would write.

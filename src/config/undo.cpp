@@ -197,6 +197,7 @@ SwitchResult undo_last_switch(Machine& m, bool restart, std::string_view languag
     log("error");
     throw;
   }
+  if (!restart && rustdesk_service_running(m)) result.text += "\n" + tr(Msg::no_restart_warning, language);
   collect();
   result.rustdesk_stopped = restart;
   result.outcome = Outcome::Done;

@@ -27,11 +27,15 @@ class FakeEnv : public Env {
     if (it == vars.end()) return std::nullopt;
     return it->second;
   }
+  std::string user_name() const override {
+    auto it = vars.find("USERNAME");
+    return it == vars.end() ? std::string() : it->second;
+  }
 };
 
 // Passes every call to a real file system, but fails the calls you name.
 // A rule matches an operation ("exists", "read", "create_dirs", "create_new",
-// "replace", "remove", "list", "move_new") and a path fragment (any path
+// "replace", "remove", "list", "move_new", "append", "size") and a path fragment (any path
 // containing it; for replace and move_new, the target path).
 // only_admins_can_write answers from admin_only_folders instead, as real
 // temporary folders never belong to administrators alone.
@@ -67,6 +71,14 @@ class FaultyFileSystem : public FileSystem {
   }
   bool only_admins_can_write(const std::string& folder) override {
     return admin_only_folders.count(folder) > 0;
+  }
+  void append(const std::string& p, const std::string& b) override {
+    check("append", p);
+    inner_.append(p, b);
+  }
+  std::optional<unsigned long long> size(const std::string& p) override {
+    check("size", p);
+    return inner_.size(p);
   }
 
  private:

@@ -9,8 +9,10 @@
 #include "common/text.h"
 #include "config/compliance.h"
 #include "config/reading.h"
+#include "config/backup_sets.h"
 #include "config/server_string.h"
 #include "config/switching.h"
+#include "config/undo.h"
 #include "env/settings.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
@@ -198,6 +200,9 @@ OptionParser build_parser() {
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
           {"--no-check", K::Flag, {}, "with --custom: switch without checking the servers first"},
+          {"--undo", K::Flag, {}, "undo the last switch (or undo) from its backup set"},
+          {"--list-backups", K::Flag, {}, "list the backup sets, newest first"},
+          {"--dry-run", K::Flag, {}, "show what --public/--custom/--undo would change"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
           {"--json", K::Flag, {},
            "print the result as one JSON object (UTF-8, English, whatever --language says)"},
@@ -205,8 +210,10 @@ OptionParser build_parser() {
           {"--version", K::Flag, {}, "show the version and exit"},
       },
       "Of several actions only one runs: --status, --check, --check-servers,\n"
-      "--export-config, --public, --custom, --restart, in this order whatever their order\n"
-      "on the command line. Without an action the window opens. /? and -? show this help.\n\n"
+      "--list-backups, --export-config, --public, --custom, --undo, --restart, in this\n"
+      "order whatever their order on the command line. Without an action the window\n"
+      "opens. /? and -? show this help. --dry-run shows what --public, --custom or --undo\n"
+      "would change and changes nothing.\n\n"
       "The server check asks the ID server RustDesk's own questions: does it answer as a\n"
       "RustDesk ID server, does it accept the key (an ID server started without a key\n"
       "accepts every key); relay and API servers must take a connection. Each server gets\n"
@@ -244,7 +251,7 @@ Profile given_or_saved(const ParsedArgs& args, const Settings& settings,
 // The options that only mean something together with an action.
 const char* const ACTION_MODIFIERS[] = {"--rendezvous",    "--relay",      "--api",
                                         "--key",           "--import-config", "--save-settings",
-                                        "--no-restart",    "--no-check"};
+                                        "--no-restart",    "--no-check",     "--dry-run"};
 // Those that mean nothing for the window either.
 const char* const OUTPUT_MODIFIERS[] = {"--json", "--quiet"};
 
@@ -290,21 +297,34 @@ void take_switch(ActionResult& r, const SwitchResult& s) {
   if (s.outcome == Outcome::Partial) r.exit_status = 4;
 }
 
+bool dry_run(const ActionContext& c) { return c.args.flag("--dry-run"); }
+
 template <typename Switch>
-void run_switch(ActionResult& r, Switch&& do_switch) {
+void run_switch(const ActionContext& c, ActionResult& r, Switch&& do_switch) {
   SwitchResult s;
   try {
     do_switch(s);
   } catch (...) {
     r.details = switch_json(s);
     r.details.erase("result");
+    r.details["dry_run"] = dry_run(c);
     throw;
   }
   take_switch(r, s);
+  r.details["dry_run"] = dry_run(c);
+}
+
+void run_list_backups(ActionContext& c, ActionResult& r) {
+  r.text = backup_sets_text(c.m, c.language);
+  r.details = backup_sets_json(read_backup_sets(c.m));
 }
 
 void run_public(ActionContext& c, ActionResult& r) {
-  run_switch(r, [&](SwitchResult& s) { switch_to_public(c.m, c.restart, c.language, s); });
+  run_switch(c, r, [&](SwitchResult& s) { switch_to_public(c.m, c.restart, c.language, s, dry_run(c)); });
+}
+
+void run_undo(ActionContext& c, ActionResult& r) {
+  run_switch(c, r, [&](SwitchResult& s) { s = undo_last_switch(c.m, c.restart, c.language, dry_run(c)); });
 }
 
 // Checks the servers of `profile` into `r`: the lines, the JSON, status 3
@@ -338,14 +358,16 @@ void run_custom(ActionContext& c, ActionResult& r) {
       return;
     }
   }
-  if (c.args.flag("--save-settings")) {
+  if (c.args.flag("--save-settings") && !dry_run(c)) {
     c.settings = Settings{c.settings.language, profile};
     // The language saved is the one the text was asked in, not --json's.
     if (const std::string* l = c.args.value("--language")) c.settings.language = *l;
     save_settings(c.m, c.settings);
   }
   try {
-    run_switch(r, [&](SwitchResult& s) { switch_to_custom(c.m, profile, c.restart, c.language, s); });
+    run_switch(c, r, [&](SwitchResult& s) {
+      switch_to_custom(c.m, profile, c.restart, c.language, s, dry_run(c));
+    });
   } catch (...) {
     if (checked.details.contains("server_check")) r.details["server_check"] = checked.details["server_check"];
     throw;
@@ -380,9 +402,10 @@ struct Action {
 const Action ACTIONS[] = {
     {"--status", "status", run_status},   {"--check", "check", run_check},
     {"--check-servers", "check-servers", run_check_servers},
+    {"--list-backups", "list-backups", run_list_backups},
     {"--export-config", "export-config", run_export},
     {"--public", "public", run_public},   {"--custom", "custom", run_custom},
-    {"--restart", "restart", run_restart},
+    {"--undo", "undo", run_undo},         {"--restart", "restart", run_restart},
 };
 
 const Action* chosen_action(const ParsedArgs& args) {
@@ -421,6 +444,14 @@ std::optional<Profile> check_usage(const ParsedArgs& parsed, bool console_only) 
     } catch (const Error& e) {
       throw UsageError(std::string("argument --import-config: ") + e.what());
     }
+  }
+  // A preview of an action that changes nothing, or of a restart, which
+  // can't be previewed, would look like a promise.
+  if (const Action* a = chosen_action(parsed); a && parsed.flag("--dry-run") && !parsed.help) {
+    const std::string_view name = a->option;
+    if (name != "--public" && name != "--custom" && name != "--undo")
+      throw UsageError(std::string("--dry-run works with --public, --custom or --undo, not with ") +
+                       a->option);
   }
   if (chosen_action(parsed) || parsed.help || parsed.version) return imported;
   if (const char* lonely = first_given(parsed, OUTPUT_MODIFIERS))

@@ -13,16 +13,6 @@ json text_or_null(const std::optional<std::string>& s) {
 }
 json text_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(decode_utf8_lossy(s)); }
 
-const char* outcome_code(FileOutcome o) {
-  switch (o) {
-    case FileOutcome::Changed: return "changed";
-    case FileOutcome::Created: return "created";
-    case FileOutcome::Unchanged: return "unchanged";
-    case FileOutcome::Failed: break;
-  }
-  return "failed";
-}
-
 const char* switch_code(Outcome o) {
   switch (o) {
     case Outcome::NothingToDo: return "nothing_to_do";
@@ -142,12 +132,14 @@ json switch_json(const SwitchResult& result) {
   for (const auto& f : result.files) {
     json j = json::object();
     j["path"] = decode_utf8_lossy(f.path);
-    j["outcome"] = outcome_code(f.outcome);
+    j["outcome"] = outcome_word(f.outcome);
     j["backup"] = text_or_null(f.backup);
     j["error"] = text_or_null(f.error);
+    if (!f.diff.empty()) j["diff"] = decode_utf8_lossy(f.diff);
     files.push_back(j);
   }
   d["files"] = files;
+  d["rustdesk_stopped"] = result.rustdesk_stopped;
   const json runtime = runtime_json(result.runtime);
   for (const auto& [name, value] : runtime.items()) d[name] = value;
   return d;
@@ -211,6 +203,29 @@ json server_check_json(const CheckReport& report) {
     servers.push_back(std::move(s));
   }
   d["servers"] = std::move(servers);
+  return d;
+}
+
+json backup_sets_json(const std::vector<BackupSet>& sets) {
+  json d = json::object();
+  json list = json::array();
+  for (const BackupSet& set : sets) {
+    json j = json::object();
+    j["time"] = set.time;
+    j["action"] = set.action;
+    j["manifest"] = decode_utf8_lossy(set.manifest);
+    j["first_backups_only"] = set.first_backups_only;
+    json files = json::array();
+    for (const SetFile& f : set.files) {
+      json file = json::object();
+      file["path"] = decode_utf8_lossy(f.path);
+      file["backup"] = text_or_null(f.backup);
+      files.push_back(std::move(file));
+    }
+    j["files"] = std::move(files);
+    list.push_back(std::move(j));
+  }
+  d["sets"] = std::move(list);
   return d;
 }
 

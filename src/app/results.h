@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/server_check.h"
+#include "config/backup_sets.h"
 #include "common/profile.h"
 #include "config/compliance.h"
 #include "config/reading.h"
@@ -41,6 +42,8 @@ nlohmann::ordered_json switch_json(const SwitchResult& result);
 nlohmann::ordered_json runtime_json(const RuntimeRecord& record);
 nlohmann::ordered_json check_json(const CheckWanted& wanted, const CheckResult& result);
 nlohmann::ordered_json server_check_json(const CheckReport& report);
+// The sets newest first, as read_backup_sets gives them.
+nlohmann::ordered_json backup_sets_json(const std::vector<BackupSet>& sets);
 // The entries as scripts see them: host names, and only whether a key is set.
 nlohmann::ordered_json servers_json(const Profile& profile);
 

@@ -7,6 +7,8 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "common/file_io.h"
+#include "config/backup_sets.h"
+#include "config/diff.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/texts.h"
@@ -76,9 +78,14 @@ std::string backup_file_name(std::string_view path, const std::tm& local_time) {
 }
 
 std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes) {
+  return make_backup_of(m, cfg, bytes, m.clock.local_time());
+}
+
+std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes,
+                           const std::tm& when) {
   const std::string dir = backup_dir(m.env);
   m.fs.create_dirs(dir);
-  const std::string base = path_join(dir, backup_file_name(cfg, m.clock.local_time()));
+  const std::string base = path_join(dir, backup_file_name(cfg, when));
   remove_stale_temporary_files(m.fs, dir);
   // An existing backup may be the only copy of an older content: never write
   // over it. Taking a name only by a rename that can't replace also keeps two
@@ -98,6 +105,30 @@ std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
   return make_backup_of(m, cfg, m.fs.read(cfg));
 }
 
+const char* outcome_word(FileOutcome outcome) {
+  switch (outcome) {
+    case FileOutcome::Changed: return "changed";
+    case FileOutcome::Created: return "created";
+    case FileOutcome::Unchanged: return "unchanged";
+    case FileOutcome::Failed: return "failed";
+    case FileOutcome::Removed: return "removed";
+  }
+  return "failed";
+}
+
+std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
+                         const std::optional<std::string>& new_bytes, std::string_view language) {
+  auto text = [](const std::optional<std::string>& b) {
+    return b ? lf_line_ends(decode_utf8_lossy(strip_bom(*b))) : std::string();
+  };
+  const std::string old_label = old_bytes ? path : "/dev/null";
+  const std::string new_label = new_bytes ? path : "/dev/null";
+  std::string diff = unified_diff(text(old_bytes), text(new_bytes), old_label, new_label);
+  if (diff.empty() && old_bytes != new_bytes)
+    diff = "--- " + old_label + "\n+++ " + new_label + "\n" + tr(Msg::only_line_ends, language) + "\n";
+  return diff;
+}
+
 namespace {
 
 std::string file_note(Msg what, const std::string& cfg, std::string_view language) {
@@ -107,20 +138,25 @@ std::string file_note(Msg what, const std::string& cfg, std::string_view languag
 // One file: read, transform, back up, write; its note. A file whose bytes
 // would stay the same is neither backed up nor written.
 FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
-                     bool dry_run, std::string_view language, std::string& note) {
+                     bool dry_run, const std::tm& when, std::string_view language,
+                     std::string& note) {
   std::string bytes;
   if (exists) bytes = m.fs.read(cfg);
   // The new text first: a file the transform refuses needs no backup.
   const std::string new_bytes = config_file_bytes(
       transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string()));
-  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", ""};
+  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", "",
+                    fingerprint(new_bytes), ""};
   if (exists && new_bytes == bytes) {
     result.outcome = FileOutcome::Unchanged;
     note = file_note(Msg::unchanged, cfg, language);
     return result;
   }
-  if (dry_run) return result;
-  if (exists) result.backup = make_backup_of(m, cfg, bytes);
+  if (dry_run) {
+    result.diff = preview_diff(cfg, exists ? std::optional(bytes) : std::nullopt, new_bytes, language);
+    return result;
+  }
+  if (exists) result.backup = make_backup_of(m, cfg, bytes, when);
   m.fs.create_dirs(parent_path(cfg));
   remove_stale_temporary_files(m.fs, parent_path(cfg));
   write_file_atomically(m.fs, cfg, new_bytes);
@@ -136,8 +172,10 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
 
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
                                           std::string_view language,
-                                          std::vector<std::string>& notes, bool dry_run) {
+                                          std::vector<std::string>& notes, bool dry_run,
+                                          const std::tm* when) {
   std::vector<FileResult> results;
+  const std::tm stamp = when ? *when : m.clock.local_time();
   if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
   for (const std::string& cfg : candidate_config_files(m.env)) {
     try {
@@ -146,10 +184,10 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
       // exist yet; further copies only where RustDesk left one.
       if (!exists && is_optional_candidate(m.env, cfg)) continue;
       std::string note;
-      results.push_back(write_one(m, cfg, exists, transform, dry_run, language, note));
+      results.push_back(write_one(m, cfg, exists, transform, dry_run, stamp, language, note));
       if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
-      results.push_back({cfg, FileOutcome::Failed, "", e.what()});
+      results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", ""});
       notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + e.what() + ")");
     }
   }

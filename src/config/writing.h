@@ -25,6 +25,9 @@ std::string backup_stamp(const std::tm& local_time);
 std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg);
 // The same for bytes already read from `cfg`; always makes a backup.
 std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes);
+// The same, stamped with `when` (every backup of one run carries the same).
+std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes,
+                           const std::tm& when);
 // The backup's file name without ".bak": the safe name and the stamp, the
 // safe name shortened (start, a hash of the path, end) where the whole would
 // exceed the file system's 255 characters.
@@ -38,19 +41,33 @@ std::vector<std::string> write_all_configs(Machine& m, const Transform& transfor
                                            std::string_view language);
 
 // What became of one file.
-enum class FileOutcome { Changed, Created, Unchanged, Failed };
+// Removed: only an undo removes a file (one its switch had created).
+enum class FileOutcome { Changed, Created, Unchanged, Failed, Removed };
 struct FileResult {
   std::string path;
   FileOutcome outcome = FileOutcome::Changed;
   std::string backup;  // where a changed file's old bytes went
   std::string error;   // why a failed one failed
+  std::string written;  // fingerprint() of the bytes written (or, dry, to be written)
+  std::string diff;     // dry run: the change as a unified diff, the key masked
 };
+// The result's outcome as a word for machines: "changed", "created",
+// "unchanged", "failed", "removed".
+const char* outcome_word(FileOutcome outcome);
 // The same, adding the notes to `notes` as each file is done and returning
 // each file's result. A file whose bytes would stay the same is "unchanged":
 // no backup, no write. With `dry_run`, nothing is backed up or written and
-// the results say what would happen.
+// the results say what would happen, with each change's diff. The backups
+// are stamped with `when` (default: now).
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
                                           std::string_view language,
-                                          std::vector<std::string>& notes, bool dry_run = false);
+                                          std::vector<std::string>& notes, bool dry_run = false,
+                                          const std::tm* when = nullptr);
+
+// The unified diff between a file's bytes and the bytes that would replace
+// it (nothing: the file doesn't exist, or would be removed), as the preview
+// shows it.
+std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
+                         const std::optional<std::string>& new_bytes, std::string_view language);
 
 }  // namespace zw

@@ -81,6 +81,10 @@ std::string backup_dir(const Env& env) {
   return path_join(rustdesk_config_dir(env), "server-switcher-backups");
 }
 
+std::string trail_file(const Env& env) {
+  return below(var_or(env, "ProgramData", DEFAULT_PROGRAM_DATA), {SETTINGS_APP, "zielweiche.log"});
+}
+
 std::vector<std::string> candidate_config_files(const Env& env) {
   std::vector<std::string> result;
   for (std::string p : {rustdesk_config_file(env), rustdesk_service_config_file(env),

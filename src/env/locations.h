@@ -16,6 +16,8 @@ std::string rustdesk_config_dir(const Env& env);
 std::string rustdesk_config_file(const Env& env);          // the user configuration
 std::string rustdesk_service_config_file(const Env& env);  // the service configuration
 std::string backup_dir(const Env& env);
+// The history of switches, undos and restarts: %ProgramData%\Zielweiche\zielweiche.log.
+std::string trail_file(const Env& env);
 
 // User configuration, service configuration, then the optional candidates,
 // dropping any path equal (ignoring case) to an earlier one.

@@ -8,7 +8,9 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "config/backup_sets.h"
 #include "config/switching.h"
+#include "config/undo.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
@@ -21,7 +23,8 @@ namespace {
 // Controls and menu items that start something that touches the machine.
 constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
                                    ids::RESTART, ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
-constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART};
+constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART,
+                                     ids::MENU_UNDO};
 
 // A server check that failed, from the worker thread: its lines.
 struct CheckFailed {
@@ -100,6 +103,22 @@ void SwitcherApp::restart_only() {
     result.text = restart_rustdesk(m, language);
     return result;
   });
+}
+
+void SwitcherApp::undo_last() {
+  if (busy_) return;
+  const auto set = last_backup_set(machine_);
+  if (!set) {
+    boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backup_set, lang_));
+    return;
+  }
+  std::string question = tr(Msg::undo_confirm, lang_);
+  question.replace(question.find("{time}"), 6, set->time + " (" + action_name(set->action, lang_) + ")");
+  question += "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
+  Machine& m = machine_;
+  const std::string language = lang_;
+  start_operation(true, [&m, language] { return undo_last_switch(m, true, language); });
 }
 
 void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> work) {

@@ -55,6 +55,7 @@ inline constexpr int MENU_BACKUPS = 1107;
 inline constexpr int MENU_CHECK = 1108;
 inline constexpr int MENU_PASTE_CONFIG = 1109;
 inline constexpr int MENU_COPY_CONFIG = 1110;
+inline constexpr int MENU_UNDO = 1111;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).

@@ -99,6 +99,8 @@ class SwitcherApp {
   void activate_public();
   void restart_only();
   void check_servers();
+  // Asks, naming the time of the switch it takes back, then undoes it.
+  void undo_last();
   // Runs `work` on the worker thread; when it returns, its text goes to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.

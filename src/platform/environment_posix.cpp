@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
@@ -23,6 +24,12 @@ class PosixEnv : public Env {
     const char* v = std::getenv(name.c_str());
     if (!v) return std::nullopt;
     return std::string(v);
+  }
+  std::string user_name() const override {
+    for (const char* name : {"USERNAME", "USER", "LOGNAME"})
+      if (const char* v = std::getenv(name); v && *v) return v;
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw && pw->pw_name ? pw->pw_name : "";
   }
 };
 

@@ -2,6 +2,7 @@
 // administrator rights and the lock that keeps two switches apart.
 #include <windows.h>
 
+#include <iterator>
 #include <memory>
 
 #include "common/errors.h"
@@ -32,6 +33,14 @@ class WinEnv : public Env {
       }
       value.resize(n);  // n counts the terminating null here
     }
+  }
+  std::string user_name() const override {
+    // The account's own name: USERNAME can be set to anything by whoever
+    // starts the program.
+    wchar_t name[257];
+    DWORD size = static_cast<DWORD>(std::size(name));
+    if (::GetUserNameW(name, &size) && size > 1) return narrow(std::wstring(name, size - 1));
+    return get("USERNAME").value_or("");
   }
 };
 

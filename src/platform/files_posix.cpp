@@ -141,6 +141,30 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  void append(const std::string& path, const std::string& bytes) override {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) throw io_error(errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd);
+        throw io_error(e);
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0) throw io_error(errno);
+  }
+
+  std::optional<unsigned long long> size(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return static_cast<unsigned long long>(st.st_size);
+    if (errno == ENOENT) return std::nullopt;
+    throw io_error(errno);
+  }
+
   // The folder and every folder above it belong to root, and nobody else
   // may write to them; above the folder, a sticky folder like /tmp is fine,
   // as nobody there can take away or rename what is not theirs.

@@ -202,6 +202,29 @@ class WinFileSystem : public FileSystem {
   bool only_admins_can_write(const std::string& folder) override {
     return folder_only_admins_can_write(folder);
   }
+
+  void append(const std::string& path, const std::string& bytes) override {
+    // Append-only access makes every write land at the end, whoever else
+    // appends at the same time.
+    Handle file(::CreateFileW(api_path(path).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) throw path_error(::GetLastError(), path);
+    DWORD wrote = 0;
+    if (bytes.size() > 0xFFFFFFFFu) throw IoError("too much to append at once");
+    if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||
+        wrote != bytes.size())
+      throw path_error(::GetLastError(), path);
+  }
+
+  std::optional<unsigned long long> size(const std::string& path) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (::GetFileAttributesExW(api_path(path).c_str(), GetFileExInfoStandard, &data))
+      return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    const DWORD err = ::GetLastError();
+    if (is_missing(err) && !failed_for_length(err, path)) return std::nullopt;
+    throw path_error(err, path);
+  }
 };
 
 }  // namespace

@@ -24,6 +24,9 @@ class Env {
   // The variable's value, or nothing when it doesn't exist. (Callers treat an
   // empty value like a missing one where that matters.)
   virtual std::optional<std::string> get(const std::string& name) const = 0;
+  // The name of the account this process runs as (on Windows the system's
+  // answer, else USERNAME); empty when it can't be told.
+  virtual std::string user_name() const = 0;
 };
 
 // One entry of a folder.
@@ -63,6 +66,11 @@ class FileSystem {
   // Whether only administrators (and the system's own accounts) can create
   // or change files in this folder. False when that can't be told.
   virtual bool only_admins_can_write(const std::string& folder) = 0;
+  // Adds bytes to the end of a file, creating it when missing; other
+  // processes may append at the same time without mixing two writes.
+  virtual void append(const std::string& path, const std::string& bytes) = 0;
+  // The file's size in bytes; nothing when it doesn't exist.
+  virtual std::optional<unsigned long long> size(const std::string& path) = 0;
 };
 
 struct CommandResult {

@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "env/trail.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -256,7 +257,24 @@ std::string run_stopped(Machine& m, bool restart, std::string_view language,
 
 std::string restart_rustdesk(Machine& m, std::string_view language, RuntimeRecord* record) {
   const auto lock = lock_machine(m, language);
-  return run_stopped(m, true, language, [](std::vector<std::string>&) {}, record);
+  TrailEntry trail{"restart", "done", {}, nullptr, "", ""};
+  std::string text;
+  try {
+    text = run_stopped(m, true, language, [](std::vector<std::string>&) {}, record);
+  } catch (const OperationError& e) {
+    trail.outcome = "error";
+    trail.error = e.what();
+    const std::string note = append_trail(m, trail, language);
+    if (note.empty()) throw;
+    throw OperationError(e.what(), e.notes() + "\n" + note);
+  } catch (const Error& e) {
+    trail.outcome = "error";
+    trail.error = e.what();
+    append_trail(m, trail, language);
+    throw;
+  }
+  const std::string note = append_trail(m, trail, language);
+  return note.empty() ? text : text + "\n" + note;
 }
 
 }  // namespace zw

@@ -42,6 +42,10 @@ enum class Msg : unsigned short {
   check_ask_anyway, check_servers, tooltip_check, compliance_passed, compliance_failed,
   compliance_no_config, compliance_other_server,
   paste_config, copy_config, config_pasted, config_copied, config_not_usable,
+  action_custom, action_public, action_undo, no_backup_sets, first_backups,
+  trail_failed, undo_menu, undo_confirm, undo_confirm_note, undo_done, restored, removed_again,
+  edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
+  set_not_recorded, retention_failed, would_remove,
   COUNT
 };
 

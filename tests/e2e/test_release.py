@@ -111,7 +111,8 @@ class Release(unittest.TestCase):
         self.assertTrue(any(l.startswith("RustDesk GUI was not started: ") for l in lines), lines)
         self.assertEqual(len(w.rustdesk_starts()), 0)
         backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
-        self.assertEqual(len(list(backups.iterdir())), 4, "one backup per file and change")
+        self.assertEqual(len(list(backups.glob("*.bak"))), 4, "one backup per file and change")
+        self.assertEqual(len(list(backups.glob("zielweiche-set.*.json"))), 2, "one set per switch")
 
         window = w.start(program=folder / "zielweiche.exe")
         self.assertTrue(wine.close_main_window(), "zielweiche.exe showed no window")

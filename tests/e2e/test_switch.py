@@ -302,7 +302,8 @@ class Switch(unittest.TestCase):
         self.assertFalse(debris.exists())
         self.assertTrue(foreign.exists())
         backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
-        self.assertEqual([b.read_bytes() for b in backups.iterdir()], [wine.RUSTDESK_CONFIG.encode()])
+        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [wine.RUSTDESK_CONFIG.encode()])
+        self.assertEqual(len(list(backups.glob("zielweiche-set.*.json"))), 1)
 
     def test_blank_rendezvous_touches_nothing(self):
         w = self.w

@@ -66,6 +66,9 @@ TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
       {"--language=EN"},
       {"--language", ""},
       {"--lang", "fr", "--status"},
+      {"--status", "--dry-run"},  // only a switch or an undo can be previewed
+      {"--restart", "--dry-run"},
+      {"--list-backups", "--dry-run"},
   };
   for (const auto& args : cases) {
     CliRun run;

@@ -222,6 +222,19 @@ TEST(RealFiles, ListShowsNamesKindsAndAges) {
   EXPECT_THROW(fs.list(t / "new.toml"), IoError) << "a file is no folder";
 }
 
+TEST(RealFiles, AppendAddsAtTheEndAndSizeCountsBytes) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string log = t / "log \xC3\xA4.txt";
+  EXPECT_EQ(fs.size(log), std::nullopt);
+  fs.append(log, "one\n");
+  fs.append(log, std::string("two\r\n\0", 6));
+  EXPECT_EQ(fs.read(log), std::string("one\ntwo\r\n\0", 10));
+  EXPECT_EQ(fs.size(log), 10u);
+  EXPECT_THROW(fs.append(path_join(t / "missing", "log"), "x"), IoError);
+  EXPECT_FALSE(real_machine().env.user_name().empty());
+}
+
 // The real lock, shared with every other run on this machine (natively, with
 // every run that uses the same ProgramData folder).
 TEST(RealLock, ASecondCallerWaitsItsTimeAndGetsNothing) {

@@ -1,0 +1,228 @@
+#include "config/backup_sets.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "common/errors.h"
+#include "common/file_io.h"
+#include "common/path.h"
+#include "common/text.h"
+#include "config/writing.h"
+#include "env/locations.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+constexpr std::string_view MANIFEST_PREFIX = "zielweiche-set.";
+constexpr std::string_view MANIFEST_SUFFIX = ".json";
+constexpr int FORMAT = 1;
+
+bool is_manifest_name(std::string_view name) {
+  return name.size() > MANIFEST_PREFIX.size() + MANIFEST_SUFFIX.size() &&
+         name.substr(0, MANIFEST_PREFIX.size()) == MANIFEST_PREFIX &&
+         name.substr(name.size() - MANIFEST_SUFFIX.size()) == MANIFEST_SUFFIX;
+}
+
+// A manifest names its backups by file name only. Anything else (a path, a
+// name that isn't a backup's) would let an edited manifest make retention
+// delete files outside this program's own.
+bool is_backup_name(std::string_view name) {
+  if (name.size() <= 4 || name.substr(name.size() - 4) != ".bak") return false;
+  return name.find_first_of("/\\:") == std::string_view::npos && name != "." && name != "..";
+}
+
+std::optional<BackupSet> parse_manifest(const std::string& name, const std::string& text) {
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || doc.value("format", 0) != FORMAT) return std::nullopt;
+  BackupSet set;
+  set.manifest = name;
+  try {
+    set.sequence = doc.at("sequence").get<long long>();
+    set.time = doc.at("time").get<std::string>();
+    set.action = doc.at("action").get<std::string>();
+    set.first_backups_only = doc.value("first_backups_only", false);
+    for (const auto& f : doc.at("files")) {
+      SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
+                   f.value("written", std::string())};
+      if (file.path.empty() || (!file.backup.empty() && !is_backup_name(file.backup)))
+        return std::nullopt;
+      set.files.push_back(std::move(file));
+    }
+  } catch (const json::exception&) {
+    return std::nullopt;
+  }
+  return set;
+}
+
+std::string manifest_text(const BackupSet& set) {
+  json doc = json::object();
+  doc["format"] = FORMAT;
+  doc["sequence"] = set.sequence;
+  doc["time"] = set.time;
+  doc["action"] = set.action;
+  if (set.first_backups_only) doc["first_backups_only"] = true;
+  json files = json::array();
+  for (const auto& f : set.files) {
+    json entry = json::object();
+    entry["path"] = f.path;
+    entry["backup"] = f.backup;
+    entry["written"] = f.written;
+    files.push_back(std::move(entry));
+  }
+  doc["files"] = std::move(files);
+  // Invalid UTF-8 in a path is replaced rather than refused: a set must not
+  // get lost over a strange folder name.
+  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace
+
+std::string fingerprint(std::string_view bytes) {
+  uint64_t h = 1469598103934665603ULL;  // FNV-1a
+  for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%zu-%016llx", bytes.size(), static_cast<unsigned long long>(h));
+  return buf;
+}
+
+std::string set_time_text(const std::tm& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+std::vector<BackupSet> read_backup_sets(Machine& m) {
+  const std::string dir = backup_dir(m.env);
+  std::vector<BackupSet> sets;
+  if (!m.fs.exists(dir)) return sets;
+  for (const DirEntry& e : m.fs.list(dir)) {
+    if (e.is_dir || !is_manifest_name(e.name)) continue;
+    std::string text;
+    try {
+      text = m.fs.read(path_join(dir, e.name));
+    } catch (const IoError&) {
+      continue;  // one unreadable manifest must not hide the others
+    }
+    if (auto set = parse_manifest(e.name, text)) sets.push_back(std::move(*set));
+  }
+  std::sort(sets.begin(), sets.end(), [](const BackupSet& a, const BackupSet& b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.manifest > b.manifest;
+  });
+  return sets;
+}
+
+std::optional<BackupSet> last_backup_set(Machine& m) {
+  for (auto& set : read_backup_sets(m))
+    if (!set.first_backups_only) return std::move(set);
+  return std::nullopt;
+}
+
+std::string record_backup_set(Machine& m, const std::string& action, const std::tm& when,
+                              const std::vector<SetFile>& files) {
+  const std::string dir = backup_dir(m.env);
+  m.fs.create_dirs(dir);
+  BackupSet set;
+  // The order of sets comes from a counter, not the clock: a clock set back
+  // (or the end of summer time) must not make an older set the "last" one.
+  const auto existing = read_backup_sets(m);
+  set.sequence = existing.empty() ? 1 : existing.front().sequence + 1;
+  set.time = set_time_text(when);
+  set.action = action;
+  set.files = files;
+  const std::string base = std::string(MANIFEST_PREFIX) + backup_stamp(when);
+  std::vector<std::string> names;
+  for (int n = 1; n <= 1000; ++n)
+    names.push_back(path_join(dir, base + (n == 1 ? "" : "-" + std::to_string(n)) +
+                                       std::string(MANIFEST_SUFFIX)));
+  const auto written = write_new_file_atomically(m.fs, names, manifest_text(set));
+  if (!written) throw IoError("no free name for " + base + std::string(MANIFEST_SUFFIX));
+  return written->substr(dir.size() + 1);
+}
+
+void prune_backup_sets(Machine& m, size_t keep) {
+  std::vector<BackupSet> sets = read_backup_sets(m);
+  std::reverse(sets.begin(), sets.end());  // oldest first
+  size_t complete = 0;
+  for (const auto& s : sets) complete += s.first_backups_only ? 0 : 1;
+  if (complete <= keep) return;
+
+  // The first backup any set holds of each file: what it was before this
+  // program first changed it.
+  std::vector<std::pair<std::string, std::string>> firsts;  // path, backup name
+  for (const auto& s : sets)
+    for (const auto& f : s.files) {
+      if (f.backup.empty()) continue;
+      bool seen = false;
+      for (const auto& [path, backup] : firsts) seen = seen || same_path(path, f.path);
+      if (!seen) firsts.emplace_back(f.path, f.backup);
+    }
+  auto is_first = [&](const std::string& backup) {
+    for (const auto& entry : firsts)
+      if (entry.second == backup) return true;
+    return false;
+  };
+
+  const std::string dir = backup_dir(m.env);
+  size_t to_drop = complete - keep;
+  for (auto& s : sets) {
+    if (to_drop == 0) break;
+    if (s.first_backups_only) continue;
+    --to_drop;
+    std::vector<SetFile> kept;
+    for (const auto& f : s.files) {
+      if (f.backup.empty()) continue;
+      if (is_first(f.backup))
+        kept.push_back(f);
+      else
+        m.fs.remove(path_join(dir, f.backup));
+    }
+    const std::string manifest = path_join(dir, s.manifest);
+    if (kept.empty()) {
+      m.fs.remove(manifest);
+    } else {
+      s.files = std::move(kept);
+      s.first_backups_only = true;
+      write_file_atomically(m.fs, manifest, manifest_text(s));
+    }
+  }
+}
+
+std::string action_name(const std::string& action, std::string_view language) {
+  if (action == "custom") return tr(Msg::action_custom, language);
+  if (action == "public") return tr(Msg::action_public, language);
+  if (action == "undo") return tr(Msg::action_undo, language);
+  return action;
+}
+
+std::string backup_sets_text(Machine& m, std::string_view language) {
+  const auto sets = read_backup_sets(m);
+  std::vector<std::string> lines;
+  std::vector<std::string> firsts;
+  for (const auto& s : sets) {
+    std::string files;
+    for (const auto& f : s.files) files += (files.empty() ? "" : ", ") + f.path;
+    if (s.first_backups_only) {
+      for (const auto& f : s.files)
+        firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_dir(m.env), f.backup) + ")");
+      continue;
+    }
+    lines.push_back(s.time + "  " + action_name(s.action, language) + "  " + files);
+  }
+  if (lines.empty()) lines.push_back(tr(Msg::no_backup_sets, language));
+  if (!firsts.empty()) {
+    std::reverse(firsts.begin(), firsts.end());  // the oldest first, as they were made
+    lines.push_back(tr(Msg::first_backups, language) + ":");
+    lines.insert(lines.end(), firsts.begin(), firsts.end());
+  }
+  return join_lines(lines);
+}
+
+}  // namespace zw

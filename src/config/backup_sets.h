@@ -1,0 +1,65 @@
+#pragma once
+// Backup sets: the backups one switch or undo made, found again through a
+// small manifest beside them (zielweiche-set.{stamp}.json) that names the
+// action, the time and each backup's original file. Backups without a
+// manifest (made by earlier versions) are never touched here.
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace zw {
+
+// One file of a set.
+struct SetFile {
+  std::string path;     // the configuration file
+  std::string backup;   // the backup's file name in backup_dir(); empty: the file didn't exist
+  std::string written;  // fingerprint() of what the run wrote there; empty: it removed the file
+};
+
+struct BackupSet {
+  std::string manifest;  // the manifest's file name in backup_dir()
+  long long sequence = 0;  // grows with every set, whatever the clock says
+  std::string time;      // local time, "2026-07-07 09:05:03"
+  std::string action;    // "custom", "public" or "undo"
+  std::vector<SetFile> files;
+  // Retention dropped the set but kept these files' first backups.
+  bool first_backups_only = false;
+};
+
+// A short fingerprint of a file's bytes, to tell later whether somebody
+// changed the file since (not a security measure).
+std::string fingerprint(std::string_view bytes);
+
+// "2026-07-07 09:05:03"
+std::string set_time_text(const std::tm& local_time);
+
+// Writes the manifest of a run's set (after its backups) and returns its file
+// name. Throws IoError.
+std::string record_backup_set(Machine& m, const std::string& action, const std::tm& when,
+                              const std::vector<SetFile>& files);
+
+// Every manifest in the backup folder, newest first; the complete sets and
+// the remains kept for first backups alike. A missing folder has none; a
+// manifest that can't be read or makes no sense is left out.
+std::vector<BackupSet> read_backup_sets(Machine& m);
+// The most recent complete set, if any.
+std::optional<BackupSet> last_backup_set(Machine& m);
+
+// Keeps the newest `keep` complete sets and, for every file, the very first
+// backup a set holds of it (the state before the first change); deletes the
+// other backups and manifests of sets. Nothing else in the folder is ever
+// deleted. Throws IoError.
+inline constexpr size_t SETS_KEPT = 20;
+void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
+
+// The action's name in the language, as the listing and the window show it.
+std::string action_name(const std::string& action, std::string_view language);
+// One line per complete set, newest first: time, action, files; then the
+// first backups kept from older sets.
+std::string backup_sets_text(Machine& m, std::string_view language);
+
+}  // namespace zw

@@ -1,0 +1,54 @@
+#include "env/trail.h"
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "env/locations.h"
+#include "texts/texts.h"
+
+namespace zw {
+
+std::string trail_line(Machine& m, const TrailEntry& entry) {
+  using json = nlohmann::ordered_json;
+  const std::tm t = m.clock.local_time();
+  char time[32];
+  std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  json doc = json::object();
+  doc["time"] = time;
+  doc["user"] = m.env.user_name();
+  doc["action"] = entry.action;
+  doc["outcome"] = entry.outcome;
+  if (!entry.undone.empty()) doc["undone"] = entry.undone;
+  json files = json::array();
+  for (const auto& [path, outcome] : entry.files)
+    files.push_back(json{{"path", path}, {"outcome", outcome}});
+  doc["files"] = std::move(files);
+  if (entry.servers) {
+    const Profile p = entry.servers->trimmed();
+    // Never the key itself: the history is readable by every user.
+    doc["servers"] = json{{"rendezvous", p.rendezvous}, {"relay", p.relay}, {"api", p.api},
+                          {"key_set", !p.key.empty()}};
+  }
+  if (!entry.error.empty()) doc["error"] = entry.error;
+  return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::string append_trail(Machine& m, const TrailEntry& entry, std::string_view language) {
+  std::string path;
+  try {
+    path = trail_file(m.env);
+    const std::string line = trail_line(m, entry);
+    m.fs.create_dirs(parent_path(path));
+    if (const auto size = m.fs.size(path); size && *size + line.size() > TRAIL_LIMIT)
+      m.fs.replace(path, path + ".1");
+    m.fs.append(path, line);
+    return "";
+  } catch (const std::exception& e) {
+    return tr(Msg::trail_failed, language) + ": " + path + " (" + e.what() + ")";
+  }
+}
+
+}  // namespace zw

@@ -1,0 +1,125 @@
+"""Backup sets end to end under Wine: a switch to own servers, one to the
+public servers and --undo twice bring back each stage's bytes, with the stub
+service stopped and started each time; --list-backups names the sets;
+--dry-run leaves files, backups and the service alone; retention keeps 20
+sets and the first backups; every run leaves a line in the history."""
+
+import json
+import os
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
+KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+CUSTOM = ["--custom", "--rendezvous", "rustdesk.example.com:21116", "--key", KEY]
+STOP_START = ["stop-requested", "stopped", "start"]
+
+
+class Undo(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("undo")
+        self.addCleanup(self.w.close)
+        self.backups = wine.unix_path(self.w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+
+    def run_ok(self, *args):
+        r = self.w.run(*args, "--language", "en")
+        print("\n$ zielweiche.com " + " ".join(args) + "\n" + r.text, end="")
+        self.assertEqual((r.status, r.err), (0, b""), r.text)
+        return r
+
+    def stage(self):
+        return (self.w.read(self.w.user_config), self.w.read(self.w.service_config))
+
+    def folder(self):
+        return sorted(os.listdir(self.backups)) if self.backups.exists() else []
+
+    def events(self):
+        return [e.split()[0] for e in wine.service_log()]
+
+    def test_custom_public_and_undo_twice(self):
+        w = self.w
+        wine.install_service()
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        w.write(w.service_config, b"\xef\xbb\xbf" + wine.RUSTDESK_CONFIG.replace("\n", "\r\n").encode())
+        self.run_ok(*CUSTOM)
+        custom = self.stage()
+        self.run_ok("--public")
+        public = self.stage()
+        self.assertNotEqual(custom, public)
+        self.assertEqual(self.events(), ["start"] + STOP_START * 2)
+
+        # A preview of the undo: the diff, and no file, backup or service touched.
+        before = (self.folder(), self.events())
+        r = self.run_ok("--undo", "--dry-run")
+        self.assertIn("--- " + w.user_config + "\n+++ " + w.user_config + "\n@@ ", r.text)
+        self.assertIn("\n+key = ***\n", r.text)
+        self.assertNotIn(KEY, r.text)
+        self.assertTrue(r.text.endswith("RustDesk would be stopped and started again.\n"
+                                        "Dry run: nothing was changed.\n"))
+        self.assertEqual((self.stage(), self.folder(), self.events()), (public, *before))
+        r = self.run_ok("--public", "--dry-run")
+        self.assertIn("RustDesk would not be stopped.\n", r.text)
+
+        r = self.run_ok("--undo")
+        self.assertEqual(self.stage(), custom)
+        self.assertEqual(r.lines[:3], ["RustDesk service was stopped.",
+                                       "RustDesk processes were terminated.",
+                                       r.lines[2]])
+        self.assertRegex(r.lines[2], r"^Undone: the switch of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
+                                     r"\(public servers\)$")
+        self.assertTrue(r.lines[3].startswith("Restored: " + w.user_config + " (backup: "), r.lines[3])
+        self.assertEqual(self.events(), ["start"] + STOP_START * 3)
+
+        self.run_ok("--undo")
+        self.assertEqual(self.stage(), public)
+        self.assertEqual(self.events(), ["start"] + STOP_START * 4)
+        self.assertEqual(wine.service_state(), "RUNNING")
+
+        lines = self.run_ok("--list-backups").lines
+        self.assertEqual([l.split("  ")[1] for l in lines[:-1]],
+                         ["undo", "undo", "public servers", "own servers"])
+        self.assertTrue(all(l.endswith("  " + w.user_config + ", " + w.service_config) for l in lines[:-1]))
+
+        history = wine.unix_path(w.env["ProgramData"] + r"\Zielweiche\zielweiche.log").read_text()
+        entries = [json.loads(l) for l in history.splitlines()]
+        self.assertEqual([(e["action"], e["outcome"]) for e in entries],
+                         [("custom", "done"), ("public", "done"), ("undo", "done"), ("undo", "done")])
+        self.assertTrue(entries[0]["user"])
+        self.assertEqual(entries[0]["servers"]["key_set"], True)
+        self.assertNotIn(KEY, history)
+
+    def test_no_set_is_an_error_and_retention_keeps_twenty_sets_and_first_backups(self):
+        w = self.w
+        r = w.run("--undo", "--language", "en")
+        self.assertEqual((r.status, r.out, r.err), (1, b"", b"Error: There is no switch to undo.\n"))
+        # Twenty sets as earlier runs left them (one backup of the user copy
+        # each), a file that isn't this program's, then two real switches.
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        self.backups.mkdir(parents=True)
+        for i in range(20):
+            stamp = f"20260101-0000{i:02d}"
+            name = f"seeded.{stamp}.bak"
+            (self.backups / name).write_text(f"state {i}")
+            (self.backups / f"zielweiche-set.{stamp}.json").write_text(json.dumps({
+                "format": 1, "sequence": i + 1, "time": f"2026-01-01 00:00:{i:02d}",
+                "action": "custom", "files": [{"path": w.user_config, "backup": name, "written": ""}]}))
+        (self.backups / "notes.txt").write_text("mine")
+        self.run_ok(*CUSTOM, "--no-restart")
+        self.run_ok("--public", "--no-restart")
+
+        names = self.folder()
+        self.assertIn("seeded.20260101-000000.bak", names, "the first backup of the user copy stays")
+        self.assertNotIn("seeded.20260101-000001.bak", names)
+        self.assertIn("seeded.20260101-000002.bak", names)
+        self.assertIn("notes.txt", names)
+        lines = self.run_ok("--list-backups").lines
+        self.assertEqual(lines.index("First backups (before Zielweiche first changed the file):"), 20)
+        self.assertEqual(lines[21], "  2026-01-01 00:00:00  " + w.user_config + " (" +
+                         w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups\seeded.20260101-000000.bak)")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

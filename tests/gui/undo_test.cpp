@@ -1,0 +1,55 @@
+// Undoing the last switch from the Actions menu: the question names the
+// set's time, No changes nothing, Yes restores the files.
+#include "config/reading.h"
+#include "config/switching.h"
+#include "harness.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+using UndoAction = ActionTest;
+
+TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
+  save_settings_file("en");
+  const std::string before = "[options]\ncustom-rendezvous-server = 'id.example.net'\n";
+  tm.write(user_config_path(), before);
+  open();
+  EXPECT_EQ(menu_label(ids::MENU_UNDO), "Undo last switch");
+
+  // Nothing switched yet: a box says so.
+  command(ids::MENU_UNDO);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backup_set, "en"));
+
+  switch_to_public(tm.machine, false, "en");
+  const std::string after = tm.read(user_config_path());
+  ++tm.clock.local.tm_sec;
+
+  // No: nothing happens.
+  command(ids::MENU_UNDO);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].kind, gui::BoxKind::question);
+  EXPECT_EQ(boxes.shown[1].text.rfind("Undo the switch of 2026-07-07 09:05:03 (public servers)?\n\n", 0), 0u)
+      << boxes.shown[1].text;
+  wait_idle();
+  EXPECT_EQ(tm.read(user_config_path()), after);
+  EXPECT_EQ(log(), "");
+
+  // Yes: RustDesk stopped and started around the restore, the mode read again.
+  boxes.answers.push_back(IDYES);
+  no_service();
+  command(ids::MENU_UNDO);
+  wait_idle();
+  EXPECT_EQ(tm.read(user_config_path()), before);
+  EXPECT_NE(log().find("Undone: the switch of 2026-07-07 09:05:03 (public servers)\nRestored: " + user_config_path()),
+            std::string::npos)
+      << log();
+  EXPECT_NE(log().find(tr(Msg::processes_killed, "en")), std::string::npos);
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "en"), 0), 0u);
+  EXPECT_EQ(boxes.shown.size(), 3u);
+}
+
+}  // namespace
+}  // namespace zw::test

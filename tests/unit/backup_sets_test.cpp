@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "config/backup_sets.h"
+#include "config/diff.h"
+#include "config/switching.h"
+#include "config/undo.h"
+#include "env/locations.h"
+#include "env/trail.h"
+#include "fakes.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+using test::TestMachine;
+
+// Switches without a restart: the process runner has no script, so the
+// only command (asking whether the service runs) fails and nothing warns.
+class BackupSets : public ::testing::Test {
+ protected:
+  TestMachine t;
+  Machine& m = t.machine;
+  const std::string user = rustdesk_config_file(t.env);
+  const std::string service = rustdesk_service_config_file(t.env);
+  const Profile own{"192.0.2.10:21116", "", "", "SeCrEtKeY="};
+
+  std::vector<std::string> folder() {
+    std::vector<std::string> names;
+    const std::string dir = backup_dir(t.env);
+    if (!t.exists(dir)) return names;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  size_t count(const std::string& suffix) {
+    size_t n = 0;
+    for (const auto& name : folder())
+      n += name.size() >= suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return n;
+  }
+  void tick() { ++t.clock.local.tm_min; }
+};
+
+TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
+  const std::string user0 = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\r\n\r\n[options]\r\nx = 'y'\r\n";
+  const std::string service0 = "[options]\nb = 'c'\n";
+  t.write(user, user0);
+  t.write(service, service0);
+
+  ASSERT_EQ(switch_to_custom(m, own, false, "en").outcome, Outcome::Done);
+  const std::string user1 = t.read(user), service1 = t.read(service);
+  tick();
+  ASSERT_EQ(switch_to_public(m, false, "en").outcome, Outcome::Done);
+  const std::string user2 = t.read(user), service2 = t.read(service);
+  ASSERT_NE(user1, user2);
+
+  tick();
+  const SwitchResult first = undo_last_switch(m, false, "en");
+  EXPECT_EQ(first.outcome, Outcome::Done);
+  EXPECT_EQ(t.read(user), user1);
+  EXPECT_EQ(t.read(service), service1);
+  EXPECT_EQ(first.text.rfind("Undone: the switch of 2026-07-07 09:06:03 (public servers)\n", 0), 0u)
+      << first.text;
+  EXPECT_EQ(first.text.find("changed since"), std::string::npos) << first.text;
+
+  // The undo's own set comes back with the next undo.
+  tick();
+  undo_last_switch(m, false, "en");
+  EXPECT_EQ(t.read(user), user2);
+  EXPECT_EQ(t.read(service), service2);
+
+  EXPECT_EQ(backup_sets_text(m, "en"),
+            "2026-07-07 09:08:03  undo  " + user + ", " + service + "\n" +
+            "2026-07-07 09:07:03  undo  " + user + ", " + service + "\n" +
+            "2026-07-07 09:06:03  public servers  " + user + ", " + service + "\n" +
+            "2026-07-07 09:05:03  own servers  " + user + ", " + service);
+  // Today's readable names stay: one per file and run, the run's stamp.
+  EXPECT_EQ(t.read(path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak")),
+            user0);
+}
+
+TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) {
+  t.write(user, "[options]\n");
+  switch_to_custom(m, own, false, "en");  // creates the service copy
+  ASSERT_TRUE(t.exists(service));
+  t.write(user, t.read(user) + "edited = 'by hand'\n");
+  const std::string edited = t.read(user);
+
+  const SwitchResult r = undo_last_switch(m, false, "en");
+  EXPECT_EQ(t.read(user), "[options]\n");
+  EXPECT_FALSE(t.exists(service));
+  EXPECT_NE(r.text.find("Restored: " + user), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("; had changed since the switch"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("Removed (did not exist before the switch): " + service), std::string::npos)
+      << r.text;
+  // What the undo replaced is its own set: undoing it brings the hand edit back.
+  undo_last_switch(m, false, "en");
+  EXPECT_EQ(t.read(user), edited);
+  EXPECT_TRUE(t.exists(service));
+}
+
+TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
+  t.write(user, "[options]\n");
+  switch_to_public(m, false, "en");
+  const std::string dir = backup_dir(t.env);
+  const std::string elsewhere = t.file("Windows/System32/drivers/etc/hosts");
+  t.write(path_join(dir, "planted.bak"), "planted");
+  t.write(path_join(dir, "zielweiche-set.29990101-000000.json"),
+          nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
+                         {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
+              .dump());
+  const SwitchResult r = undo_last_switch(m, false, "en");
+  EXPECT_EQ(r.outcome, Outcome::Partial);
+  EXPECT_FALSE(t.exists(elsewhere));
+  EXPECT_NE(r.text.find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text;
+}
+
+TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
+  const std::string legacy = path_join(backup_dir(t.env), backup_safe_name(user) + ".20250101-000000.bak");
+  t.write(legacy, "old");
+  try {
+    undo_last_switch(m, false, "en");
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(std::string(e.what()), "There is no switch to undo.");
+  }
+  EXPECT_EQ(backup_sets_text(m, "en"), "There are no backup sets.");
+  EXPECT_EQ(t.read(legacy), "old");
+}
+
+TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
+  const std::string user0 = "[options]\nfirst = 'state'\n";
+  t.write(user, user0);
+  const std::string dir = backup_dir(t.env);
+  // Files this program didn't write, and a manifest that points outside the
+  // folder, must survive every pruning.
+  const std::string legacy = path_join(dir, "RustDesk2.toml.20250101-000000.bak");
+  const std::string foreign = path_join(dir, "notes.txt");
+  const std::string victim = t.file("victim.bak");
+  t.write(legacy, "legacy");
+  t.write(foreign, "mine");
+  t.write(victim, "keep me");
+  t.write(path_join(dir, "zielweiche-set.20250101-000000.json"),
+          R"({"format":1,"sequence":0,"time":"x","action":"custom","files":[{"path":"a","backup":")" +
+              std::string("..") + PATH_SEP + "victim.bak" + R"(","written":""}]})");
+
+  for (int i = 0; i < 30; ++i) {
+    tick();
+    const SwitchResult r = i % 2 ? switch_to_public(m, false, "en") : switch_to_custom(m, own, false, "en");
+    ASSERT_EQ(r.outcome, Outcome::Done) << i << r.text;
+  }
+  const auto sets = read_backup_sets(m);
+  size_t complete = 0;
+  for (const auto& s : sets) complete += s.first_backups_only ? 0 : 1;
+  EXPECT_EQ(complete, 20u);
+  // The first run backed up only the user copy (it created the service's);
+  // the second run made the service copy's first backup.
+  const auto firsts = std::count_if(sets.begin(), sets.end(), [](const BackupSet& s) { return s.first_backups_only; });
+  EXPECT_EQ(firsts, 2);
+  EXPECT_EQ(count(".bak"), 20u * 2 + 2 + 1);  // the sets, the first backups, the legacy one
+  EXPECT_EQ(count(".json"), 20u + 2 + 1);
+  EXPECT_EQ(t.read(path_join(dir, backup_safe_name(user) + ".20260707-090603.bak")), user0);
+  EXPECT_EQ(t.read(legacy), "legacy");
+  EXPECT_EQ(t.read(foreign), "mine");
+  EXPECT_EQ(t.read(victim), "keep me");
+  EXPECT_NE(backup_sets_text(m, "en").find("First backups (before Zielweiche first changed the file):\n"
+                                           "  2026-07-07 09:06:03  " + user),
+            std::string::npos);
+}
+
+TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
+  t.write(user, "[options]\nkey = 'old-secret'\nx = 'y'\n");
+  const SwitchResult r = switch_to_custom(m, own, true, "en", /*dry_run=*/true);
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_TRUE(r.rustdesk_stopped);
+  EXPECT_EQ(t.read(user), "[options]\nkey = 'old-secret'\nx = 'y'\n");
+  EXPECT_FALSE(t.exists(service));
+  EXPECT_FALSE(t.exists(backup_dir(t.env)));
+  EXPECT_FALSE(t.exists(trail_file(t.env)));
+  EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_EQ(t.lock.timeouts.size(), 0u);
+  EXPECT_EQ(r.text.find("secret"), std::string::npos) << r.text;
+  EXPECT_EQ(r.text.find("SeCrEt"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("--- " + user + "\n+++ " + user + "\n@@ -1,3 +1,"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("\n-key = ***\n"), std::string::npos) << r.text;
+  EXPECT_NE(r.text.find("--- /dev/null\n+++ " + service + "\n@@ -0,0 +1,"), std::string::npos) << r.text;
+  EXPECT_TRUE(r.text.ends_with("\nRustDesk would be stopped and started again.\n"
+                               "Dry run: nothing was changed."))
+      << r.text;
+
+  // The undo's preview: the diffs back, the same promises.
+  switch_to_custom(m, own, false, "en");
+  t.proc.calls.clear();
+  const auto before = folder();
+  const SwitchResult u = undo_last_switch(m, true, "en", /*dry_run=*/true);
+  EXPECT_TRUE(u.rustdesk_stopped);
+  EXPECT_NE(u.text.find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << u.text;
+  EXPECT_EQ(folder(), before);
+  EXPECT_TRUE(t.exists(service));
+  EXPECT_TRUE(t.proc.calls.empty()) << u.text;
+}
+
+TEST(Diff, UnifiedHunksWithContext) {
+  struct Case {
+    const char* old_text;
+    const char* new_text;
+    const char* hunks;
+  } cases[] = {
+      {"a\nb\nc\n", "a\nb\nc\n", ""},
+      {"a\nb\nc\n", "a\nB\nc\n", "@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n"},
+      {"", "a\n", "@@ -0,0 +1 @@\n+a\n"},
+      {"a\n", "", "@@ -1 +0,0 @@\n-a\n"},
+      // Changes more than six lines apart make two hunks.
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n", "X\n2\n3\n4\n5\n6\n7\n8\nY\n",
+       "@@ -1,4 +1,4 @@\n-1\n+X\n 2\n 3\n 4\n@@ -6,4 +6,4 @@\n 6\n 7\n 8\n-9\n+Y\n"},
+      {"1\n2\n3\n4\n5\n6\n7\n", "X\n2\n3\n4\n5\n6\nY\n",
+       "@@ -1,7 +1,7 @@\n-1\n+X\n 2\n 3\n 4\n 5\n 6\n-7\n+Y\n"},
+      {"[options]\nkey = 'a'\n", "[options]\nkey = 'b'\nrelay-server = 'r'\n",
+       "@@ -1,2 +1,3 @@\n [options]\n-key = ***\n+key = ***\n+relay-server = 'r'\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string d = unified_diff(c.old_text, c.new_text, "o", "n");
+    EXPECT_EQ(d, *c.hunks ? std::string("--- o\n+++ n\n") + c.hunks : "") << c.old_text << "|" << c.new_text;
+  }
+  EXPECT_EQ(mask_secret_line("options.key=\"x=y\""), "options.key= ***");
+  EXPECT_EQ(mask_secret_line("options = { key = 'x' }"), "options = ***");
+  EXPECT_EQ(mask_secret_line("keys = 'x'"), "keys = 'x'");
+}
+
+TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
+  TestMachine t;
+  Machine& m = t.machine;
+  t.env.vars["USERNAME"] = "anna";
+  const std::string log = trail_file(t.env);
+  const Profile own{"192.0.2.10", "relay.example", "", "SeCrEtKeY="};
+  switch_to_custom(m, own, false, "en");
+  const std::string line = t.read(log);
+  ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
+  const auto doc = nlohmann::json::parse(line);
+  EXPECT_EQ(doc["time"], "2026-07-07T09:05:03");
+  EXPECT_EQ(doc["user"], "anna");
+  EXPECT_EQ(doc["action"], "custom");
+  EXPECT_EQ(doc["outcome"], "done");
+  EXPECT_EQ(doc["files"][0]["path"], rustdesk_config_file(t.env));
+  EXPECT_EQ(doc["files"][0]["outcome"], "created");
+  EXPECT_EQ(doc["servers"], (nlohmann::json{{"rendezvous", "192.0.2.10"}, {"relay", "relay.example"},
+                                            {"api", ""}, {"key_set", true}}));
+  EXPECT_EQ(line.find("SeCrEt"), std::string::npos);
+
+  // A log that would pass the limit moves aside first, replacing the older one.
+  t.write(log + ".1", "older");
+  t.write(log, std::string(TRAIL_LIMIT - 10, 'x'));
+  switch_to_public(m, false, "en");
+  EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
+  EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
+
+  // A history that can't be written is a note; the switch is done.
+  t.fs.fail("append", "zielweiche.log", "disk full");
+  const SwitchResult r = switch_to_custom(m, own, false, "en");
+  EXPECT_EQ(r.outcome, Outcome::Done);
+  EXPECT_EQ(r.text.substr(r.text.rfind('\n') + 1),
+            "Note: the history could not be written: " + log + " (disk full)");
+}
+
+}  // namespace
+}  // namespace zw

@@ -2,7 +2,8 @@
 this test alone: the Intune recipe of docs/deploy.md installs it silently and
 switches RustDesk; a new cmd finds `zielweiche` through PATH; every other cmd
 recipe of the page and every Ansible win_command line runs as written (the
-placeholders replaced); the next version installs over it and leaves one
+placeholders replaced, the ID server by a fake one on 127.0.0.1, as the switch
+checks it first); the next version installs over it and leaves one
 installation, and the older one cannot replace it again; the page's uninstall command removes every file, the Start-menu
 entry and the PATH entry, and leaves the user's backups and RustDesk's files.
 
@@ -28,10 +29,12 @@ os.environ["ZW_WINEPREFIX"] = str(PREFIX)
 os.environ["WINEDLLOVERRIDES"] = "winemenubuilder.exe=d"
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
+from fake_id_server import FakeIdServer  # noqa: E402
 
 VERSION = re.search(r'^set\(APP_VERSION "(.*)"\)$', (SOURCE_DIR / "CMakeLists.txt").read_text(),
                     re.M).group(1)
 NEXT_VERSION = re.sub(r"\d+$", lambda m: str(int(m.group()) + 1), VERSION)
+# The page's placeholders for the ID server and its key; the key stays as written.
 SERVER, KEY = "rustdesk.example.com:21116", "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 DEPLOY = wine.DRIVE_C / "zw-deploy"  # C:\zw-deploy stands for the share and the Intune package
 ENVIRONMENT = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
@@ -133,6 +136,8 @@ class Msi(unittest.TestCase):
         self.w = wine.World("msi")
         self.addCleanup(self.w.close)
         self.folder = wine.unix_path(self.w.program_files) / "Zielweiche"
+        # The server the recipes name instead of SERVER: a fake that accepts every key.
+        self.server = f"127.0.0.1:{self.enterContext(FakeIdServer('answers')).port}"
 
     def seed_public(self):
         for config in (self.w.user_config, self.w.service_config):
@@ -141,13 +146,15 @@ class Msi(unittest.TestCase):
     def assert_switched(self, what):
         for config in (self.w.user_config, self.w.service_config):
             text = self.w.read(config).decode()
-            # RustDesk's default port is left out.
-            self.assertRegex(text, r"(?m)^custom-rendezvous-server = ['\"]rustdesk\.example\.com"
-                             r"(:21116)?['\"]\r?$", f"{what}: {config}")
+            server = re.escape(self.server)
+            self.assertRegex(text, rf"(?m)^custom-rendezvous-server = ['\"]{server}['\"]\r?$",
+                             f"{what}: {config}")
 
     def run_script(self, name, script, substitutions):
         for placeholder, value in substitutions.items():
             script = script.replace(placeholder, value)
+        # The only server a test may reach is its own on loopback.
+        self.assertNotRegex(script, r"\.example\.", f"{name} names a server the test does not replace")
         path = DEPLOY / name
         path.write_bytes(script.replace("\n", "\r\n").encode("utf-8"))
         return self.w.run("/c", wine.win_path(path), program=CMD, cwd=wine.DRIVE_C, timeout=180)
@@ -167,7 +174,7 @@ class Msi(unittest.TestCase):
         first_code, next_code = (product_code(DEPLOY / f"zielweiche-{v}-x64.msi")
                                  for v in (VERSION, NEXT_VERSION))
         subs = {"ZW-VERSION": VERSION, "{ZW-PRODUCT-CODE}": first_code,
-                "\\\\fileserver\\deploy\\zielweiche": wine.win_path(DEPLOY)}
+                "\\\\fileserver\\deploy\\zielweiche": wine.win_path(DEPLOY), SERVER: self.server}
         wine.install_service()
 
         # Intune's install command: the MSI, silently, then the switch.

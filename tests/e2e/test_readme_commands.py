@@ -1,7 +1,14 @@
-"""Every command in the README's section for scripts, run exactly as written:
-each line of its code blocks becomes a batch file that Wine's cmd.exe runs,
-with zielweiche.com found on the PATH as a user's console would find it."""
+"""Every command in the README's section for scripts, run as written, except
+that the example servers are a loopback stand-in: each line of its code blocks
+becomes a batch file that Wine's cmd.exe runs, with zielweiche.com found on
+the PATH as a user's console would find it. The switch checks its servers
+first, so the README's example ID servers (rustdesk.example.com,
+rd.example.com, with or without a port, also inside an --import-config
+string) are replaced by fake ID servers on 127.0.0.1 before a line runs: one
+per name, the same in every line, so that a line that switches only where the
+other server is in use still finds it in use."""
 
+import base64
 import json
 import re
 import sys
@@ -10,8 +17,10 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
+from fake_id_server import FakeIdServer  # noqa: E402
 
 SECTION = "## Scripts and fleets"
+EXAMPLE_SERVER = re.compile(r"(?<![\w.-])((?:rustdesk|rd)\.example\.com)(?::\d+)?(?![\w.-])")
 
 
 def readme_commands():
@@ -25,10 +34,38 @@ def readme_commands():
     return commands
 
 
+def decode_config(string):
+    s = string[::-1].rstrip("=")
+    return json.loads(base64.urlsafe_b64decode(s + "=" * (-len(s) % 4)))
+
+
+def encode_config(config):
+    """RustDesk's string in the form every RustDesk takes: the JSON in
+    base64url without padding, reversed."""
+    text = json.dumps(config, separators=(",", ":"))
+    return base64.urlsafe_b64encode(text.encode()).decode().rstrip("=")[::-1]
+
+
+def on_loopback(command, stand_ins):
+    """The command with every example ID server replaced by its stand-in
+    (name -> host:port), in the options and in the JSON of an --import-config
+    string."""
+    def servers(text):
+        return EXAMPLE_SERVER.sub(lambda m: stand_ins[m.group(1)], text)
+
+    def imported(m):
+        config = decode_config(m.group(2))
+        config["host"] = servers(config["host"])
+        return m.group(1) + encode_config(config)
+    return servers(re.sub(r"(--import-config[ =])(\S+)", imported, command))
+
+
 class ReadmeCommands(unittest.TestCase):
     def setUp(self):
         self.w = wine.World("readme")
         self.addCleanup(self.w.close)
+        self.stand_ins = {name: f"127.0.0.1:{self.enterContext(FakeIdServer('answers')).port}"
+                          for name in ("rustdesk.example.com", "rd.example.com")}
 
     def run_as_written(self, n, command):
         """Runs one line in cmd.exe; returns its result."""
@@ -40,10 +77,16 @@ class ReadmeCommands(unittest.TestCase):
                           env={"PATH": path})
 
     def test_every_command_runs_as_written(self):
-        commands = readme_commands()
-        self.assertGreaterEqual(len(commands), 5, commands)
+        written = readme_commands()
+        self.assertGreaterEqual(len(written), 5, written)
+        commands = [on_loopback(c, self.stand_ins) for c in written]
+        self.assertNotEqual(commands, written, "the README's commands name example servers")
         for command in commands:
             self.assertTrue(command.startswith("zielweiche "), command)
+            # No other server: a test contacts nothing but its own stand-in.
+            self.assertNotRegex(command, r"\.example\.", "an example server the test does not replace")
+            for string in re.findall(r"--import-config[ =](\S+)", command):
+                self.assertNotIn("example", json.dumps(decode_config(string)), command)
         wine.install_service()
         self.w.install_rustdesk_exe()
         self.w.write(self.w.user_config, wine.RUSTDESK_CONFIG)

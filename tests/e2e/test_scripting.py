@@ -1,9 +1,12 @@
 """The command line for scripts under Wine: --json results read with a JSON
 parser and compared with the files on disk, --check in every mode, and
-RustDesk's server configuration string in and out."""
+RustDesk's server configuration string in and out. A switch checks its servers
+against a fake ID server on 127.0.0.1; the runs that are about something else
+switch with --no-check, so the example host names are never looked up."""
 
 import base64
 import json
+import socket
 import sys
 import tomllib
 import unittest
@@ -11,8 +14,12 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
+from fake_id_server import FakeIdServer  # noqa: E402
 
 KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
+# English in the JSON whatever --language says.
+CHECK_FAILED = ("The server check failed; nothing was changed. Please check the entries "
+                "(or switch without the check: --no-check).")
 
 
 def rustdesk_export(host, relay="", api="", key=""):
@@ -41,6 +48,13 @@ def result(r):
     assert doc["schema"] == 1, doc
     assert doc["exit_status"] == r.status, (doc, r.status)
     return doc
+
+
+def closed_port():
+    """A port on 127.0.0.1 that nothing listens on (just given up by the system)."""
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
 
 
 class Json(unittest.TestCase):
@@ -88,19 +102,28 @@ class Json(unittest.TestCase):
         again = w.run("--status", "--json", "--language", "en")
         self.assertEqual(again.out, r.out)
 
-    def test_a_full_switch_reports_what_is_on_disk_and_what_rustdesk_did(self):
+    def test_a_full_switch_reports_the_check_what_is_on_disk_and_what_rustdesk_did(self):
         w = self.w
         wine.install_service()
         w.install_rustdesk_exe()
         w.write(w.user_config, wine.RUSTDESK_CONFIG)
         old_user = w.read(w.user_config)
 
-        r = w.run("--custom", "--rendezvous", "rustdesk.example.com:21117", "--relay",
-                  "relay.example.com", "--key", KEY, "--json")
+        with FakeIdServer("answers") as id_server, FakeIdServer("silent") as relay_server:
+            rendezvous, relay = f"127.0.0.1:{id_server.port}", f"127.0.0.1:{relay_server.port}"
+            r = w.run("--custom", "--rendezvous", rendezvous, "--relay", relay, "--key", KEY, "--json")
         doc = result(r)
         self.assertEqual((r.status, r.err), (0, b""), r.out)
         self.assertEqual((doc["action"], doc["ok"], doc["result"], doc["error"]),
                          ("custom", True, "done", None))
+        check = doc["server_check"]
+        self.assertTrue(check["passed"], check)
+        self.assertEqual([(s["role"], s["outcome"], s["passed"]) for s in check["servers"]],
+                         [("rendezvous", "id_server", True), ("key", "key_accepted", True),
+                          ("relay", "reachable", True)])
+        # The key is asked of the ID server.
+        self.assertEqual([s["target"] for s in check["servers"]], [rendezvous, rendezvous, relay])
+        self.assertIsInstance(check["servers"][0]["round_trip_ms"], (int, float))
         self.assertEqual([(f["path"], f["outcome"]) for f in doc["files"]],
                          [(w.user_config, "changed"), (w.service_config, "created")])
         self.assertEqual(w.read(doc["files"][0]["backup"]), old_user)
@@ -108,9 +131,8 @@ class Json(unittest.TestCase):
         for f in doc["files"]:
             opts = options(w.read(f["path"]))
             self.assertEqual((opts["custom-rendezvous-server"], opts["relay-server"], opts["key"]),
-                             ("rustdesk.example.com:21117", "relay.example.com", KEY))
-        self.assertEqual(doc["servers"], {"rendezvous": "rustdesk.example.com:21117",
-                                          "relay": "relay.example.com", "api": None,
+                             (rendezvous, relay, KEY))
+        self.assertEqual(doc["servers"], {"rendezvous": rendezvous, "relay": relay, "api": None,
                                           "key_set": True})
         self.assertEqual(doc["service"], {"stop": "stopped", "start": "started"})
         self.assertEqual(wine.service_state(), "RUNNING")
@@ -118,18 +140,45 @@ class Json(unittest.TestCase):
         # desktop shell to start the program with the user's rights.
         self.assertEqual(doc["program"], {"path": w.rustdesk_exe, "ended": True,
                                           "start": "not_started"})
-        self.assertEqual(doc["notes"][:3], ["RustDesk service was stopped.",
-                                            "RustDesk processes were terminated.",
-                                            "Own RustDesk servers were activated."])
+        # The check's lines come first, as a person reads them.
+        checked = len(check["servers"])
+        self.assertEqual(doc["notes"][:checked], [s["text"] for s in check["servers"]])
+        self.assertEqual(doc["notes"][checked:checked + 3],
+                         ["RustDesk service was stopped.", "RustDesk processes were terminated.",
+                          "Own RustDesk servers were activated."])
 
-        # Once more: nothing to do, RustDesk left alone.
-        r = w.run("--custom", "--rendezvous", "rustdesk.example.com:21117", "--relay",
-                  "relay.example.com", "--key", KEY, "--json", "--language", "de")
+        # Once more, unchecked: nothing to do, RustDesk left alone.
+        r = w.run("--custom", "--rendezvous", rendezvous, "--relay", relay, "--key", KEY,
+                  "--no-check", "--json", "--language", "de")
         doc = result(r)
         self.assertEqual(doc["result"], "nothing_to_do")
+        self.assertNotIn("server_check", doc)
         self.assertEqual([f["outcome"] for f in doc["files"]], ["unchanged", "unchanged"])
         self.assertEqual(doc["service"], {"stop": None, "start": None})
         self.assertEqual(len(doc["notes"]), 1, doc["notes"])
+
+    def test_a_failed_check_is_status_3_and_writes_nothing(self):
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        before = w.read(w.user_config)
+        with FakeIdServer("rejects_key") as rejects:
+            cases = [(closed_port(), "rendezvous", "refused"), (rejects.port, "key", "key_rejected")]
+            for port, role, outcome in cases:
+                with self.subTest(outcome):
+                    r = w.run("--custom", "--rendezvous", f"127.0.0.1:{port}", "--key", KEY,
+                              "--save-settings", "--json", "--language", "de")
+                    doc = result(r)
+                    self.assertEqual((r.status, doc["action"], doc["ok"]), (3, "custom", False))
+                    self.assertEqual(doc["error"], CHECK_FAILED)
+                    self.assertFalse(doc["server_check"]["passed"])
+                    failed = [(s["role"], s["outcome"]) for s in doc["server_check"]["servers"]
+                              if not s["passed"]]
+                    self.assertEqual(failed[0], (role, outcome), doc["server_check"])
+                    self.assertEqual(doc["notes"], [s["text"] for s in doc["server_check"]["servers"]])
+                    self.assertNotIn("files", doc)
+                    self.assertEqual(w.read(w.user_config), before)
+                    self.assertFalse(w.exists(w.service_config))
+                    self.assertFalse(w.exists(w.settings_file))
 
     def test_usage_errors_are_json_too(self):
         r = self.w.run("--status", "--json", "--bogus")
@@ -166,7 +215,7 @@ class Check(unittest.TestCase):
         self.assertEqual(self.answers(), {"public": 0, "custom": 1,
                                           "custom=rustdesk.example.com": 1,
                                           "custom=other.example.com": 1})
-        r = w.run("--custom", "--rendezvous", "rustdesk.example.com", "--no-restart")
+        r = w.run("--custom", "--rendezvous", "rustdesk.example.com", "--no-restart", "--no-check")
         self.assertEqual(r.status, 0, r)
         self.assertEqual(self.answers(), {"public": 1, "custom": 0,
                                           "custom=rustdesk.example.com": 0,
@@ -198,7 +247,8 @@ class ServerString(unittest.TestCase):
         w.write(w.user_config, wine.own_server_config("old.example.com"))
         exported = rustdesk_export("rd.example.com:21116", api="https://api.example.com", key=KEY)
         self.assertTrue(exported.startswith("="), "RustDesk's window export, padding in front")
-        r = w.run("--custom", "--import-config", exported, "--no-restart", "--save-settings")
+        r = w.run("--custom", "--import-config", exported, "--no-restart", "--no-check",
+                  "--save-settings")
         self.assertEqual((r.status, r.err), (0, b""), r)
         for cfg in (w.user_config, w.service_config):
             opts = options(w.read(cfg))
@@ -214,12 +264,12 @@ class ServerString(unittest.TestCase):
         self.assertEqual(rustdesk_import(string), {"host": "rd.example.com:21116", "relay": "",
                                                    "api": "https://api.example.com", "key": KEY})
         # And back in: the same entries, so nothing to change.
-        r = w.run("--custom", "--import-config", string, "--no-restart", "--json")
+        r = w.run("--custom", "--import-config", string, "--no-restart", "--no-check", "--json")
         self.assertEqual(result(r)["result"], "nothing_to_do")
 
     def test_a_string_without_a_host_is_a_usage_error(self):
         empty = rustdesk_export("")
-        r = self.w.run("--custom", "--import-config", empty)
+        r = self.w.run("--custom", "--import-config", empty, "--no-check")
         self.assertEqual(r.status, 2)
         self.assertIn(b"names no ID server", r.err)
         self.assertFalse(self.w.exists(self.w.user_config))

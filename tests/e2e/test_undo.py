@@ -14,7 +14,8 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
 
 KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
-CUSTOM = ["--custom", "--rendezvous", "rustdesk.example.com:21116", "--key", KEY]
+# The servers go unchecked: these tests are about the files, and stay off the network.
+CUSTOM = ["--custom", "--no-check", "--rendezvous", "rustdesk.example.com:21116", "--key", KEY]
 STOP_START = ["stop-requested", "stopped", "start"]
 
 

@@ -23,14 +23,15 @@ done
 # window opens unless an action (or help) is asked for or the options are
 # wrong, with its long options shortened as far as they stay unique.
 opens_window() {
-  local options=(status public custom restart help rendezvous relay api key save-settings
-                 no-restart language)
-  local takes_value=" rendezvous relay api key language "
+  local options=(status check check-servers list-backups export-config public custom undo restart
+                 help version rendezvous relay api key import-config save-settings no-restart
+                 no-check dry-run language json quiet)
+  local takes_value=" check rendezvous relay api key import-config language "
   local skip=0 a name o found
   for a in "$@"; do
     if [ "$skip" -eq 1 ]; then skip=0; continue; fi
     case "$a" in
-      -h) return 1 ;;
+      -h|-\?|/\?) return 1 ;;
       --?*) ;;
       *) return 1 ;;  # a stray argument is a usage error
     esac
@@ -41,7 +42,7 @@ opens_window() {
       case "$o" in "$name"*) found+=("$o") ;; esac
     done
     [ ${#found[@]} -eq 1 ] || return 1
-    case " status public custom restart help " in *" ${found[0]} "*) return 1 ;; esac
+    case " status check check-servers list-backups export-config public custom undo restart help version " in *" ${found[0]} "*) return 1 ;; esac
     case "$takes_value" in *" ${found[0]} "*) [[ "$a" == *=* ]] || skip=1 ;; esac
   done
   return 0

@@ -41,6 +41,18 @@ std::string quoted_list(const std::vector<std::string>& items) {
 
 // An argument that the parser would take for an option rather than a value.
 // A lone "-" and negative numbers are values.
+std::vector<std::string> split_words(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    const size_t start = i;
+    while (i < text.size() && text[i] != ' ') ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
 bool looks_like_option(const std::string& a) {
   return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.';
 }
@@ -156,7 +168,25 @@ std::string OptionParser::help() const {
       line += std::string(column - line.size(), ' ');
     else
       line += "\n" + std::string(column, ' ');
-    return line + text + "\n";
+    // The text wraps at word boundaries to fit an 80-column console.
+    const size_t width = 79;
+    size_t used = column;
+    bool first = true;
+    for (const std::string& word : split_words(text)) {
+      if (!first && used + 1 + word.size() > width) {
+        line += "\n" + std::string(column, ' ');
+        used = column;
+        first = true;
+      }
+      if (!first) {
+        line += ' ';
+        ++used;
+      }
+      line += word;
+      used += word.size();
+      first = false;
+    }
+    return line + "\n";
   };
   std::string out = usage() + "\n" + description_ + "\n\noptions:\n";
   out += row("-h, --help", HELP_HELP);
@@ -212,14 +242,16 @@ OptionParser build_parser() {
       "Of several actions only one runs: --status, --check, --check-servers,\n"
       "--list-backups, --export-config, --public, --custom, --undo, --restart, in this\n"
       "order whatever their order on the command line. Without an action the window\n"
-      "opens. /? and -? show this help. --dry-run shows what --public, --custom or --undo\n"
-      "would change and changes nothing.\n\n"
-      "The server check asks the ID server RustDesk's own questions: does it answer as a\n"
-      "RustDesk ID server, does it accept the key (an ID server started without a key\n"
-      "accepts every key); relay and API servers must take a connection. Each server gets\n"
-      "3 seconds. --custom runs it first and changes nothing when a check fails.\n\n"
+      "opens. /? and -? show this help. --dry-run shows what --public, --custom or\n"
+      "--undo would change and changes nothing.\n\n"
+      "The server check asks the ID server RustDesk's own questions: does it answer as\n"
+      "a RustDesk ID server, does it accept the key (an ID server started without a\n"
+      "key accepts every key); relay and API servers must take a connection. Each\n"
+      "server gets 3 seconds. --custom runs it first and changes nothing when a check\n"
+      "fails.\n\n"
       "Exit status: 0 done (a --check passed), 1 error (a --check failed), 2 wrong\n"
-      "options, 3 a server check failed (nothing changed), 4 done but not for every file.\n");
+      "options, 3 a server check failed (nothing changed), 4 done but not for every\n"
+      "file.\n");
 }
 
 namespace {

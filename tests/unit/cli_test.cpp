@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/text.h"
 #include "config/rustdesk_view.h"
 #include "env/locations.h"
 #include "env/settings.h"
@@ -94,12 +95,21 @@ TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
     EXPECT_NE(help.find("Switch RustDesk between public RustDesk servers and user supplied own "
                         "server settings."),
               std::string::npos);
+    // Option texts wrap to fit an 80-column console; read as running text,
+    // each is there in full.
+    std::string running;
+    for (const std::string& line : split_lines(help)) {
+      if (line.rfind("usage: ", 0) != 0 && line.rfind("Switch RustDesk", 0) != 0) {
+        EXPECT_LE(line.size(), 79u) << line;
+      }
+      running += trim(line) + " ";
+    }
     const OptionParser parser = build_parser();
     for (const auto& option : parser.options()) {
-      EXPECT_NE(help.find(option.name), std::string::npos) << option.name;
-      EXPECT_NE(help.find(option.help), std::string::npos) << option.help;
+      EXPECT_NE(running.find(option.name), std::string::npos) << option.name;
+      EXPECT_NE(running.find(option.help), std::string::npos) << option.help;
     }
-    EXPECT_NE(help.find(std::string("for example ") + EXAMPLE_SERVER), std::string::npos);
+    EXPECT_NE(running.find(std::string("for example ") + EXAMPLE_SERVER), std::string::npos);
   }
 }
 

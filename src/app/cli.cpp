@@ -233,6 +233,10 @@ OptionParser build_parser() {
           {"--undo", K::Flag, {}, "undo the last switch (or undo) from its backup set"},
           {"--list-backups", K::Flag, {}, "list the backup sets, newest first"},
           {"--dry-run", K::Flag, {}, "show what --public/--custom/--undo would change"},
+          {"--app", K::Text, {},
+           "application name of a custom-built RustDesk client (its folders, service and "
+           "program; default RustDesk)",
+           "NAME"},
           {"--language", K::Text, {"de", "en"}, "CLI output language"},
           {"--json", K::Flag, {},
            "print the result as one JSON object (UTF-8, English, whatever --language says)"},
@@ -391,7 +395,7 @@ void run_custom(ActionContext& c, ActionResult& r) {
     }
   }
   if (c.args.flag("--save-settings") && !dry_run(c)) {
-    c.settings = Settings{c.settings.language, profile};
+    c.settings = Settings{c.settings.language, profile, c.m.env.app_name()};
     // The language saved is the one the text was asked in, not --json's.
     if (const std::string* l = c.args.value("--language")) c.settings.language = *l;
     save_settings(c.m, c.settings);
@@ -466,6 +470,9 @@ bool wants_json(const std::vector<std::string>& args) {
 // Checks what the parser can't: values with a grammar of their own, and
 // options that need an action. Returns the imported entries.
 std::optional<Profile> check_usage(const ParsedArgs& parsed, bool console_only) {
+  if (const std::string* app = parsed.value("--app"); app && !is_valid_app_name(*app))
+    throw UsageError("argument --app: invalid name: '" + *app +
+                     "' (letters, digits, '-', '_' and '.' only; not '.' or '..')");
   if (const std::string* check = parsed.value("--check"); check && !parse_check(*check))
     throw UsageError("argument --check: invalid value: '" + *check +
                      "' (choose from 'public', 'custom', 'custom=HOST[:PORT]')");
@@ -546,6 +553,9 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     const std::string* lang_option = parsed.value("--language");
     // The JSON never depends on the language: its notes and errors are English.
     const std::string language = json ? "en" : lang_option ? *lang_option : settings.language;
+    // The client whose files, service and program everything below means.
+    if (const std::string* app = parsed.value("--app")) settings.app = *app;
+    m.env.set_app_name(settings.app);
     if (!action) {
       // The window starts with the values given, not yet saved.
       settings.profile = given_or_saved(parsed, settings, imported);

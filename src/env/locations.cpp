@@ -41,17 +41,46 @@ constexpr const char* DEFAULT_PROGRAM_FILES = "/C:/Program Files";
 
 std::string system_root(const Env& env) { return var_or(env, "SystemRoot", DEFAULT_SYSTEM_ROOT); }
 
+// <Name>\config\<Name>2.toml below a profile's roaming folder.
+std::string config_below(std::string base, const Env& env) {
+  const std::string& app = env.app_name();
+  return below(std::move(base), {app.c_str(), "config", (app + "2.toml").c_str()});
+}
+
 std::string system_profile_config(const Env& env) {
-  return below(system_root(env), {"System32", "config", "systemprofile", "AppData", "Roaming",
-                                  "RustDesk", "config", "RustDesk2.toml"});
+  return config_below(
+      below(system_root(env), {"System32", "config", "systemprofile", "AppData", "Roaming"}), env);
 }
 
 std::string program_data_config(const Env& env) {
-  return below(var_or(env, "ProgramData", DEFAULT_PROGRAM_DATA),
-               {"RustDesk", "config", "RustDesk2.toml"});
+  return config_below(var_or(env, "ProgramData", DEFAULT_PROGRAM_DATA), env);
+}
+
+std::string lower_ascii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
 }
 
 }  // namespace
+
+bool is_valid_app_name(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                    c == '-' || c == '_' || c == '.';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+std::string service_name(const Env& env) { return env.app_name(); }
+
+std::string program_file_name(const Env& env) {
+  // RustDesk's own program is installed as rustdesk.exe.
+  if (env.app_name() == DEFAULT_APP_NAME) return "rustdesk.exe";
+  return env.app_name() + ".exe";
+}
 
 std::string settings_dir(const Env& env) {
   auto base = var(env, "LOCALAPPDATA");
@@ -65,16 +94,16 @@ std::string settings_file(const Env& env) { return path_join(settings_dir(env), 
 std::string rustdesk_config_dir(const Env& env) {
   auto base = var(env, "APPDATA");
   if (!base) throw Error("APPDATA is not set.");
-  return below(*base, {"RustDesk", "config"});
+  return below(*base, {env.app_name().c_str(), "config"});
 }
 
 std::string rustdesk_config_file(const Env& env) {
-  return path_join(rustdesk_config_dir(env), "RustDesk2.toml");
+  return path_join(rustdesk_config_dir(env), env.app_name() + "2.toml");
 }
 
 std::string rustdesk_service_config_file(const Env& env) {
-  return below(system_root(env), {"ServiceProfiles", "LocalService", "AppData", "Roaming",
-                                  "RustDesk", "config", "RustDesk2.toml"});
+  return config_below(
+      below(system_root(env), {"ServiceProfiles", "LocalService", "AppData", "Roaming"}), env);
 }
 
 std::string backup_dir(const Env& env) {
@@ -106,11 +135,14 @@ bool is_optional_candidate(const Env& env, const std::string& path) {
 }
 
 std::optional<std::string> find_rustdesk_exe(Machine& m) {
+  const std::string& app = m.env.app_name();
+  const std::string exe = program_file_name(m.env);
   std::vector<std::string> candidates = {
-      below(var_or(m.env, "ProgramFiles", DEFAULT_PROGRAM_FILES), {"RustDesk", "rustdesk.exe"})};
+      below(var_or(m.env, "ProgramFiles", DEFAULT_PROGRAM_FILES), {app.c_str(), exe.c_str()})};
   if (auto local = var(m.env, "LOCALAPPDATA")) {
-    candidates.push_back(below(*local, {"RustDesk", "rustdesk.exe"}));
-    candidates.push_back(below(*local, {"rustdesk", "rustdesk.exe"}));
+    candidates.push_back(below(*local, {app.c_str(), exe.c_str()}));
+    const std::string lower = lower_ascii(app);
+    if (lower != app) candidates.push_back(below(*local, {lower.c_str(), lower_ascii(exe).c_str()}));
   }
   for (const auto& c : candidates) {
     try {

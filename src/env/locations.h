@@ -3,11 +3,25 @@
 // A variable counts as unset when it doesn't exist or is empty.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
 
 namespace zw {
+
+inline constexpr const char* DEFAULT_APP_NAME = "RustDesk";
+
+// Whether a name can be a RustDesk client's application name here: letters,
+// digits, '-', '_' and '.', not empty and not "." or "..". RustDesk puts the
+// name into folder names and unquoted into shell commands; anything else
+// would lead outside the client's folders or into another command.
+bool is_valid_app_name(std::string_view name);
+
+// The names the client derives from env.app_name(): its service, and its
+// program's file name (what taskkill ends and what is started).
+std::string service_name(const Env& env);
+std::string program_file_name(const Env& env);
 
 // Throw Error("LOCALAPPDATA/APPDATA is not set.") / Error("APPDATA is not set.").
 std::string settings_dir(const Env& env);

@@ -24,6 +24,7 @@ void merge_from_file(const std::string& bytes, Settings& settings) {
   };
   take("language", settings.language);
   for (const auto& f : PROFILE_FIELDS) take(f.name, settings.profile.*f.member);
+  take("app", settings.app);
 }
 
 }  // namespace
@@ -38,6 +39,9 @@ Settings load_settings(Machine& m) {
     // convenience, and the program must still start.
   }
   settings.language = normalize_language(settings.language);
+  // A saved name that can't be a client's is no reason to point elsewhere:
+  // RustDesk's own files are meant then.
+  if (!is_valid_app_name(settings.app)) settings.app = DEFAULT_APP_NAME;
   return settings;
 }
 
@@ -47,6 +51,7 @@ void save_settings(Machine& m, const Settings& data) {
   // UTF-8, or the next load would drop every entry in it.
   doc["language"] = decode_utf8_lossy(data.language);
   for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
+  doc["app"] = is_valid_app_name(data.app) ? data.app : std::string(DEFAULT_APP_NAME);
   m.fs.create_dirs(settings_dir(m.env));
   write_file_atomically(m.fs, settings_file(m.env), doc.dump(2) + "\n");
 }

@@ -48,7 +48,7 @@ void SwitcherApp::activate_custom() {
     return;
   }
   try {
-    settings_ = Settings{lang_, profile};
+    settings_ = Settings{lang_, profile, machine_.env.app_name()};
     save_settings(machine_, settings_);
   } catch (const std::exception& e) {
     show_error(e.what());

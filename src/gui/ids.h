@@ -10,6 +10,9 @@ namespace zw::ids {
 inline constexpr int TITLE = 1001;
 inline constexpr int LANGUAGE_LABEL = 1002;
 inline constexpr int LANGUAGE_CHOICE = 1003;
+// In the header, left of the language: the RustDesk client's application name.
+inline constexpr int APP_LABEL = 1040;
+inline constexpr int APP = 1041;
 inline constexpr int SUBTITLE = 1004;
 inline constexpr int ACTIVE_MODE_LABEL = 1005;
 inline constexpr int MODE = 1006;

@@ -64,10 +64,20 @@ void SwitcherApp::layout() {
   const int header_h = std::max<int>(title_size.cy, combo_h);
   const int combo_x = x0 + width - combo_w;
   const int combo_list_h = combo_h + 2 * static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)) + s(8);
+  const int lang_x = combo_x - s(6) - lang_size.cx;
+  // The client's name left of the language, an entry as wide as the drop-down.
+  HWND app_label = item(ids::APP_LABEL), app = item(ids::APP);
+  const SIZE app_label_size = extent(app_label, font);
+  const int app_h = font_h + s(8);
+  const int app_x = lang_x - s(16) - combo_w;
+  const int app_label_x = app_x - s(6) - app_label_size.cx;
   places.push_back({title, x0, y + (header_h - title_size.cy) / 2,
-                    std::min<int>(title_size.cx + s(4), combo_x - x0), title_size.cy});
+                    std::max(0, std::min<int>(title_size.cx + s(4), app_label_x - s(8) - x0)), title_size.cy});
+  places.push_back({app_label, app_label_x, y + (header_h - app_label_size.cy) / 2, app_label_size.cx,
+                    app_label_size.cy});
+  places.push_back({app, app_x, y + (header_h - app_h) / 2, combo_w, app_h});
   places.push_back({combo, combo_x, y + (header_h - combo_h) / 2, combo_w, combo_list_h});
-  places.push_back({lang_label, combo_x - s(6) - lang_size.cx, y + (header_h - lang_size.cy) / 2, lang_size.cx,
+  places.push_back({lang_label, lang_x, y + (header_h - lang_size.cy) / 2, lang_size.cx,
                     lang_size.cy});
   y += header_h;
 

@@ -49,6 +49,8 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
     : machine_(machine), boxes_(boxes) {
   settings_ = settings;
   lang_ = normalize_language(settings_.language);
+  // The client the window means from the start; its field can change it.
+  if (is_valid_app_name(settings_.app)) machine_.env.set_app_name(settings_.app);
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
@@ -119,6 +121,10 @@ HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, i
 void SwitcherApp::build_ui(const Profile& prefill) {
   // Created top to bottom: creation order is the tab order.
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::TITLE);
+  add_control(L"STATIC", SS_LEFT, 0, ids::APP_LABEL);
+  HWND app = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ids::APP);
+  gui::install_edit_keys(app);
+  gui::set_text(app, machine_.env.app_name());
   add_control(L"STATIC", SS_LEFT, 0, ids::LANGUAGE_LABEL);
   HWND combo = add_control(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ids::LANGUAGE_CHOICE);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, "de")).c_str()));
@@ -195,6 +201,7 @@ void SwitcherApp::apply_language() {
 
   for (const ButtonDef& b : BUTTONS) gui::set_text(item(b.id), gui::with_mnemonic(tr(b.label, lang_), taken));
   gui::set_text(item(ids::LANGUAGE_LABEL), gui::with_mnemonic(tr(Msg::language, lang_), taken));
+  gui::set_text(item(ids::APP_LABEL), gui::with_mnemonic(tr(Msg::app_name_label, lang_), taken));
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
     gui::set_text(item(ids::FIELD_ROWS[row].label), gui::with_mnemonic(tr(FIELD_LABELS[row], lang_), taken));
   gui::set_text(item(ids::LOG_LABEL), gui::with_mnemonic(tr(Msg::log, lang_), taken));

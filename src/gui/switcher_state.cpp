@@ -36,6 +36,27 @@ void SwitcherApp::on_language_changed() {
   guarded([this] { reload_status(); });
 }
 
+void SwitcherApp::apply_app_name() {
+  HWND field = item(ids::APP);
+  const std::string name = trim(gui::get_text(field));
+  if (name == machine_.env.app_name()) return;
+  // A running action reads the machine's names on its own thread.
+  if (busy_) {
+    gui::set_text(field, machine_.env.app_name());
+    return;
+  }
+  if (!is_valid_app_name(name)) {
+    gui::set_text(field, machine_.env.app_name());
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
+                tr(Msg::invalid_app_name, lang_) + "\n" + name);
+    return;
+  }
+  machine_.env.set_app_name(name);
+  settings_.app = name;
+  gui::set_text(field, name);
+  reload_status();
+}
+
 Profile SwitcherApp::current_profile() const {
   Profile p;
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
@@ -44,7 +65,7 @@ Profile SwitcherApp::current_profile() const {
 }
 
 void SwitcherApp::save_entries(bool silent) {
-  settings_ = Settings{lang_, current_profile()};
+  settings_ = Settings{lang_, current_profile(), machine_.env.app_name()};
   save_settings(machine_, settings_);
   if (!silent) append_log(tr(Msg::settings_saved, lang_));
 }

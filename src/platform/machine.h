@@ -14,6 +14,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zw {
@@ -27,6 +28,15 @@ class Env {
   // The name of the account this process runs as (on Windows the system's
   // answer, else USERNAME); empty when it can't be told.
   virtual std::string user_name() const = 0;
+
+  // The application name of the RustDesk client whose files, service and
+  // program are meant: "RustDesk", or a custom-built client's own name (see
+  // is_valid_app_name). Everything derived from it goes through locations.h.
+  const std::string& app_name() const { return app_name_; }
+  void set_app_name(std::string name) { app_name_ = std::move(name); }
+
+ private:
+  std::string app_name_ = "RustDesk";
 };
 
 // One entry of a folder.

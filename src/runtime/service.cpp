@@ -23,7 +23,7 @@ constexpr int ERROR_SERVICE_NOT_ACTIVE = 1062;
 constexpr int ERROR_SERVICE_ALREADY_RUNNING = 1056;
 
 std::vector<std::string> sc_command(Machine& m, const char* verb) {
-  return {m.proc.system_program("sc.exe"), verb, SERVICE_NAME};
+  return {m.proc.system_program("sc.exe"), verb, service_name(m.env)};
 }
 
 constexpr const char* STATE_NAMES[] = {"STOPPED",          "START_PENDING", "STOP_PENDING",
@@ -161,7 +161,7 @@ void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<st
   // it can be started at all does. One that hangs must not hang the switch
   // with the service stopped: past its limit it is ended and noted.
   try {
-    m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", IMAGE_NAME, "/F"},
+    m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", program_file_name(m.env), "/F"},
                                  CONTROL_TIMEOUT);
   } catch (const TimeLimitError& e) {
     notes.push_back(tr(Msg::processes_not_killed, language) + ": " + e.what());
@@ -183,7 +183,7 @@ void start_rustdesk_runtime(Machine& m, std::string_view language,
                 language, notes);
   const auto exe = find_rustdesk_exe(m);
   if (!exe) {
-    notes.push_back(tr(Msg::exe_not_found, language));
+    notes.push_back(program_file_name(m.env) + " " + tr(Msg::exe_not_found, language));
     rec.program_start = ProgramStart::NotFound;
     return;
   }

@@ -11,9 +11,6 @@
 
 namespace zw {
 
-inline constexpr const char* SERVICE_NAME = "RustDesk";
-inline constexpr const char* IMAGE_NAME = "rustdesk.exe";
-
 CommandResult run_quiet(Machine& m, const std::vector<std::string>& command, double timeout = 20);
 std::optional<std::string> query_service_state(Machine& m);
 

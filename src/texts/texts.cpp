@@ -113,8 +113,7 @@ constexpr Entry ENTRIES[] = {
     {Msg::service_start_failed, "RustDesk-Dienst konnte nicht sauber gestartet werden",
      "RustDesk service could not be started cleanly"},
     {Msg::gui_started, "RustDesk-GUI wurde gestartet", "RustDesk GUI was started"},
-    {Msg::exe_not_found, "rustdesk.exe wurde nicht automatisch gefunden.",
-     "rustdesk.exe was not found automatically."},
+    {Msg::exe_not_found, "wurde nicht automatisch gefunden.", "was not found automatically."},
     // What RustDesk reads
     {Msg::rustdesk_cannot_read, "RustDesk kann diese Datei nicht lesen",
      "RustDesk cannot read this file"},
@@ -283,6 +282,12 @@ constexpr Entry ENTRIES[] = {
      "Note: old backups could not be cleaned up"},
     {Msg::would_remove, "Würde entfernt (gab es vor der Umschaltung nicht)",
      "Would be removed (did not exist before the switch)"},
+    {Msg::app_name_label, "RustDesk-Client:", "RustDesk client:"},
+    {Msg::invalid_app_name,
+     "Das ist kein Name eines RustDesk-Clients (nur Buchstaben, Ziffern, '-', '_' und '.'; "
+     "nicht leer, nicht '.' oder '..'):",
+     "That is no RustDesk client's name (letters, digits, '-', '_' and '.' only; not empty, "
+     "not '.' or '..'):"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -45,7 +45,7 @@ enum class Msg : unsigned short {
   action_custom, action_public, action_undo, no_backup_sets, first_backups,
   trail_failed, undo_menu, undo_confirm, undo_confirm_note, undo_done, restored, removed_again,
   edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
-  set_not_recorded, retention_failed, would_remove,
+  set_not_recorded, retention_failed, would_remove, app_name_label, invalid_app_name,
   COUNT
 };
 

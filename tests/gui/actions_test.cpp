@@ -21,7 +21,7 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   command(ids::MENU_RESTART);
   wait_idle();
   const std::string entry =
-      "[09:05:03] " + tr(Msg::processes_killed, "de") + "\n" + tr(Msg::exe_not_found, "de") + "\n\n";
+      "[09:05:03] " + tr(Msg::processes_killed, "de") + "\nrustdesk.exe " + tr(Msg::exe_not_found, "de") + "\n\n";
   EXPECT_EQ(log(), entry + entry);
   EXPECT_EQ(text(ids::MODE), mode_before);
   EXPECT_EQ(text(ids::STATUS), status_before);

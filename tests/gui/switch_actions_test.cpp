@@ -40,7 +40,7 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   EXPECT_TRUE(tm.exists(service_config_path()));
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
-            "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
+            "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   // Mode and status were read again.
   EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "en") + " (id.example.net)");
   EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, "en") + "\n", 0), 0u);

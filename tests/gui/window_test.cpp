@@ -40,6 +40,7 @@ TEST_F(MainWindow, OpensInTheSavedLanguageWithEntriesFromSettingsAndTheUserConfi
 struct Labelled { int id; Msg entry; };
 constexpr Labelled LABELS[] = {
     {ids::TITLE, Msg::title}, {ids::SUBTITLE, Msg::subtitle}, {ids::LANGUAGE_LABEL, Msg::language},
+    {ids::APP_LABEL, Msg::app_name_label},
     {ids::ACTIVE_MODE_LABEL, Msg::active_mode}, {ids::CUSTOM_GROUP, Msg::custom_group},
     {ids::RENDEZVOUS_LABEL, Msg::rendezvous}, {ids::RELAY_LABEL, Msg::relay}, {ids::API_LABEL, Msg::api},
     {ids::KEY_LABEL, Msg::key}, {ids::ACTIVATE_CUSTOM, Msg::activate_custom}, {ids::CHECK_SERVERS, Msg::check_servers},
@@ -94,7 +95,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
-            "  \"api\": \"\",\n  \"key\": \"K=\"\n}\n");
+            "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   choose_language("Deutsch");
   expect_language(*this, *app, "de");
   EXPECT_TRUE(boxes.shown.empty());
@@ -145,9 +146,39 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
   EXPECT_EQ(log(), "[09:05:03] Entries were saved locally.\n\n[09:05:04] Entries were saved locally.\n\n");
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
-            "  \"api\": \"https://api.example.net\",\n  \"key\": \"\"\n}\n");
+            "  \"api\": \"https://api.example.net\",\n  \"key\": \"\",\n  \"app\": \"RustDesk\"\n}\n");
   // The edit control holds CR LF.
   EXPECT_NE(gui::get_text(item(ids::LOG)).find("locally.\r\n\r\n["), std::string::npos);
+}
+
+// The client's name takes effect when its field is left: a name that can't be
+// a client's is refused and put back, a good one moves the status to its
+// files and is saved with the entries.
+TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
+  save_settings_file("en");
+  open();
+  EXPECT_EQ(text(ids::APP), "RustDesk");
+  auto leave_with = [&](const std::string& name) {
+    SetFocus(item(ids::APP));
+    type(ids::APP, name);
+    SetFocus(item(ids::RENDEZVOUS));
+    pump();
+  };
+  leave_with("..\\Other");
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
+  EXPECT_NE(boxes.shown[0].text.find(tr(Msg::invalid_app_name, "en")), std::string::npos);
+  EXPECT_EQ(text(ids::APP), "RustDesk");
+  EXPECT_EQ(tm.env.app_name(), "RustDesk");
+
+  leave_with(" ACME-Remote ");
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(text(ids::APP), "ACME-Remote");
+  EXPECT_EQ(tm.env.app_name(), "ACME-Remote");
+  EXPECT_NE(text(ids::STATUS).find("ACME-Remote2.toml"), std::string::npos) << text(ids::STATUS);
+  EXPECT_EQ(text(ids::STATUS).find("RustDesk2.toml"), std::string::npos) << text(ids::STATUS);
+  click(ids::SAVE);
+  EXPECT_EQ(load_settings(tm.machine).app, "ACME-Remote");
 }
 
 TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange) {
@@ -270,9 +301,9 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   SendMessageW(app->root(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), item(ids::KEY));
 
-  const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API, ids::KEY,
-                       ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
-                       ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
+  const int order[] = {ids::APP, ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API,
+                       ids::KEY, ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC,
+                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::APP};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 
@@ -280,7 +311,7 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   SetFocus(item(ids::LOG));
   PostMessageW(item(ids::LOG), WM_KEYDOWN, VK_TAB, 0);
   pump();
-  EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
+  EXPECT_EQ(GetFocus(), item(ids::APP));
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_TRUE(IsWindow(app->root()));

@@ -2,6 +2,8 @@
 
 #include "app/cli.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "common/text.h"
@@ -70,6 +72,11 @@ TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
       {"--status", "--dry-run"},  // only a switch or an undo can be previewed
       {"--restart", "--dry-run"},
       {"--list-backups", "--dry-run"},
+      {"--app", ""},  // a client's name: no path, no shell syntax
+      {"--app", ".."},
+      {"--app", "..\\RustDesk"},
+      {"--app=My Desk", "--status"},
+      {"--app", "x&calc", "--public"},
   };
   for (const auto& args : cases) {
     CliRun run;
@@ -304,6 +311,52 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   CliRun plain;
   EXPECT_EQ(plain({"--custom", "--rendezvous", "h:21116", "--language", "en", "--no-check"}), 1);
   EXPECT_FALSE(plain.t.exists(plain.settings_path()));
+}
+
+// A custom-built client: its own files, its service in the sc.exe calls, its
+// program for taskkill and the start; RustDesk's own files stay as they are.
+TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
+  CliRun run;
+  const std::string rustdesks = rustdesk_config_file(run.t.env);
+  const std::string own = "[options]\ncustom-rendezvous-server = 'rd.example.com'\n";
+  run.t.write(rustdesks, own);
+  const auto sc = [&](const char* verb) {
+    return std::vector<std::string>{run.t.proc.system_program("sc.exe"), verb, "ACME-Remote"};
+  };
+  const std::string running = "STATE : 4  RUNNING\n", stopped = "STATE : 1  STOPPED\n";
+  run.t.proc.expect(sc("query"), 0, running);
+  run.t.proc.expect(sc("stop"), 0);
+  run.t.proc.expect(sc("query"), 0, stopped);
+  run.t.proc.expect(sc("query"), 0, stopped);
+  run.t.proc.expect(sc("start"), 0);
+  run.t.proc.expect(sc("query"), 0, running);
+  const std::string program = run.t.file("Program Files/ACME-Remote/ACME-Remote.exe");
+  run.t.write(program, "");
+
+  EXPECT_EQ(run({"--custom", "--app", "ACME-Remote", "--rendezvous", "id.example:21116",
+                 "--no-check", "--save-settings", "--language", "en"}),
+            0)
+      << run.output.err_text;
+  run.t.env.set_app_name("ACME-Remote");
+  const std::string acme = rustdesk_config_file(run.t.env);
+  EXPECT_EQ(acme, run.t.file("Roaming/ACME-Remote/config/ACME-Remote2.toml"));
+  EXPECT_NE(run.t.read(acme).find("id.example:21116"), std::string::npos);
+  EXPECT_NE(run.t.read(rustdesk_service_config_file(run.t.env)).find("id.example:21116"),
+            std::string::npos);
+  EXPECT_EQ(run.t.read(rustdesks), own);
+  EXPECT_NE(run.output.out_text.find("Configuration newly written: " + acme), std::string::npos);
+  const std::vector<std::string> taskkill = {run.t.proc.system_program("taskkill.exe"), "/IM",
+                                             "ACME-Remote.exe", "/F"};
+  EXPECT_NE(std::find(run.t.proc.calls.begin(), run.t.proc.calls.end(), taskkill),
+            run.t.proc.calls.end());
+  for (const auto& call : run.t.proc.calls)
+    EXPECT_EQ(::testing::PrintToString(call).find("RustDesk"), std::string::npos)
+        << ::testing::PrintToString(call);
+  EXPECT_EQ(run.t.proc.started.size() + run.t.proc.started_as_user.size(), 1u);
+  EXPECT_EQ(run.t.proc.started.empty() ? run.t.proc.started_as_user[0] : run.t.proc.started[0],
+            program);
+  // Saved with the entries; the next run without --app means the same client.
+  EXPECT_EQ(load_settings(run.t.machine).app, "ACME-Remote");
 }
 
 TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {

@@ -132,5 +132,50 @@ TEST(Locations, FindRustDeskExeTakesTheFirstExisting) {
   EXPECT_EQ(t.fs.calls, (std::vector<std::string>{"exists " + program_files}));
 }
 
+TEST(Locations, AppNames) {
+  struct Case { const char* name; bool valid; };
+  const Case cases[] = {
+      {"RustDesk", true},   {"MyDesk", true},       {"ACME-Remote_2.1", true},
+      {"a", true},          {"...", true},          {"", false},
+      {".", false},         {"..", false},          {"My Desk", false},
+      {"a/b", false},       {"a\\b", false},        {"C:", false},
+      {"x;calc", false},    {"x&y", false},         {"\"x\"", false},
+      {"Fern\xc3\xbc", false}, {"tab\t", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_valid_app_name(c.name), c.valid) << c.name;
+  EXPECT_FALSE(is_valid_app_name(std::string_view("ab\0c", 4)));
+}
+
+TEST(Locations, CustomBuiltClientHasItsOwnFoldersServiceAndProgram) {
+  TestMachine t;
+  t.env.set_app_name("ACME-Remote");
+  const Env& env = t.env;
+  EXPECT_EQ(rustdesk_config_file(env), t.file("Roaming/ACME-Remote/config/ACME-Remote2.toml"));
+  EXPECT_EQ(rustdesk_service_config_file(env),
+            t.file("Windows/ServiceProfiles/LocalService/AppData/Roaming/ACME-Remote/config/"
+                   "ACME-Remote2.toml"));
+  EXPECT_EQ(backup_dir(env), t.file("Roaming/ACME-Remote/config/server-switcher-backups"));
+  EXPECT_EQ(candidate_config_files(env),
+            (std::vector<std::string>{
+                rustdesk_config_file(env), rustdesk_service_config_file(env),
+                t.file("Windows/System32/config/systemprofile/AppData/Roaming/ACME-Remote/config/"
+                       "ACME-Remote2.toml"),
+                t.file("ProgramData/ACME-Remote/config/ACME-Remote2.toml")}));
+  // Zielweiche's own settings don't move with the client.
+  EXPECT_EQ(settings_file(env), t.file("Local/Kelvora/Zielweiche/settings.json"));
+  EXPECT_EQ(service_name(env), "ACME-Remote");
+  EXPECT_EQ(program_file_name(env), "ACME-Remote.exe");
+
+  // RustDesk's own program isn't the custom client's.
+  t.write(t.file("Program Files/RustDesk/rustdesk.exe"), "");
+  EXPECT_EQ(find_rustdesk_exe(t.machine), std::nullopt);
+  const std::string local = t.file("Local/ACME-Remote/ACME-Remote.exe");
+  t.write(local, "");
+  EXPECT_EQ(find_rustdesk_exe(t.machine), local);
+  const std::string program_files = t.file("Program Files/ACME-Remote/ACME-Remote.exe");
+  t.write(program_files, "");
+  EXPECT_EQ(find_rustdesk_exe(t.machine), program_files);
+}
+
 }  // namespace
 }  // namespace zw

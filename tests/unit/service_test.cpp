@@ -195,7 +195,7 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
       std::string exe = tm.file("Program Files/RustDesk/rustdesk.exe");
       if (installed) tm.write(exe, "MZ");
       std::vector<std::string> notes = c.service_notes;
-      notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : en(Msg::exe_not_found));
+      notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : "rustdesk.exe " + en(Msg::exe_not_found));
       EXPECT_EQ(start_rustdesk_runtime(mm, "en"), notes) << c.name;
       EXPECT_TRUE(tm.proc.script.empty()) << c.name;
       EXPECT_EQ(tm.proc.started, installed ? std::vector<std::string>{exe}
@@ -216,7 +216,7 @@ TEST_F(Service, AServiceThatNeverGetsThereGivesThePendingNote) {
   script({{"query", 0, state_output("STOPPED")}, {"start", 0, ""}});
   for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("START_PENDING")}});
   EXPECT_EQ(start_rustdesk_runtime(m, "en"),
-            (std::vector<std::string>{en(Msg::service_start_pending), en(Msg::exe_not_found)}));
+            (std::vector<std::string>{en(Msg::service_start_pending), "rustdesk.exe " + en(Msg::exe_not_found)}));
   EXPECT_TRUE(t.proc.script.empty());
 }
 

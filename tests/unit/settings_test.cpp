@@ -17,13 +17,14 @@ Settings with(std::map<std::string, std::string> changes) {
   Settings s;
   for (auto& [k, v] : changes) {
     if (k == "language") s.language = v;
+    if (k == "app") s.app = v;
     for (const auto& f : PROFILE_FIELDS)
       if (k == f.name) s.profile.*f.member = v;
   }
   return s;
 }
 
-TEST(Settings, LoadTakesOnlyStringMembersOfTheFiveKeys) {
+TEST(Settings, LoadTakesOnlyStringMembersOfTheSixKeys) {
   struct Case {
     const char* name;
     std::string file;  // "" = no file
@@ -39,6 +40,11 @@ TEST(Settings, LoadTakesOnlyStringMembersOfTheFiveKeys) {
       {"language in capitals", R"({"language": "EN"})", Settings{}},
       {"null, bool and object values", R"({"api": null, "key": true, "relay": {"a": "b"}})",
        Settings{}},
+      {"a custom-built client", R"({"app": "ACME-Remote", "key": "k"})",
+       with({{"app", "ACME-Remote"}, {"key", "k"}})},
+      {"an app name that can't be a client's", R"({"app": "..\\Other", "key": "k"})",
+       with({{"key", "k"}})},
+      {"an empty app name", R"({"app": ""})", Settings{}},
       {"extra member", R"({"extra": "x", "key": "k"})", with({{"key", "k"}})},
       {"byte-order mark", "\xEF\xBB\xBF{\"rendezvous\": \"r\"}", with({{"rendezvous", "r"}})},
       {"umlauts and escapes", R"({"key": "\u00e4\"\\ \u00fc"})",
@@ -84,7 +90,8 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
             "  \"rendezvous\": \"192.0.2.10:21116\",\n"
             "  \"relay\": \"\",\n"
             "  \"api\": \"\",\n"
-            "  \"key\": \"\"\n"
+            "  \"key\": \"\",\n"
+            "  \"app\": \"RustDesk\"\n"
             "}\n");
 
   // Non-ASCII as itself; only quote, backslash and control characters escaped.
@@ -96,14 +103,16 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
             "  \"rendezvous\": \"\",\n"
             "  \"relay\": \"r\xC3\xA9lais \xE2\x82\xAC /\",\n"
             "  \"api\": \"a\\\"b\\\\c\",\n"
-            "  \"key\": \"t\\tn\\nc\\u0001d\x7F\"\n"
+            "  \"key\": \"t\\tn\\nc\\u0001d\x7F\",\n"
+            "  \"app\": \"RustDesk\"\n"
             "}\n");
 }
 
 TEST(Settings, SaveThenLoadGivesTheSameEntries) {
   TestMachine t;
   t.env.vars["LOCALAPPDATA"] = "";  // settings below APPDATA, folder created on the way
-  const Settings s = {"en", {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="}};
+  const Settings s = {"en", {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="},
+                      "ACME-Remote"};
   save_settings(t.machine, s);
   EXPECT_TRUE(t.exists(t.file("Roaming/Kelvora/Zielweiche/settings.json")));
   EXPECT_EQ(load_settings(t.machine), s);

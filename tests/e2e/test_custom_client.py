@@ -1,0 +1,65 @@
+"""A custom-built RustDesk client under Wine: --app NAME switches that client's
+files (below its own name in both profiles), ends its program by its own image
+name and leaves RustDesk's own files alone."""
+
+import shutil
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import wine  # noqa: E402
+
+NAME = "ACME-Remote"
+
+
+class CustomClient(unittest.TestCase):
+    def setUp(self):
+        self.w = wine.World("app")
+        self.addCleanup(self.w.close)
+        w = self.w
+        self.user_config = w.env["APPDATA"] + rf"\{NAME}\config\{NAME}2.toml"
+        self.service_config = (w.system_root + r"\ServiceProfiles\LocalService\AppData\Roaming" +
+                               rf"\{NAME}\config\{NAME}2.toml")
+        self.exe = w.program_files + rf"\{NAME}\{NAME}.exe"
+        for p in (wine.unix_path(self.service_config).parents[1], wine.unix_path(self.exe).parent):
+            self.addCleanup(shutil.rmtree, p, True)
+
+    def test_switch_status_and_usage_error(self):
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        exe = wine.unix_path(self.exe)
+        exe.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
+        running = subprocess.Popen([wine.WINE, str(exe)], env=wine.wine_env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: running.poll() is None and (running.kill(), running.wait()))
+
+        r = w.run("--app", NAME, "--custom", "--no-check", "--rendezvous", "192.0.2.10",
+                  "--language", "en")
+
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines[:5], ["RustDesk processes were terminated.",
+                                       "Own RustDesk servers were activated.",
+                                       "Configuration newly written: " + self.user_config,
+                                       "Configuration newly written: " + self.service_config,
+                                       "Servers written: ID 192.0.2.10"])
+        self.assertIn(self.exe, r.lines[5])
+        running.wait(timeout=20)
+        self.assertIn(b'custom-rendezvous-server = "192.0.2.10"', w.read(self.service_config))
+        self.assertEqual(w.read(w.user_config), wine.RUSTDESK_CONFIG.encode())
+
+        r = w.run("--app", NAME, "--status", "--language", "en")
+        self.assertEqual(r.status, 0)
+        self.assertIn(self.user_config, r.text)
+        self.assertNotIn(w.user_config, r.text)
+
+        r = w.run("--app", r"..\RustDesk", "--public")
+        self.assertEqual(r.status, 2)
+        self.assertIn(b"argument --app: invalid name", r.err)
+
+
+if __name__ == "__main__":
+    unittest.main()

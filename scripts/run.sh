@@ -25,8 +25,8 @@ done
 opens_window() {
   local options=(status check check-servers list-backups export-config public custom undo restart
                  help version rendezvous relay api key import-config save-settings no-restart
-                 no-check dry-run language json quiet)
-  local takes_value=" check rendezvous relay api key import-config language "
+                 no-check dry-run app language json quiet)
+  local takes_value=" check rendezvous relay api key import-config app language "
   local skip=0 a name o found
   for a in "$@"; do
     if [ "$skip" -eq 1 ]; then skip=0; continue; fi

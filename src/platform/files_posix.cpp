@@ -21,6 +21,21 @@ IoError io_error(int err) {
   return IoError(std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")");
 }
 
+// Writes all of `bytes` to `fd`, going on after interruptions; returns 0, or
+// the errno of the write that failed (the caller closes and cleans up).
+int write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   bool exists(const std::string& path) override {
@@ -68,17 +83,10 @@ class PosixFileSystem : public FileSystem {
       if (errno == EEXIST) return false;
       throw io_error(errno);
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int e = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
-        throw io_error(e);
-      }
-      done += static_cast<size_t>(n);
+    if (const int e = write_all(fd, bytes)) {
+      ::close(fd);
+      ::unlink(path.c_str());
+      throw io_error(e);
     }
     if (::fsync(fd) != 0 || ::close(fd) != 0) {
       const int e = errno;
@@ -144,16 +152,9 @@ class PosixFileSystem : public FileSystem {
   void append(const std::string& path, const std::string& bytes) override {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
     if (fd < 0) throw io_error(errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        const int e = errno;
-        ::close(fd);
-        throw io_error(e);
-      }
-      done += static_cast<size_t>(n);
+    if (const int e = write_all(fd, bytes)) {
+      ::close(fd);
+      throw io_error(e);
     }
     if (::close(fd) != 0) throw io_error(errno);
   }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/bounded_call.h"
+#include "platform/first_connection.h"
 #include "platform/machine_parts.h"
 
 namespace zw {
@@ -152,19 +153,10 @@ class PosixNetwork : public Network {
                            resolved->error == EAI_FAIL || resolved->error == EAI_AGAIN;
       throw NetError(missing ? NetFailure::not_found : NetFailure::other, ::gai_strerror(resolved->error));
     }
-    if (resolved->addresses.empty()) throw NetError(NetFailure::not_found, "no address");
-    // The first address's failure is the one to report when every one fails.
-    std::optional<NetError> first;
-    for (size_t i = 0; i < resolved->addresses.size(); ++i) {
-      try {
-        return std::make_unique<PosixConnection>(connect_one(resolved->addresses[i], resolved->lengths[i], deadline),
-                                                 deadline);
-      } catch (const NetError& e) {
-        if (!first) first = e;
-        if (e.failure() == NetFailure::timed_out) break;
-      }
-    }
-    throw *first;
+    return first_connection(resolved->addresses.size(), [&](size_t i) -> std::unique_ptr<Connection> {
+      return std::make_unique<PosixConnection>(connect_one(resolved->addresses[i], resolved->lengths[i], deadline),
+                                     deadline);
+    });
   }
 };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/bounded_call.h"
+#include "platform/first_connection.h"
 #include "platform/machine_parts.h"
 #include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
@@ -223,18 +224,10 @@ class WinNetwork : public Network {
       throw NetError(missing ? NetFailure::not_found : NetFailure::other,
                      system_message(static_cast<unsigned long>(resolved->error)));
     }
-    if (resolved->addresses.empty()) throw NetError(NetFailure::not_found, "no address");
-    std::optional<NetError> first;
-    for (size_t i = 0; i < resolved->addresses.size(); ++i) {
-      try {
-        return std::make_unique<WinConnection>(connect_one(resolved->addresses[i], resolved->lengths[i], deadline),
-                                               deadline);
-      } catch (const NetError& e) {
-        if (!first) first = e;
-        if (e.failure() == NetFailure::timed_out) break;
-      }
-    }
-    throw *first;
+    return first_connection(resolved->addresses.size(), [&](size_t i) -> std::unique_ptr<Connection> {
+      return std::make_unique<WinConnection>(connect_one(resolved->addresses[i], resolved->lengths[i], deadline),
+                                     deadline);
+    });
   }
 };
 

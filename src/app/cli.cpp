@@ -7,14 +7,15 @@
 #include "common/errors.h"
 #include "check/server_check.h"
 #include "common/text.h"
-#include "config/compliance.h"
 #include "config/reading.h"
 #include "config/backup_sets.h"
 #include "config/server_string.h"
-#include "config/switching.h"
-#include "config/undo.h"
 #include "env/settings.h"
-#include "runtime/service.h"
+#include "ops/compliance.h"
+#include "ops/runner.h"
+#include "ops/status.h"
+#include "ops/switch.h"
+#include "ops/undo.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -325,29 +326,22 @@ void run_export(ActionContext& c, ActionResult& r) {
   r.details["servers"] = servers_json(profile);
 }
 
-// Takes a switch's result as it stands, also when the switch failed part-way.
-void take_switch(ActionResult& r, const SwitchResult& s) {
-  r.text = s.text;
-  r.notes = split_lines(s.text);
-  r.details = switch_json(s);
-  if (s.outcome == Outcome::Partial) r.exit_status = 4;
-}
-
 bool dry_run(const ActionContext& c) { return c.args.flag("--dry-run"); }
 
-template <typename Switch>
-void run_switch(const ActionContext& c, ActionResult& r, Switch&& do_switch) {
-  SwitchResult s;
-  try {
-    do_switch(s);
-  } catch (...) {
-    r.details = switch_json(s);
-    r.details.erase("result");
-    r.details["dry_run"] = dry_run(c);
-    throw;
+SwitchOptions switch_options(const ActionContext& c) { return {c.restart, dry_run(c)}; }
+
+// Takes a run's result as it stands, also when it failed part-way: what was
+// done before the failure comes first, as the lines of a finished run would.
+void take_operation(ActionResult& r, const OperationResult& o) {
+  r.text = o.text();
+  r.notes = o.lines();
+  r.details = operation_json(o);
+  if (o.failed()) {
+    r.exit_status = 1;
+    r.error = o.error;
+  } else if (o.outcome == RunOutcome::Partial) {
+    r.exit_status = 4;
   }
-  take_switch(r, s);
-  r.details["dry_run"] = dry_run(c);
 }
 
 void run_list_backups(ActionContext& c, ActionResult& r) {
@@ -356,11 +350,11 @@ void run_list_backups(ActionContext& c, ActionResult& r) {
 }
 
 void run_public(ActionContext& c, ActionResult& r) {
-  run_switch(c, r, [&](SwitchResult& s) { switch_to_public(c.m, c.restart, c.language, s, dry_run(c)); });
+  take_operation(r, switch_to_public(c.m, switch_options(c), c.language));
 }
 
 void run_undo(ActionContext& c, ActionResult& r) {
-  run_switch(c, r, [&](SwitchResult& s) { s = undo_last_switch(c.m, c.restart, c.language, dry_run(c)); });
+  take_operation(r, undo_last_switch(c.m, switch_options(c), c.language));
 }
 
 // Checks the servers of `profile` into `r`: the lines, the JSON, status 3
@@ -400,32 +394,17 @@ void run_custom(ActionContext& c, ActionResult& r) {
     if (const std::string* l = c.args.value("--language")) c.settings.language = *l;
     save_settings(c.m, c.settings);
   }
-  try {
-    run_switch(c, r, [&](SwitchResult& s) {
-      switch_to_custom(c.m, profile, c.restart, c.language, s, dry_run(c));
-    });
-  } catch (...) {
-    if (checked.details.contains("server_check")) r.details["server_check"] = checked.details["server_check"];
-    throw;
-  }
-  r.details["servers"] = servers_json(profile);
+  take_operation(r, switch_to_custom(c.m, profile, switch_options(c), c.language));
+  if (!r.error) r.details["servers"] = servers_json(profile);
   if (!checked.text.empty()) {
-    r.text = checked.text + "\n" + r.text;
+    r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;
     r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());
     r.details["server_check"] = checked.details["server_check"];
   }
 }
 
 void run_restart(ActionContext& c, ActionResult& r) {
-  RuntimeRecord record;
-  try {
-    r.text = restart_rustdesk(c.m, c.language, &record);
-  } catch (...) {
-    r.details = runtime_json(record);
-    throw;
-  }
-  r.notes = split_lines(r.text);
-  r.details = runtime_json(record);
+  take_operation(r, restart_rustdesk(c.m, c.language));
 }
 
 // The actions in the order they win when several are given. The name is the
@@ -563,13 +542,6 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     }
     ActionContext context{m, parsed, settings, language, !parsed.flag("--no-restart"), imported};
     action->run(context, result);
-  } catch (const OperationError& e) {
-    // What was done before the failure comes first, as the lines of a
-    // finished operation would: which files changed, that RustDesk runs again.
-    result.exit_status = 1;
-    result.text = e.notes();
-    result.notes = split_lines(e.notes());
-    result.error = e.what();
   } catch (const std::exception& e) {
     result.exit_status = 1;
     result.text.clear();

@@ -1,6 +1,7 @@
 #include "app/results.h"
 
 #include "common/text.h"
+#include "config/rustdesk_keys.h"
 
 namespace zw {
 namespace {
@@ -12,15 +13,6 @@ json text_or_null(const std::optional<std::string>& s) {
   return s ? json(decode_utf8_lossy(*s)) : json(nullptr);
 }
 json text_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(decode_utf8_lossy(s)); }
-
-const char* switch_code(Outcome o) {
-  switch (o) {
-    case Outcome::NothingToDo: return "nothing_to_do";
-    case Outcome::Partial: return "partial";
-    case Outcome::Done: break;
-  }
-  return "done";
-}
 
 json service_step(ServiceStep s, const char* already, const char* done) {
   switch (s) {
@@ -48,11 +40,11 @@ json file_servers_json(const ConfigFileState& f) {
     const auto v = option_value(f.view, key);
     return v && !is_blank(*v) ? json(decode_utf8_lossy(trim(*v))) : json(nullptr);
   };
-  const auto key = option_value(f.view, "key");
+  const auto key = option_value(f.view, keys::OPTION_KEY);
   json s = json::object();
-  s["rendezvous"] = option("custom-rendezvous-server");
-  s["relay"] = option("relay-server");
-  s["api"] = option("api-server");
+  s["rendezvous"] = option(keys::OPTION_RENDEZVOUS);
+  s["relay"] = option(keys::OPTION_RELAY);
+  s["api"] = option(keys::OPTION_API);
   s["key_set"] = key && !is_blank(*key);
   return s;
 }
@@ -125,9 +117,10 @@ json runtime_json(const RuntimeRecord& r) {
   return d;
 }
 
-json switch_json(const SwitchResult& result) {
+json operation_json(const OperationResult& result) {
   json d = json::object();
-  d["result"] = switch_code(result.outcome);
+  if (result.operation == Operation::Restart) return runtime_json(result.runtime);
+  if (!result.failed()) d["result"] = run_outcome_code(result.outcome);
   json files = json::array();
   for (const auto& f : result.files) {
     json j = json::object();
@@ -142,6 +135,7 @@ json switch_json(const SwitchResult& result) {
   d["rustdesk_stopped"] = result.rustdesk_stopped;
   const json runtime = runtime_json(result.runtime);
   for (const auto& [name, value] : runtime.items()) d[name] = value;
+  d["dry_run"] = result.dry_run;
   return d;
 }
 

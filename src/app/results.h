@@ -12,9 +12,9 @@
 #include "check/server_check.h"
 #include "config/backup_sets.h"
 #include "common/profile.h"
-#include "config/compliance.h"
-#include "config/reading.h"
-#include "config/switching.h"
+#include "ops/compliance.h"
+#include "ops/result.h"
+#include "ops/status.h"
 #include "runtime/service.h"
 
 namespace zw {
@@ -38,7 +38,9 @@ struct ActionResult {
 std::string result_json(const ActionResult& result);
 
 nlohmann::ordered_json status_json(const StatusReport& report);
-nlohmann::ordered_json switch_json(const SwitchResult& result);
+// A switch's, undo's or restart's members: the result (none for a failed
+// run), each file, what became of RustDesk's service and program.
+nlohmann::ordered_json operation_json(const OperationResult& result);
 nlohmann::ordered_json runtime_json(const RuntimeRecord& record);
 nlohmann::ordered_json check_json(const CheckWanted& wanted, const CheckResult& result);
 nlohmann::ordered_json server_check_json(const CheckReport& report);

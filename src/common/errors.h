@@ -2,7 +2,6 @@
 // The two kinds of failure the program knows.
 #include <stdexcept>
 #include <string>
-#include <utility>
 
 namespace zw {
 
@@ -25,20 +24,6 @@ class IoError : public Error {
 class TimeLimitError : public Error {
  public:
   explicit TimeLimitError(const std::string& message) : Error(message) {}
-};
-
-// An operation that failed part-way through. It carries the notes of what
-// was done before the failure (joined with LF), so a front end can show them
-// ahead of the error: which files were switched, and that RustDesk was
-// started again.
-class OperationError : public Error {
- public:
-  OperationError(const std::string& message, std::string notes)
-      : Error(message), notes_(std::move(notes)) {}
-  const std::string& notes() const { return notes_; }
-
- private:
-  std::string notes_;
 };
 
 }  // namespace zw

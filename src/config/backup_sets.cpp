@@ -8,7 +8,7 @@
 #include <set>
 
 #include "common/errors.h"
-#include "common/file_io.h"
+#include "platform/file_io.h"
 #include "common/path.h"
 #include "common/text.h"
 #include "config/writing.h"
@@ -46,7 +46,9 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
   try {
     set.sequence = doc.at("sequence").get<long long>();
     set.time = doc.at("time").get<std::string>();
-    set.action = doc.at("action").get<std::string>();
+    const auto action = operation_from_code(doc.at("action").get<std::string>());
+    if (!action || *action == Operation::Restart) return std::nullopt;
+    set.action = *action;
     set.first_backups_only = doc.value("first_backups_only", false);
     for (const auto& f : doc.at("files")) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
@@ -66,7 +68,7 @@ std::string manifest_text(const BackupSet& set) {
   doc["format"] = FORMAT;
   doc["sequence"] = set.sequence;
   doc["time"] = set.time;
-  doc["action"] = set.action;
+  doc["action"] = operation_code(set.action);
   if (set.first_backups_only) doc["first_backups_only"] = true;
   json files = json::array();
   for (const auto& f : set.files) {
@@ -125,7 +127,7 @@ std::optional<BackupSet> last_backup_set(Machine& m) {
   return std::nullopt;
 }
 
-std::string record_backup_set(Machine& m, const std::string& action, const std::tm& when,
+std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files) {
   const std::string dir = backup_dir(m.env);
   m.fs.create_dirs(dir);
@@ -195,11 +197,14 @@ void prune_backup_sets(Machine& m, size_t keep) {
   }
 }
 
-std::string action_name(const std::string& action, std::string_view language) {
-  if (action == "custom") return tr(Msg::action_custom, language);
-  if (action == "public") return tr(Msg::action_public, language);
-  if (action == "undo") return tr(Msg::action_undo, language);
-  return action;
+std::string action_name(Operation action, std::string_view language) {
+  switch (action) {
+    case Operation::Public: return tr(Msg::action_public, language);
+    case Operation::Undo: return tr(Msg::action_undo, language);
+    case Operation::Restart: return tr(Msg::restart, language);
+    case Operation::Custom: break;
+  }
+  return tr(Msg::action_custom, language);
 }
 
 std::string backup_sets_text(Machine& m, std::string_view language) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/operation.h"
 #include "platform/machine.h"
 
 namespace zw {
@@ -24,7 +25,7 @@ struct BackupSet {
   std::string manifest;  // the manifest's file name in backup_dir()
   long long sequence = 0;  // grows with every set, whatever the clock says
   std::string time;      // local time, "2026-07-07 09:05:03"
-  std::string action;    // "custom", "public" or "undo"
+  Operation action = Operation::Custom;  // Custom, Public or Undo
   std::vector<SetFile> files;
   // Retention dropped the set but kept these files' first backups.
   bool first_backups_only = false;
@@ -39,7 +40,7 @@ std::string set_time_text(const std::tm& local_time);
 
 // Writes the manifest of a run's set (after its backups) and returns its file
 // name. Throws IoError.
-std::string record_backup_set(Machine& m, const std::string& action, const std::tm& when,
+std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files);
 
 // Every manifest in the backup folder, newest first; the complete sets and
@@ -57,7 +58,7 @@ inline constexpr size_t SETS_KEPT = 20;
 void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
 
 // The action's name in the language, as the listing and the window show it.
-std::string action_name(const std::string& action, std::string_view language);
+std::string action_name(Operation action, std::string_view language);
 // One line per complete set, newest first: time, action, files; then the
 // first backups kept from older sets.
 std::string backup_sets_text(Machine& m, std::string_view language);

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "config/rewriting_lines.h"
+#include "config/rustdesk_keys.h"
 
 namespace zw {
 
 std::string mask_secret_line(std::string_view line) {
   const auto path = toml_key_path(line);
   if (!path || path->empty()) return std::string(line);
-  const bool secret = path->back() == "key" || (path->size() == 1 && path->front() == "options");
+  const bool secret = path->back() == keys::OPTION_KEY || (path->size() == 1 && path->front() == "options");
   if (!secret) return std::string(line);
   // The first "=" outside quotes ends the key.
   char quote = 0;

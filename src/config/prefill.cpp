@@ -7,6 +7,7 @@
 #include "common/text.h"
 #include "config/reading.h"
 #include "env/locations.h"
+#include "config/rustdesk_keys.h"
 
 namespace zw {
 namespace {
@@ -38,11 +39,11 @@ Profile profile_from_current_or_settings(Machine& m, const Settings& settings) {
   auto fill = [&](std::string& field, std::initializer_list<const char*> keys) {
     if (field.empty()) field = first_own_value(all, keys);
   };
-  fill(p.rendezvous, {"rendezvous_server", "custom-rendezvous-server"});
-  fill(p.relay, {"relay_server", "relay-server", "custom-relay-server"});
-  fill(p.api, {"api_server", "api-server", "custom-api-server"});
+  fill(p.rendezvous, {keys::RENDEZVOUS_SERVER, keys::OPTION_RENDEZVOUS});
+  fill(p.relay, {keys::RELAY_SERVER, keys::OPTION_RELAY, keys::OPTION_CUSTOM_RELAY});
+  fill(p.api, {keys::API_SERVER, keys::OPTION_API, keys::OPTION_CUSTOM_API});
   if (p.key.empty()) {
-    auto it = found.options.find("key");
+    auto it = found.options.find(keys::OPTION_KEY);
     if (it != found.options.end()) p.key = it->second;
   }
   return p;

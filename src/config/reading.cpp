@@ -1,24 +1,23 @@
 #include "config/reading.h"
 
 #include "common/errors.h"
-#include "common/file_io.h"
+#include "platform/file_io.h"
 #include "common/path.h"
 #include "common/text.h"
 #include "env/locations.h"
-#include "env/settings.h"
-#include "runtime/service.h"
 #include "texts/texts.h"
+#include "config/rustdesk_keys.h"
 
 namespace zw {
 
-const std::vector<std::string> SERVER_TOP_KEYS = {"rendezvous_server", "relay_server",
-                                                  "api_server"};
+const std::vector<std::string> SERVER_TOP_KEYS = {keys::RENDEZVOUS_SERVER, keys::RELAY_SERVER,
+                                                  keys::API_SERVER};
 // RustDesk reads its relay and API servers from relay-server and api-server;
 // the custom- forms are not read by RustDesk but do turn up in its files, so
 // both count as server settings.
 const std::vector<std::string> SERVER_OPTION_KEYS = {
-    "custom-rendezvous-server", "custom-relay-server", "custom-api-server", "key",
-    "relay-server",             "api-server"};
+    keys::OPTION_RENDEZVOUS, keys::OPTION_CUSTOM_RELAY, keys::OPTION_CUSTOM_API, keys::OPTION_KEY,
+    keys::OPTION_RELAY,             keys::OPTION_API};
 const std::vector<std::string> PUBLIC_SERVER_MARKERS = {"rustdesk.com", "rs-ny.rustdesk.com"};
 
 namespace {
@@ -118,8 +117,8 @@ std::string mode_label(Mode mode, std::string_view language) {
 Mode detect_mode(const RustDeskView& view) {
   // The option `key` alone selects nothing; a server option does, whatever
   // host it names.
-  for (const char* k : {"custom-rendezvous-server", "custom-relay-server", "custom-api-server",
-                        "relay-server", "api-server"}) {
+  for (const char* k : {keys::OPTION_RENDEZVOUS, keys::OPTION_CUSTOM_RELAY, keys::OPTION_CUSTOM_API,
+                        keys::OPTION_RELAY, keys::OPTION_API}) {
     auto it = view.options.find(k);
     if (it != view.options.end() && !is_blank(it->second)) return Mode::Custom;
   }
@@ -133,8 +132,6 @@ Mode detect_mode(const RustDeskView& view) {
   }
   return any && !all_public ? Mode::Custom : Mode::Public;
 }
-
-Mode detect_mode(std::string_view bytes) { return detect_mode(rustdesk_view(bytes)); }
 
 std::string_view role_code(FileRole role) {
   switch (role) {
@@ -179,123 +176,6 @@ Mode effective_mode(const std::vector<ConfigFileState>& files) {
     if (f.mode == Mode::Partial) partial = true;
   }
   return partial ? Mode::Partial : Mode::Public;
-}
-
-Mode detect_effective_mode(Machine& m) { return effective_mode(scan_config_files(m)); }
-
-std::string read_user_config(Machine& m) {
-  const std::string path = rustdesk_config_file(m.env);
-  if (!m.fs.exists(path)) return "";
-  return read_text_lossy(m.fs, path);
-}
-
-namespace {
-
-// A file's line in the report: its mode, and why RustDesk doesn't take what
-// the file says where that is so.
-std::string file_line(const ConfigFileState& f, std::string_view language) {
-  std::string line = "- " + f.path + ": ";
-  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + *f.failure + ")";
-  line += mode_label(f.mode, language);
-  if (!f.view.readable())
-    line += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
-  else if (!f.view.options_problem.empty())
-    line += " (" + tr(Msg::options_ignored, language) + ": " + f.view.options_problem + ")";
-  return line;
-}
-
-}  // namespace
-
-std::string status_text(Machine& m, std::string_view language) {
-  return status_report(m, language).text;
-}
-
-namespace {
-
-ServiceState look_at_service(Machine& m) {
-  try {
-    const auto state = query_service_state(m);
-    if (!state) return {ServiceState::Kind::Missing, ""};
-    return {ServiceState::Kind::Known, *state};
-  } catch (const Error&) {
-    // The report still has much to say without it.
-    return {ServiceState::Kind::Unknown, ""};
-  }
-}
-
-// The service's state as a word for people.
-std::string service_text(const ServiceState& service, std::string_view language) {
-  switch (service.kind) {
-    case ServiceState::Kind::Missing: return tr(Msg::service_missing, language);
-    case ServiceState::Kind::Unknown: return tr(Msg::state_unknown, language);
-    case ServiceState::Kind::Known: break;
-  }
-  if (service.state == "RUNNING") return tr(Msg::state_running, language);
-  if (service.state == "STOPPED") return tr(Msg::state_stopped, language);
-  return service.state;
-}
-
-// The servers RustDesk uses, from the copy that counts: the service's when the
-// service is installed (RustDesk's window takes its settings from it), else
-// the user's.
-std::string servers_in_effect(const std::vector<ConfigFileState>& files, const Env& env,
-                              bool service_installed, std::string& host) {
-  const std::string wanted =
-      service_installed ? rustdesk_service_config_file(env) : rustdesk_config_file(env);
-  for (const auto& f : files) {
-    if (!same_path(f.path, wanted) || !f.exists || f.failure) continue;
-    const auto option = [&](const char* key) {
-      const auto v = option_value(f.view, key);
-      return v ? trim(*v) : std::string();
-    };
-    host = option("custom-rendezvous-server");
-    if (host.empty()) return "";
-    std::string s = "ID " + host;
-    if (const auto r = option("relay-server"); !r.empty()) s += ", relay " + r;
-    if (const auto a = option("api-server"); !a.empty()) s += ", API " + a;
-    return s;
-  }
-  return "";
-}
-
-}  // namespace
-
-StatusReport status_report(Machine& m, std::string_view language) {
-  const auto files = scan_config_files(m);
-  const Mode mode = effective_mode(files);
-  const auto exe = find_rustdesk_exe(m);
-  const ServiceState service = look_at_service(m);
-  const bool admin = is_admin(m);
-  std::string host;
-  const std::string servers = servers_in_effect(files, m.env, service.installed(), host);
-  std::vector<std::string> lines = {
-      tr(Msg::path_mode, language) + ": " + mode_label(mode, language),
-      tr(Msg::admin_rights, language) + ": " + tr(admin ? Msg::admin_yes : Msg::admin_no, language),
-      tr(Msg::user_config, language) + ": " + rustdesk_config_file(m.env),
-      tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
-      tr(Msg::rustdesk_exe, language) + ": " + (exe ? *exe : tr(Msg::not_found, language)),
-      "Settings: " + settings_file(m.env),
-      tr(Msg::service_label, language) + ": " + service_text(service, language),
-      tr(Msg::servers_in_use, language) + ": " +
-          (servers.empty() ? tr(Msg::public_mode, language) : servers),
-  };
-  bool any_file = false;
-  for (const auto& f : files) {
-    if (!f.exists) continue;
-    any_file = true;
-    lines.push_back(file_line(f, language));
-  }
-  if (!service.installed() && !exe && !any_file) lines.push_back(tr(Msg::no_rustdesk, language));
-  StatusReport report;
-  report.mode = mode;
-  report.text = join_lines(lines);
-  report.server_in_effect = host;
-  report.admin = admin;
-  report.files = files;
-  report.service = service;
-  report.rustdesk_exe = exe;
-  report.settings_file = settings_file(m.env);
-  return report;
 }
 
 }  // namespace zw

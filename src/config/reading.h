@@ -1,7 +1,7 @@
 #pragma once
-// What RustDesk's configuration files say: the mode of each and of all, and
-// the status report. Modes are read the way RustDesk reads the files
-// (rustdesk_view.h); the line grammar here is the one the rewriting uses.
+// What RustDesk's configuration files say: the mode of each and of all,
+// read the way RustDesk reads the files (rustdesk_view.h); the line grammar
+// here is the one the rewriting uses.
 #include <map>
 #include <optional>
 #include <string>
@@ -38,7 +38,6 @@ ServerValues extract_server_values(std::string_view bytes);
 
 bool is_public_server_value(std::string_view value);
 Mode detect_mode(const RustDeskView& view);  // Public or Custom
-Mode detect_mode(std::string_view bytes);
 
 // Which copy a candidate file is: the signed-in user's, the service's, or one
 // of the further copies changed only where they exist.
@@ -58,33 +57,5 @@ struct ConfigFileState {
 // Every candidate, in order, each read once.
 std::vector<ConfigFileState> scan_config_files(Machine& m);
 Mode effective_mode(const std::vector<ConfigFileState>& files);
-Mode detect_effective_mode(Machine& m);
-
-// The user configuration as text ("" when it doesn't exist). Throws IoError.
-std::string read_user_config(Machine& m);
-// The service as the status sees it: not installed, in a state sc.exe named
-// ("RUNNING", "STOPPED", "START_PENDING", ...), or not to be asked.
-struct ServiceState {
-  enum class Kind { Missing, Known, Unknown } kind = Kind::Unknown;
-  std::string state;  // sc.exe's state word, for Known
-  bool installed() const { return kind != Kind::Missing; }
-};
-
-// The status report and the effective mode, from one reading of the files.
-struct StatusReport {
-  Mode mode = Mode::Public;
-  std::string text;
-  // The ID server RustDesk uses ("" for the public ones), from the service's
-  // copy when the service is installed, else the user's.
-  std::string server_in_effect;
-  // What the text says, for results that scripts read.
-  bool admin = false;
-  std::vector<ConfigFileState> files;  // every candidate
-  ServiceState service;
-  std::optional<std::string> rustdesk_exe;
-  std::string settings_file;
-};
-StatusReport status_report(Machine& m, std::string_view language);
-std::string status_text(Machine& m, std::string_view language);
 
 }  // namespace zw

@@ -7,6 +7,7 @@
 #include "config/reading.h"
 #include "config/rewriting_lines.h"
 #include "texts/texts.h"
+#include "config/rustdesk_keys.h"
 
 namespace zw {
 
@@ -23,10 +24,6 @@ struct Lines {
   std::vector<char> starts;
   bool ends_open = false;
 
-  static Lines of(std::vector<std::string_view> lines) {
-    StatementStarts st = statement_starts(lines);
-    return {std::move(lines), std::move(st.starts), st.ends_open};
-  }
   size_t size() const { return lines.size(); }
   void push(std::string_view line, bool start) {
     lines.push_back(line);
@@ -34,19 +31,6 @@ struct Lines {
   }
   // A blank line between statements (not one inside a multi-line value).
   bool blank(size_t i) const { return starts[i] && is_blank(lines[i]); }
-  template <class Keep>
-  void filter(Keep keep) {
-    size_t w = 0;
-    for (size_t r = 0; r < lines.size(); ++r) {
-      if (!keep(r)) continue;
-      lines[w] = lines[r];
-      starts[w] = starts[r];
-      ++w;
-    }
-    lines.resize(w);
-    starts.resize(w);
-  }
-  std::vector<std::string> strings() const { return {lines.begin(), lines.end()}; }
 };
 
 // Joins lines with LF straight into the result.
@@ -141,12 +125,6 @@ void drop_trailing_blank_lines(Lines& in) {
     in.lines.pop_back();
     in.starts.pop_back();
   }
-}
-
-void collapse_blank_lines(Lines& in) {
-  BlankRuns runs;
-  in.filter([&](size_t i) { return runs.keep(in.blank(i)); });
-  drop_trailing_blank_lines(in);
 }
 
 // The lines of text without the statements that set a server key where
@@ -269,47 +247,29 @@ std::string option_host(std::string_view value, std::string_view default_port) {
   return v;
 }
 
-std::vector<std::string> strip_server_settings(std::string_view text) {
-  return stripped(text).strings();
-}
-
-std::vector<std::string> remove_extra_blank_lines(const std::vector<std::string>& lines) {
-  Lines l = Lines::of({lines.begin(), lines.end()});
-  collapse_blank_lines(l);
-  return l.strings();
-}
-
-std::vector<std::string> ensure_options(const std::vector<std::string>& lines) {
-  if (first_options_header(Lines::of({lines.begin(), lines.end()}))) return lines;
-  std::vector<std::string> out = lines;
-  if (!out.empty() && !is_blank(out.back())) out.emplace_back();
-  out.emplace_back(OPTIONS_HEADER);
-  return out;
-}
-
 Entries custom_top_entries(const Profile& profile) {
   const Profile p = profile.trimmed();
-  Entries e{{"rendezvous_server", p.rendezvous}};
-  if (!p.relay.empty()) e.emplace_back("relay_server", p.relay);
-  if (!p.api.empty()) e.emplace_back("api_server", p.api);
+  Entries e{{keys::RENDEZVOUS_SERVER, p.rendezvous}};
+  if (!p.relay.empty()) e.emplace_back(keys::RELAY_SERVER, p.relay);
+  if (!p.api.empty()) e.emplace_back(keys::API_SERVER, p.api);
   return e;
 }
 
 Entries custom_option_entries(const Profile& profile) {
   const Profile p = profile.trimmed();
-  Entries e{{"custom-rendezvous-server", option_host(p.rendezvous, "21116")}};
+  Entries e{{keys::OPTION_RENDEZVOUS, option_host(p.rendezvous, "21116")}};
   if (!p.relay.empty()) {
     // RustDesk reads relay-server; custom-relay-server stays for files that
     // older versions of this tool wrote.
     const std::string host = option_host(p.relay, "21117");
-    e.emplace_back("custom-relay-server", host);
-    e.emplace_back("relay-server", host);
+    e.emplace_back(keys::OPTION_CUSTOM_RELAY, host);
+    e.emplace_back(keys::OPTION_RELAY, host);
   }
   if (!p.api.empty()) {
-    e.emplace_back("custom-api-server", p.api);
-    e.emplace_back("api-server", p.api);
+    e.emplace_back(keys::OPTION_CUSTOM_API, p.api);
+    e.emplace_back(keys::OPTION_API, p.api);
   }
-  if (!p.key.empty()) e.emplace_back("key", p.key);
+  if (!p.key.empty()) e.emplace_back(keys::OPTION_KEY, p.key);
   return e;
 }
 

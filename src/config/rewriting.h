@@ -38,9 +38,6 @@ Entries custom_option_entries(const Profile& profile);
 // The port goes only when it is that default; "://" or several colons keep
 // the whole value.
 std::string option_host(std::string_view value, std::string_view default_port);
-std::vector<std::string> strip_server_settings(std::string_view text);
-std::vector<std::string> remove_extra_blank_lines(const std::vector<std::string>& lines);
-std::vector<std::string> ensure_options(const std::vector<std::string>& lines);
 // Throws Error(missing_server) in `language` for an empty rendezvous; throws
 // UneditableOptionsError (see above) when the new lines can't be added
 // without breaking the file.

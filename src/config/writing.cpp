@@ -6,7 +6,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "common/text.h"
-#include "common/file_io.h"
+#include "platform/file_io.h"
 #include "config/backup_sets.h"
 #include "config/diff.h"
 #include "env/locations.h"
@@ -77,10 +77,6 @@ std::string backup_file_name(std::string_view path, const std::tm& local_time) {
   return safe + "." + backup_stamp(local_time);
 }
 
-std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes) {
-  return make_backup_of(m, cfg, bytes, m.clock.local_time());
-}
-
 std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes,
                            const std::tm& when) {
   const std::string dir = backup_dir(m.env);
@@ -100,9 +96,8 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
   throw IoError("no free backup name for " + base + ".bak");
 }
 
-std::optional<std::string> make_backup_for(Machine& m, const std::string& cfg) {
-  if (!m.fs.exists(cfg)) return std::nullopt;
-  return make_backup_of(m, cfg, m.fs.read(cfg));
+std::string config_file_bytes(const std::string& text) {
+  return crlf_line_ends(trim_right(text) + "\n");
 }
 
 const char* outcome_word(FileOutcome outcome) {
@@ -172,7 +167,7 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
 
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
                                           std::string_view language,
-                                          std::vector<std::string>& notes, bool dry_run,
+                                          std::vector<std::string>& notes, WriteMode mode,
                                           const std::tm* when) {
   std::vector<FileResult> results;
   const std::tm stamp = when ? *when : m.clock.local_time();
@@ -184,7 +179,8 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
       // exist yet; further copies only where RustDesk left one.
       if (!exists && is_optional_candidate(m.env, cfg)) continue;
       std::string note;
-      results.push_back(write_one(m, cfg, exists, transform, dry_run, stamp, language, note));
+      results.push_back(
+          write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, language, note));
       if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
       results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", ""});
@@ -192,13 +188,6 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
     }
   }
   return results;
-}
-
-std::vector<std::string> write_all_configs(Machine& m, const Transform& transform,
-                                           std::string_view language) {
-  std::vector<std::string> notes;
-  write_all_configs(m, transform, language, notes);
-  return notes;
 }
 
 }  // namespace zw

@@ -4,7 +4,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "common/file_io.h"
+#include "platform/file_io.h"
 #include "env/locations.h"
 #include "texts/texts.h"
 

@@ -19,8 +19,8 @@ std::string trail_line(Machine& m, const TrailEntry& entry) {
   json doc = json::object();
   doc["time"] = time;
   doc["user"] = m.env.user_name();
-  doc["action"] = entry.action;
-  doc["outcome"] = entry.outcome;
+  doc["action"] = operation_code(entry.action);
+  doc["outcome"] = run_outcome_code(entry.outcome);
   if (!entry.undone.empty()) doc["undone"] = entry.undone;
   json files = json::array();
   for (const auto& [path, outcome] : entry.files)

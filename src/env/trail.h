@@ -7,14 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "common/operation.h"
 #include "common/profile.h"
 #include "platform/machine.h"
 
 namespace zw {
 
 struct TrailEntry {
-  std::string action;   // "custom", "public", "undo", "restart"
-  std::string outcome;  // "done", "nothing_to_do", "partial", "error"
+  Operation action = Operation::Custom;
+  RunOutcome outcome = RunOutcome::Failed;
   std::vector<std::pair<std::string, std::string>> files;  // path, what became of it
   const Profile* servers = nullptr;  // the servers switched to; the key only as set or not
   std::string undone;   // for an undo: the time of the set it restored

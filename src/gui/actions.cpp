@@ -7,14 +7,14 @@
 #include <utility>
 
 #include "check/server_check.h"
-#include "common/errors.h"
+#include "common/text.h"
 #include "config/backup_sets.h"
-#include "config/switching.h"
-#include "config/undo.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
-#include "runtime/service.h"
+#include "ops/runner.h"
+#include "ops/switch.h"
+#include "ops/undo.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -26,16 +26,16 @@ constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids
 constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART,
                                      ids::MENU_UNDO};
 
-// A server check that failed, from the worker thread: its lines.
-struct CheckFailed {
-  std::string lines;
-};
+// The window always restarts RustDesk around a change: it is there to make
+// the change take effect.
+constexpr SwitchOptions WINDOW_SWITCH{true, false};
 
-// The check's lines, or CheckFailed when a check failed.
-std::string checked(Machine& m, const Profile& profile, const std::string& language) {
-  const CheckReport report = ::zw::check_servers(m, profile, language);
-  if (!report.passed()) throw CheckFailed{report.text()};
-  return report.text();
+// How the window sums up an operation beside the log's caption.
+SwitcherApp::LastResult last_result_of(const gui::WorkResult& done) {
+  if (!done.escaped.empty() || done.check_failed() || (done.run && done.run->failed()))
+    return SwitcherApp::LastResult::failed;
+  if (done.run && done.run->outcome == RunOutcome::Partial) return SwitcherApp::LastResult::partial;
+  return SwitcherApp::LastResult::done;
 }
 
 }  // namespace
@@ -58,17 +58,19 @@ void SwitcherApp::activate_custom() {
   const std::string language = lang_;
   pending_custom_ = profile;
   start_operation(true, [&m, profile, language] {
-    const std::string lines = checked(m, profile, language);
-    SwitchResult result = switch_to_custom(m, profile, true, language);
-    result.text = lines + "\n" + result.text;
-    return result;
+    gui::WorkResult done;
+    done.check = ::zw::check_servers(m, profile, language);
+    if (!done.check_failed()) done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
+    return done;
   });
 }
 
 void SwitcherApp::switch_to_custom_unchecked(const Profile& profile) {
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, profile, language] { return switch_to_custom(m, profile, true, language); });
+  start_operation(true, [&m, profile, language] {
+    return gui::WorkResult{std::nullopt, switch_to_custom(m, profile, WINDOW_SWITCH, language), ""};
+  });
 }
 
 void SwitcherApp::check_servers() {
@@ -81,9 +83,7 @@ void SwitcherApp::check_servers() {
   Machine& m = machine_;
   const std::string language = lang_;
   start_operation(false, [&m, profile, language] {
-    SwitchResult result;
-    result.text = checked(m, profile, language);
-    return result;
+    return gui::WorkResult{::zw::check_servers(m, profile, language), std::nullopt, ""};
   });
 }
 
@@ -91,7 +91,9 @@ void SwitcherApp::activate_public() {
   if (busy_) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, language] { return switch_to_public(m, true, language); });
+  start_operation(true, [&m, language] {
+    return gui::WorkResult{std::nullopt, switch_to_public(m, WINDOW_SWITCH, language), ""};
+  });
 }
 
 void SwitcherApp::restart_only() {
@@ -99,9 +101,7 @@ void SwitcherApp::restart_only() {
   Machine& m = machine_;
   const std::string language = lang_;
   start_operation(false, [&m, language] {
-    SwitchResult result;
-    result.text = restart_rustdesk(m, language);
-    return result;
+    return gui::WorkResult{std::nullopt, restart_rustdesk(m, language), ""};
   });
 }
 
@@ -118,33 +118,16 @@ void SwitcherApp::undo_last() {
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
   const std::string language = lang_;
-  start_operation(true, [&m, language] { return undo_last_switch(m, true, language); });
+  start_operation(true, [&m, language] {
+    return gui::WorkResult{std::nullopt, undo_last_switch(m, WINDOW_SWITCH, language), ""};
+  });
 }
 
-void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> work) {
+void SwitcherApp::start_operation(bool refresh, std::function<gui::WorkResult()> work) {
   refresh_after_ = refresh;
   set_busy(true);
-  HWND target = root_;
   try {
-    worker_ = std::thread([this, target, work = std::move(work)] {
-      Outcome outcome;
-      try {
-        SwitchResult result = work();
-        outcome.text = std::move(result.text);
-        outcome.incomplete = result.outcome == ::zw::Outcome::Partial;
-      } catch (const CheckFailed& e) {
-        outcome.text = e.lines;
-        outcome.check_failed = true;
-      } catch (const OperationError& e) {
-        outcome = {false, e.what(), e.notes(), true};
-      } catch (const std::exception& e) {
-        outcome = {false, e.what(), "", false};
-      } catch (...) {
-        outcome = {false, "unknown failure", "", false};
-      }
-      outcome_ = std::move(outcome);  // read by the window thread after join()
-      PostMessageW(target, WM_OPERATION_DONE, 0, 0);
-    });
+    worker_.start(root_, std::move(work));
   } catch (const std::exception& e) {
     pending_custom_.reset();
     set_busy(false);
@@ -153,47 +136,57 @@ void SwitcherApp::start_operation(bool refresh, std::function<SwitchResult()> wo
 }
 
 void SwitcherApp::finish_operation() {
-  if (!worker_.joinable()) return;
-  worker_.join();
-  const Outcome outcome = std::move(outcome_);
+  if (!worker_.running()) return;
+  const gui::WorkResult done = worker_.finish();
   const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
-  last_result_ = !outcome.ok || outcome.check_failed ? LastResult::failed
-                 : outcome.incomplete                ? LastResult::partial
-                                                     : LastResult::done;
+  last_result_ = last_result_of(done);
   set_busy(false);
-  if (outcome.check_failed) {
+  if (!done.escaped.empty()) {
+    show_error(done.escaped);
+  } else if (done.check_failed()) {
     // Nothing was changed. The lines say which server failed; switching
     // anyway is the user's call, and No is the default.
-    append_log(outcome.text);
+    append_log(done.check->text());
     if (unchecked && !close_when_done_ &&
         boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::check_ask_anyway, lang_)) == IDYES && root_ &&
         !busy_) {
       switch_to_custom_unchecked(*unchecked);
       return;
     }
-  } else if (outcome.ok) {
-    append_log(outcome.text);
-    if (refresh_after_) guarded([this] { reload_status(); });
-    // Some file kept its old servers: the mode above now shows what RustDesk
-    // really has, and the warning (the result's last line) says why.
-    if (outcome.incomplete) {
-      std::string_view text = outcome.text;
-      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-      const size_t line = text.find_last_of('\n');
-      boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
-                  std::string(line == std::string_view::npos ? text : text.substr(line + 1)));
-    }
-  } else if (outcome.partial) {
-    // It failed after it had begun to change things (files switched,
-    // RustDesk started again): the entry tells what was done before the
-    // error, and the mode and status are read again.
-    boxes_.show(root_, gui::BoxKind::error, APP_NAME, outcome.text);
-    append_log((outcome.notes.empty() ? "" : outcome.notes + "\n") + "Error: " + outcome.text);
-    guarded([this] { reload_status(); });
   } else {
-    show_error(outcome.text);
+    show_done(done);
   }
   if (close_when_done_ && root_) DestroyWindow(root_);
+}
+
+void SwitcherApp::show_done(const gui::WorkResult& done) {
+  std::vector<std::string> lines;
+  if (done.check) lines = split_lines(done.check->text());
+  if (done.run) {
+    const auto run_lines = done.run->lines();
+    lines.insert(lines.end(), run_lines.begin(), run_lines.end());
+  }
+  if (!done.run || !done.run->failed()) {
+    append_log(join_lines(lines));
+    if (refresh_after_) guarded([this] { reload_status(); });
+    // Some file kept its old servers: the mode above now shows what RustDesk
+    // really has, and the warning says which files to check.
+    if (done.run && done.run->outcome == RunOutcome::Partial)
+      boxes_.show(root_, gui::BoxKind::warning, APP_NAME, done.run->partial_warning);
+    return;
+  }
+  const std::string& error = *done.run->error;
+  if (done.run->notes.empty() && lines.empty()) {
+    show_error(error);
+    return;
+  }
+  // It failed after it had begun (files switched, RustDesk started again):
+  // the entry tells what was done before the error, and the mode and status
+  // are read again.
+  boxes_.show(root_, gui::BoxKind::error, APP_NAME, error);
+  lines.push_back("Error: " + error);
+  append_log(join_lines(lines));
+  guarded([this] { reload_status(); });
 }
 
 void SwitcherApp::set_busy(bool on) {

@@ -12,7 +12,7 @@
 namespace zw {
 
 SwitcherApp::~SwitcherApp() {
-  if (worker_.joinable()) worker_.join();
+  if (worker_.running()) worker_.finish();
   tooltips_.clear();
   if (root_) DestroyWindow(root_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);

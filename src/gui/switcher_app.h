@@ -10,13 +10,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "config/switching.h"
 #include "env/settings.h"
 #include "gui/gui_util.h"
 #include "gui/message_boxes.h"
+#include "gui/operation_worker.h"
+#include "runtime/service_state.h"
 #include "gui/tooltip.h"
 #include "platform/machine.h"
 
@@ -51,15 +51,6 @@ class SwitcherApp {
   LastResult last_result() const { return last_result_; }
 
  private:
-  struct Outcome {
-    bool ok = true;
-    std::string text;   // the operation's text, or the error message
-    std::string notes;  // what a half-done operation did before it failed
-    bool partial = false;
-    bool incomplete = false;  // done, but not for every file
-    bool check_failed = false;  // a server check failed; nothing was changed
-  };
-
   // Building (switcher_build.cpp), in the order the constructor calls them.
   void build_menu();
   void build_ui(const Profile& prefill);
@@ -105,11 +96,12 @@ class SwitcherApp {
   void check_servers();
   // Asks, naming the time of the switch it takes back, then undoes it.
   void undo_last();
-  // Runs `work` on the worker thread; when it returns, its text goes to the
+  // Runs `work` on the worker thread; when it returns, its lines go to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
-  void start_operation(bool refresh, std::function<SwitchResult()> work);
+  void start_operation(bool refresh, std::function<gui::WorkResult()> work);
   void finish_operation();
+  void show_done(const gui::WorkResult& done);
   void set_busy(bool on);
   void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false);
 
@@ -153,8 +145,10 @@ class SwitcherApp {
   // The entries of the switch to own servers running on the worker thread,
   // for the question whether to switch anyway when their check fails.
   std::optional<Profile> pending_custom_;
-  std::thread worker_;
-  Outcome outcome_;
+  // RustDesk's service as last read: it decides which copy counts for the
+  // note under the entries.
+  ServiceState service_;
+  gui::OperationWorker worker_{WM_OPERATION_DONE};
 };
 
 }  // namespace zw

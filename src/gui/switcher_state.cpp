@@ -7,7 +7,7 @@
 #include "common/errors.h"
 #include "config/reading.h"
 #include "config/server_string.h"
-#include "config/switching.h"
+#include "ops/status.h"
 #include "env/locations.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
@@ -86,6 +86,7 @@ void SwitcherApp::append_log(const std::string& text) {
 void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
   const StatusReport report = status_report(machine_, lang_);
+  service_ = report.service;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
   gui::set_text(item(ids::MODE), mode);
@@ -105,7 +106,7 @@ void SwitcherApp::update_entries_note() {
   // files that can't be read are the status panel's to report.
   if (has_rendezvous(profile)) {
     try {
-      active = entries_active(machine_, profile);
+      active = entries_active(scan_config_files(machine_), service_, profile);
     } catch (const std::exception&) {
       active = true;
     }

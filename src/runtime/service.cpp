@@ -5,7 +5,6 @@
 #include "common/text.h"
 #include "env/locations.h"
 #include "env/settings.h"
-#include "env/trail.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -16,7 +15,6 @@ constexpr double CONTROL_TIMEOUT = 20;
 constexpr double STATE_WAIT = 20;
 constexpr double POLL_PAUSE = 0.5;
 constexpr double PAUSE_AFTER_KILL = 1.5;
-constexpr double LOCK_WAIT = 30;
 // sc.exe's exit statuses (and the numbers in its messages) for "not running"
 // on stop and "already running" on start: both mean the wish is fulfilled.
 constexpr int ERROR_SERVICE_NOT_ACTIVE = 1062;
@@ -206,75 +204,6 @@ void start_rustdesk_runtime(Machine& m, std::string_view language,
   }
   notes.push_back(tr(Msg::gui_started, language) + ": " + *exe);
   rec.program_start = ProgramStart::Started;
-}
-
-std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language) {
-  std::vector<std::string> notes;
-  stop_rustdesk_runtime(m, language, notes);
-  return notes;
-}
-
-std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language) {
-  std::vector<std::string> notes;
-  start_rustdesk_runtime(m, language, notes);
-  return notes;
-}
-
-std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) {
-  // One switch or restart at a time on this machine: two at once could leave
-  // the user's copy on one server and the service's on another.
-  auto lock = m.lock.acquire(LOCK_WAIT);
-  if (!lock) throw Error(tr(Msg::machine_busy, language));
-  return lock;
-}
-
-std::string run_stopped(Machine& m, bool restart, std::string_view language,
-                        const std::function<void(std::vector<std::string>&)>& work,
-                        RuntimeRecord* record) {
-  std::vector<std::string> notes;
-  bool stopping = false;  // once a stop or taskkill was asked for
-  try {
-    if (restart) stop_rustdesk_runtime(m, language, notes, &stopping, record);
-    work(notes);
-    if (restart) start_rustdesk_runtime(m, language, notes, record);
-  } catch (const std::exception& e) {
-    // RustDesk is often the only way into this machine: whatever went wrong
-    // once it was (being) stopped, start it again before saying so, and keep
-    // what was done so far in the report.
-    if (stopping) {
-      try {
-        start_rustdesk_runtime(m, language, notes, record);
-      } catch (const std::exception& again) {
-        notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
-      }
-    }
-    // Nothing done yet (the first query failed): the failure as it is.
-    if (notes.empty()) throw;
-    throw OperationError(e.what(), join_lines(notes));
-  }
-  return join_lines(notes);
-}
-
-std::string restart_rustdesk(Machine& m, std::string_view language, RuntimeRecord* record) {
-  const auto lock = lock_machine(m, language);
-  TrailEntry trail{"restart", "done", {}, nullptr, "", ""};
-  std::string text;
-  try {
-    text = run_stopped(m, true, language, [](std::vector<std::string>&) {}, record);
-  } catch (const OperationError& e) {
-    trail.outcome = "error";
-    trail.error = e.what();
-    const std::string note = append_trail(m, trail, language);
-    if (note.empty()) throw;
-    throw OperationError(e.what(), e.notes() + "\n" + note);
-  } catch (const Error& e) {
-    trail.outcome = "error";
-    trail.error = e.what();
-    append_trail(m, trail, language);
-    throw;
-  }
-  const std::string note = append_trail(m, trail, language);
-  return note.empty() ? text : text + "\n" + note;
 }
 
 }  // namespace zw

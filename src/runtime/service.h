@@ -1,7 +1,5 @@
 #pragma once
 // Stopping and starting RustDesk's service and program.
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,29 +25,13 @@ struct RuntimeRecord {
   std::string program;  // the program started (or not started), when one was found
 };
 bool wait_for_service_state(Machine& m, std::string_view expected, double timeout = 20);
-std::vector<std::string> stop_rustdesk_runtime(Machine& m, std::string_view language);
-std::vector<std::string> start_rustdesk_runtime(Machine& m, std::string_view language);
-// The same, adding to `notes` as each step is done, so a failure part-way
-// keeps the notes of the steps before it.
+// Stop and start RustDesk's service and program, adding to `notes` as each
+// step is done, so a failure part-way keeps the notes of the steps before it.
 // `touched` becomes true once the stop was asked of the service or taskkill.
 // `record`, where given, gets what each step did.
 void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
                            bool* touched = nullptr, RuntimeRecord* record = nullptr);
 void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
                             RuntimeRecord* record = nullptr);
-
-// Runs `work` (which adds its notes) with RustDesk stopped before and started
-// after when `restart` is on. The caller holds the machine lock. Whatever fails once the stop has begun,
-// RustDesk is started again before the failure travels on as an
-// OperationError carrying every note gathered, the restart's included.
-std::string run_stopped(Machine& m, bool restart, std::string_view language,
-                        const std::function<void(std::vector<std::string>&)>& work,
-                        RuntimeRecord* record = nullptr);
-std::string restart_rustdesk(Machine& m, std::string_view language,
-                             RuntimeRecord* record = nullptr);
-
-// The machine-wide lock a switch or restart holds, waiting up to 30 seconds
-// for another run; throws Error (machine_busy) when it doesn't come.
-std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language);
 
 }  // namespace zw

@@ -2,6 +2,7 @@
 // left some file unchanged, the server named in the mode line, and the note
 // that the entries are not active yet.
 #include "config/reading.h"
+#include "ops/status.h"
 #include "harness.h"
 #include "texts/texts.h"
 

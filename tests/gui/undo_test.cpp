@@ -1,12 +1,14 @@
 // Undoing the last switch from the Actions menu: the question names the
 // set's time, No changes nothing, Yes restores the files.
 #include "config/reading.h"
-#include "config/switching.h"
+#include "ops/switch.h"
 #include "harness.h"
 #include "texts/texts.h"
 
 namespace zw::test {
 namespace {
+
+constexpr SwitchOptions NO_RESTART{false, false};
 
 using UndoAction = ActionTest;
 
@@ -23,7 +25,7 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
   EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backup_set, "en"));
 
-  switch_to_public(tm.machine, false, "en");
+  switch_to_public(tm.machine, NO_RESTART, "en");
   const std::string after = tm.read(user_config_path());
   ++tm.clock.local.tm_sec;
 

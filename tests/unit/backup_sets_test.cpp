@@ -8,8 +8,8 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "config/diff.h"
-#include "config/switching.h"
-#include "config/undo.h"
+#include "ops/switch.h"
+#include "ops/undo.h"
 #include "env/locations.h"
 #include "env/trail.h"
 #include "fakes.h"
@@ -17,6 +17,9 @@
 
 namespace zw {
 namespace {
+
+constexpr SwitchOptions NO_RESTART{false, false};
+constexpr SwitchOptions PREVIEW{true, true};
 
 using test::TestMachine;
 
@@ -54,25 +57,25 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   t.write(user, user0);
   t.write(service, service0);
 
-  ASSERT_EQ(switch_to_custom(m, own, false, "en").outcome, Outcome::Done);
+  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, "en").outcome, RunOutcome::Done);
   const std::string user1 = t.read(user), service1 = t.read(service);
   tick();
-  ASSERT_EQ(switch_to_public(m, false, "en").outcome, Outcome::Done);
+  ASSERT_EQ(switch_to_public(m, NO_RESTART, "en").outcome, RunOutcome::Done);
   const std::string user2 = t.read(user), service2 = t.read(service);
   ASSERT_NE(user1, user2);
 
   tick();
-  const SwitchResult first = undo_last_switch(m, false, "en");
-  EXPECT_EQ(first.outcome, Outcome::Done);
+  const OperationResult first = undo_last_switch(m, NO_RESTART, "en");
+  EXPECT_EQ(first.outcome, RunOutcome::Done);
   EXPECT_EQ(t.read(user), user1);
   EXPECT_EQ(t.read(service), service1);
-  EXPECT_EQ(first.text.rfind("Undone: the switch of 2026-07-07 09:06:03 (public servers)\n", 0), 0u)
-      << first.text;
-  EXPECT_EQ(first.text.find("changed since"), std::string::npos) << first.text;
+  EXPECT_EQ(first.text().rfind("Undone: the switch of 2026-07-07 09:06:03 (public servers)\n", 0), 0u)
+      << first.text();
+  EXPECT_EQ(first.text().find("changed since"), std::string::npos) << first.text();
 
   // The undo's own set comes back with the next undo.
   tick();
-  undo_last_switch(m, false, "en");
+  undo_last_switch(m, NO_RESTART, "en");
   EXPECT_EQ(t.read(user), user2);
   EXPECT_EQ(t.read(service), service2);
 
@@ -88,27 +91,27 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
 
 TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) {
   t.write(user, "[options]\n");
-  switch_to_custom(m, own, false, "en");  // creates the service copy
+  switch_to_custom(m, own, NO_RESTART, "en");  // creates the service copy
   ASSERT_TRUE(t.exists(service));
   t.write(user, t.read(user) + "edited = 'by hand'\n");
   const std::string edited = t.read(user);
 
-  const SwitchResult r = undo_last_switch(m, false, "en");
+  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
-  EXPECT_NE(r.text.find("Restored: " + user), std::string::npos) << r.text;
-  EXPECT_NE(r.text.find("; had changed since the switch"), std::string::npos) << r.text;
-  EXPECT_NE(r.text.find("Removed (did not exist before the switch): " + service), std::string::npos)
-      << r.text;
+  EXPECT_NE(r.text().find("Restored: " + user), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("; had changed since the switch"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("Removed (did not exist before the switch): " + service), std::string::npos)
+      << r.text();
   // What the undo replaced is its own set: undoing it brings the hand edit back.
-  undo_last_switch(m, false, "en");
+  undo_last_switch(m, NO_RESTART, "en");
   EXPECT_EQ(t.read(user), edited);
   EXPECT_TRUE(t.exists(service));
 }
 
 TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
   t.write(user, "[options]\n");
-  switch_to_public(m, false, "en");
+  switch_to_public(m, NO_RESTART, "en");
   const std::string dir = backup_dir(t.env);
   const std::string elsewhere = t.file("Windows/System32/drivers/etc/hosts");
   t.write(path_join(dir, "planted.bak"), "planted");
@@ -116,21 +119,18 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
           nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
                          {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
               .dump());
-  const SwitchResult r = undo_last_switch(m, false, "en");
-  EXPECT_EQ(r.outcome, Outcome::Partial);
+  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_FALSE(t.exists(elsewhere));
-  EXPECT_NE(r.text.find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text;
+  EXPECT_NE(r.text().find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text();
 }
 
 TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
   const std::string legacy = path_join(backup_dir(t.env), backup_safe_name(user) + ".20250101-000000.bak");
   t.write(legacy, "old");
-  try {
-    undo_last_switch(m, false, "en");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), "There is no switch to undo.");
-  }
+  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Failed);
+  EXPECT_EQ(r.error, "There is no switch to undo.");
   EXPECT_EQ(backup_sets_text(m, "en"), "There are no backup sets.");
   EXPECT_EQ(t.read(legacy), "old");
 }
@@ -153,8 +153,8 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
 
   for (int i = 0; i < 30; ++i) {
     tick();
-    const SwitchResult r = i % 2 ? switch_to_public(m, false, "en") : switch_to_custom(m, own, false, "en");
-    ASSERT_EQ(r.outcome, Outcome::Done) << i << r.text;
+    const OperationResult r = i % 2 ? switch_to_public(m, NO_RESTART, "en") : switch_to_custom(m, own, NO_RESTART, "en");
+    ASSERT_EQ(r.outcome, RunOutcome::Done) << i << r.text();
   }
   const auto sets = read_backup_sets(m);
   size_t complete = 0;
@@ -177,8 +177,8 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
 
 TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   t.write(user, "[options]\nkey = 'old-secret'\nx = 'y'\n");
-  const SwitchResult r = switch_to_custom(m, own, true, "en", /*dry_run=*/true);
-  EXPECT_EQ(r.outcome, Outcome::Done);
+  const OperationResult r = switch_to_custom(m, own, PREVIEW, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_TRUE(r.rustdesk_stopped);
   EXPECT_EQ(t.read(user), "[options]\nkey = 'old-secret'\nx = 'y'\n");
   EXPECT_FALSE(t.exists(service));
@@ -186,25 +186,25 @@ TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   EXPECT_FALSE(t.exists(trail_file(t.env)));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_EQ(t.lock.timeouts.size(), 0u);
-  EXPECT_EQ(r.text.find("secret"), std::string::npos) << r.text;
-  EXPECT_EQ(r.text.find("SeCrEt"), std::string::npos) << r.text;
-  EXPECT_NE(r.text.find("--- " + user + "\n+++ " + user + "\n@@ -1,3 +1,"), std::string::npos) << r.text;
-  EXPECT_NE(r.text.find("\n-key = ***\n"), std::string::npos) << r.text;
-  EXPECT_NE(r.text.find("--- /dev/null\n+++ " + service + "\n@@ -0,0 +1,"), std::string::npos) << r.text;
-  EXPECT_TRUE(r.text.ends_with("\nRustDesk would be stopped and started again.\n"
+  EXPECT_EQ(r.text().find("secret"), std::string::npos) << r.text();
+  EXPECT_EQ(r.text().find("SeCrEt"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("--- " + user + "\n+++ " + user + "\n@@ -1,3 +1,"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("\n-key = ***\n"), std::string::npos) << r.text();
+  EXPECT_NE(r.text().find("--- /dev/null\n+++ " + service + "\n@@ -0,0 +1,"), std::string::npos) << r.text();
+  EXPECT_TRUE(r.text().ends_with("\nRustDesk would be stopped and started again.\n"
                                "Dry run: nothing was changed."))
-      << r.text;
+      << r.text();
 
   // The undo's preview: the diffs back, the same promises.
-  switch_to_custom(m, own, false, "en");
+  switch_to_custom(m, own, NO_RESTART, "en");
   t.proc.calls.clear();
   const auto before = folder();
-  const SwitchResult u = undo_last_switch(m, true, "en", /*dry_run=*/true);
+  const OperationResult u = undo_last_switch(m, PREVIEW, "en");
   EXPECT_TRUE(u.rustdesk_stopped);
-  EXPECT_NE(u.text.find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << u.text;
+  EXPECT_NE(u.text().find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << u.text();
   EXPECT_EQ(folder(), before);
   EXPECT_TRUE(t.exists(service));
-  EXPECT_TRUE(t.proc.calls.empty()) << u.text;
+  EXPECT_TRUE(t.proc.calls.empty()) << u.text();
 }
 
 TEST(Diff, UnifiedHunksWithContext) {
@@ -240,7 +240,7 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   t.env.vars["USERNAME"] = "anna";
   const std::string log = trail_file(t.env);
   const Profile own{"192.0.2.10", "relay.example", "", "SeCrEtKeY="};
-  switch_to_custom(m, own, false, "en");
+  switch_to_custom(m, own, NO_RESTART, "en");
   const std::string line = t.read(log);
   ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
   const auto doc = nlohmann::json::parse(line);
@@ -257,15 +257,15 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   // A log that would pass the limit moves aside first, replacing the older one.
   t.write(log + ".1", "older");
   t.write(log, std::string(TRAIL_LIMIT - 10, 'x'));
-  switch_to_public(m, false, "en");
+  switch_to_public(m, NO_RESTART, "en");
   EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
   EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
 
   // A history that can't be written is a note; the switch is done.
   t.fs.fail("append", "zielweiche.log", "disk full");
-  const SwitchResult r = switch_to_custom(m, own, false, "en");
-  EXPECT_EQ(r.outcome, Outcome::Done);
-  EXPECT_EQ(r.text.substr(r.text.rfind('\n') + 1),
+  const OperationResult r = switch_to_custom(m, own, NO_RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Done);
+  EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
             "Note: the history could not be written: " + log + " (disk full)");
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "config/compliance.h"
+#include "ops/compliance.h"
 #include "env/locations.h"
 #include "fakes.h"
 

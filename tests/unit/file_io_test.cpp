@@ -3,7 +3,8 @@
 #include <filesystem>
 
 #include "common/errors.h"
-#include "common/file_io.h"
+#include "config/writing.h"
+#include "platform/file_io.h"
 #include "fakes.h"
 
 namespace zw {

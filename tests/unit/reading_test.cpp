@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "config/reading.h"
 #include "env/locations.h"
+#include "ops/status.h"
 #include "fakes.h"
 #include "texts/texts.h"
 
@@ -117,7 +118,7 @@ TEST(Mode, DetectMode) {
        "[options]\ncustom-rendezvous-server = 'h'\n[options.extra]\na = 'b'", P},
       {"not readable by RustDesk", "[options]\ncustom-rendezvous-server = 'h'\n[", P},
   };
-  for (const auto& c : cases) EXPECT_EQ(detect_mode(c.text), c.mode) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(detect_mode(rustdesk_view(c.text)), c.mode) << c.name;
 }
 
 TEST(Mode, LabelsAndCodes) {
@@ -142,32 +143,32 @@ const char* PUBLIC = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\
 TEST(Mode, EffectiveModeOverAllCandidates) {
   {
     Files f;
-    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Public);
+    EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Public);
     f.t.write(f.user, PUBLIC);
     f.t.write(f.program_data, OWN);
-    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom);
+    EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Custom);
   }
   {
     // A byte-order mark doesn't hide the first key.
     Files f;
     f.t.write(f.user, std::string("\xEF\xBB\xBF") + "rendezvous_server = '192.0.2.10'\r\n");
-    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom);
+    EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Custom);
   }
   for (const char* failing : {"read", "exists"}) {
     Files f;
     f.t.write(f.user, OWN);
     f.t.write(f.service, PUBLIC);
     f.t.fs.fail(failing, "ServiceProfiles");
-    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Custom) << failing;
+    EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Custom) << failing;
     f.t.write(f.user, PUBLIC);
-    EXPECT_EQ(detect_effective_mode(f.t.machine), Mode::Partial) << failing;
+    EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Partial) << failing;
   }
 }
 
 TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
   f.t.proc.expect({f.t.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060);
-  EXPECT_EQ(status_text(f.t.machine, "en"),
+  EXPECT_EQ(status_report(f.t.machine, "en").text,
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
             "User configuration: " + f.user + "\n"
@@ -210,7 +211,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
   f.t.write(f.program_data, std::string(OWN) + "[options.extra]\n");
   f.t.fs.fail("read", "ServiceProfiles", "Zugriff verweigert (5)");
   f.t.rights.admin = false;
-  EXPECT_EQ(status_text(f.t.machine, "de"),
+  EXPECT_EQ(status_report(f.t.machine, "de").text,
             "Modus: Eigene Serverdaten\n"
             "Administratorrechte: nein\n"
             "Benutzer-Konfiguration: " + f.user + "\n"
@@ -228,7 +229,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
 TEST(Status, AFileRustDeskCannotReadCountsAsPublicAndSaysWhy) {
   Files f;
   f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'own'\n[options\n");
-  const std::string status = status_text(f.t.machine, "en");
+  const std::string status = status_report(f.t.machine, "en").text;
   EXPECT_EQ(status.rfind("mode: Public RustDesk servers\n", 0), 0u) << status;
   EXPECT_NE(status.find("- " + f.user + ": Public RustDesk servers (RustDesk cannot read this file: "),
             std::string::npos)
@@ -239,20 +240,11 @@ TEST(Status, MissingVariablesTravelUp) {
   Files f;
   f.t.env.vars.erase("APPDATA");
   try {
-    status_text(f.t.machine, "en");
+    status_report(f.t.machine, "en").text;
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "APPDATA is not set.");
   }
-}
-
-TEST(Reading, UserConfig) {
-  Files f;
-  EXPECT_EQ(read_user_config(f.t.machine), "");
-  f.t.write(f.user, "\xEF\xBB\xBFk = '\xFE'\n");
-  EXPECT_EQ(read_user_config(f.t.machine), "k = '\xEF\xBF\xBD'\n");
-  f.t.fs.fail("read", "RustDesk2.toml");
-  EXPECT_THROW(read_user_config(f.t.machine), IoError);
 }
 
 }  // namespace

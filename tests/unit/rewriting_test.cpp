@@ -229,22 +229,26 @@ TEST(Rewriting, ValuesSpanningLinesAreData) {
                 "[options]\ncustom-rendezvous-server = \"h\"\nx = 'y'");
 }
 
+// Of a run of blank lines between statements only the first stays, none at
+// the start or the end; blank lines inside a multi-line value are data. A
+// text without an options table gets one, after a blank line.
 TEST(Rewriting, BlankLines) {
-  using Lines = std::vector<std::string>;
-  struct Case { Lines in, out; } cases[] = {
-      {{"", " ", "a", "\t", "", "b", "", ""}, {"a", "\t", "b"}},
-      {{" "}, {}},
-      {{"x = '''", "", "", "'''", "", ""}, {"x = '''", "", "", "'''"}},
-      {{"x = '''", "a", "", " "}, {"x = '''", "a"}},  // never closed: the end goes
+  struct Case { const char* in; const char* out; } cases[] = {
+      {"\n \na\n\t\n\nb\n\n", "a\n\t\nb"},
+      {" ", "[options]"},
+      {"x = '''\n\n\n'''\n\n", "x = '''\n\n\n'''"},
+      {"[options]\nx = '''\na\n\n ", "[options]\nx = '''\na"},  // never closed: the end goes
   };
-  for (const auto& c : cases) EXPECT_EQ(remove_extra_blank_lines(c.in), c.out);
+  for (const auto& c : cases) EXPECT_EQ(public_server_config(c.in), c.out) << c.in;
 
-  EXPECT_EQ(ensure_options({}), Lines{"[options]"});
-  EXPECT_EQ(ensure_options({"a = 1"}), (Lines{"a = 1", "", "[options]"}));
-  EXPECT_EQ(ensure_options({"a = 1", " "}), (Lines{"a = 1", " ", "[options]"}));
-  EXPECT_EQ(ensure_options({"[options] # x", "a = 1"}), (Lines{"[options] # x", "a = 1"}));
-  EXPECT_EQ(ensure_options({"s = '''", "[options]", "'''"}),
-            (Lines{"s = '''", "[options]", "'''", "", "[options]"}));
+  const Profile p = profile("h");
+  const std::string top = "rendezvous_server = \"h\"\n\n";
+  const std::string option = "\ncustom-rendezvous-server = \"h\"";
+  EXPECT_EQ(insert_custom_server_settings("a = 1", p, "en"), top + "a = 1\n\n[options]" + option);
+  EXPECT_EQ(insert_custom_server_settings("[options] # x\na = 1", p, "en"),
+            top + "[options] # x" + option + "\na = 1");
+  EXPECT_EQ(insert_custom_server_settings("s = '''\n[options]\n'''", p, "en"),
+            top + "s = '''\n[options]\n'''\n\n[options]" + option);
 }
 
 TEST(Rewriting, MissingRendezvousIsTheOnlyError) {

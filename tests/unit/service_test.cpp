@@ -2,11 +2,24 @@
 
 #include "common/errors.h"
 #include "fakes.h"
+#include "ops/runner.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
 
 namespace zw {
 namespace {
+
+// The notes a stop or start adds, in order.
+std::vector<std::string> stop_notes(Machine& m) {
+  std::vector<std::string> notes;
+  stop_rustdesk_runtime(m, "en", notes);
+  return notes;
+}
+std::vector<std::string> start_notes(Machine& m) {
+  std::vector<std::string> notes;
+  start_rustdesk_runtime(m, "en", notes);
+  return notes;
+}
 
 using test::TestMachine;
 
@@ -90,7 +103,7 @@ TEST_F(Service, SystemProgramsRunByTheirAbsolutePath) {
   script({{"query", 0, state_output("RUNNING")},
           {"stop", 0, ""},
           {"query", 0, state_output("STOPPED")}});
-  stop_rustdesk_runtime(m, "en");
+  stop_notes(m);
   ASSERT_EQ(t.proc.calls.size(), 4u);
   EXPECT_EQ(t.proc.calls[0][0], t.proc.system_program("sc.exe"));
   EXPECT_EQ(t.proc.calls[3], taskkill());
@@ -147,7 +160,7 @@ TEST_F(Service, StopReportsWhatTheServiceDid) {
     for (const auto& call : c.calls)
       tm.proc.expect({tm.proc.system_program("sc.exe"), call.verb, "RustDesk"}, call.exit_code,
                      call.out, call.err);
-    EXPECT_EQ(stop_rustdesk_runtime(tm.machine, "en"), c.notes) << c.name;
+    EXPECT_EQ(stop_notes(tm.machine), c.notes) << c.name;
     EXPECT_TRUE(tm.proc.script.empty()) << c.name;
     // The processes are ended and given time whatever the service did.
     ASSERT_FALSE(tm.proc.calls.empty()) << c.name;
@@ -196,7 +209,7 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
       if (installed) tm.write(exe, "MZ");
       std::vector<std::string> notes = c.service_notes;
       notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : "rustdesk.exe " + en(Msg::exe_not_found));
-      EXPECT_EQ(start_rustdesk_runtime(mm, "en"), notes) << c.name;
+      EXPECT_EQ(start_notes(mm), notes) << c.name;
       EXPECT_TRUE(tm.proc.script.empty()) << c.name;
       EXPECT_EQ(tm.proc.started, installed ? std::vector<std::string>{exe}
                                            : std::vector<std::string>{})
@@ -209,13 +222,13 @@ TEST_F(Service, AServiceThatNeverGetsThereGivesThePendingNote) {
   // Queries at 0, 0.5, ... 19.5 seconds and once more after the deadline.
   script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}});
   for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("STOP_PENDING")}});
-  EXPECT_EQ(stop_rustdesk_runtime(m, "en"),
+  EXPECT_EQ(stop_notes(m),
             (std::vector<std::string>{en(Msg::service_stop_pending), en(Msg::processes_killed)}));
   EXPECT_TRUE(t.proc.script.empty());
 
   script({{"query", 0, state_output("STOPPED")}, {"start", 0, ""}});
   for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("START_PENDING")}});
-  EXPECT_EQ(start_rustdesk_runtime(m, "en"),
+  EXPECT_EQ(start_notes(m),
             (std::vector<std::string>{en(Msg::service_start_pending), "rustdesk.exe " + en(Msg::exe_not_found)}));
   EXPECT_TRUE(t.proc.script.empty());
 }
@@ -240,7 +253,7 @@ TEST_F(Service, MissingProgramsAndTimeOutsEndTheOperation) {
   const std::string not_found = "C:\\windows\\system32\\sc.exe: file not found";
   t.proc.expect_error(sc("query"), not_found);
   try {
-    stop_rustdesk_runtime(m, "en");
+    stop_notes(m);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), not_found);
@@ -249,17 +262,17 @@ TEST_F(Service, MissingProgramsAndTimeOutsEndTheOperation) {
 
   script({{"query", 0, state_output("RUNNING")}});
   t.proc.expect_error(sc("stop"), "sc.exe did not finish within 20 seconds and was ended.");
-  EXPECT_THROW(stop_rustdesk_runtime(m, "en"), Error);
+  EXPECT_THROW(stop_notes(m), Error);
 
   script({{"query", 0, state_output("STOPPED")}});
   t.proc.expect_error(sc("start"), "sc.exe did not finish within 20 seconds and was ended.");
   install_exe();
-  EXPECT_THROW(start_rustdesk_runtime(m, "en"), Error);
+  EXPECT_THROW(start_notes(m), Error);
   EXPECT_TRUE(t.proc.started.empty());
 
   script({{"query", 1060, NO_SERVICE_OUTPUT}});
   t.proc.discard_error = "taskkill.exe: file not found";
-  EXPECT_THROW(stop_rustdesk_runtime(m, "en"), Error);
+  EXPECT_THROW(stop_notes(m), Error);
 }
 
 // An elevated run starts RustDesk's program directly only from a folder that
@@ -285,7 +298,7 @@ TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs)
     tm.proc.expect({tm.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060, NO_SERVICE_OUTPUT);
     const std::string exe = tm.file(std::string(c.where) + "/rustdesk.exe");
     tm.write(exe, "MZ");
-    const auto notes = start_rustdesk_runtime(tm.machine, "en");
+    const auto notes = start_notes(tm.machine);
     const std::string how = c.how;
     EXPECT_EQ(tm.proc.started, how == "direct" ? std::vector<std::string>{exe} : std::vector<std::string>{}) << c.name;
     EXPECT_EQ(tm.proc.started_as_user.size(), how == "direct" ? 0u : 1u) << c.name;
@@ -298,12 +311,9 @@ TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs)
 
 TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   t.lock.busy = true;
-  try {
-    restart_rustdesk(m, "en");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), en(Msg::machine_busy));
-  }
+  const OperationResult busy = restart_rustdesk(m, "en");
+  EXPECT_EQ(busy.outcome, RunOutcome::Failed);
+  EXPECT_EQ(busy.error, en(Msg::machine_busy));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_EQ(t.lock.timeouts, std::vector<double>{30});
 
@@ -321,7 +331,7 @@ TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
   script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}, {"query", 0, state_output("STOPPED")}});
   t.proc.discard_error = "taskkill.exe did not finish within 20 seconds and was ended.";
   t.proc.discard_times_out = true;
-  EXPECT_EQ(stop_rustdesk_runtime(m, "en"),
+  EXPECT_EQ(stop_notes(m),
             (std::vector<std::string>{
                 en(Msg::service_stopped),
                 en(Msg::processes_not_killed) +
@@ -338,7 +348,7 @@ TEST_F(Service, RestartJoinsStopAndStartNotes) {
           {"query", 0, state_output("STOPPED")},
           {"start", 0, ""},
           {"query", 0, state_output("RUNNING")}});
-  EXPECT_EQ(restart_rustdesk(m, "en"),
+  EXPECT_EQ(restart_rustdesk(m, "en").text(),
             "RustDesk service was stopped.\n"
             "RustDesk processes were terminated.\n"
             "RustDesk service was started.\n"
@@ -348,7 +358,7 @@ TEST_F(Service, RestartJoinsStopAndStartNotes) {
 
 TEST_F(Service, NotesFollowTheLanguage) {
   script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
-  EXPECT_EQ(restart_rustdesk(m, "de"),
+  EXPECT_EQ(restart_rustdesk(m, "de").text(),
             "RustDesk-Prozesse wurden beendet.\n"
             "rustdesk.exe wurde nicht automatisch gefunden.");
 }

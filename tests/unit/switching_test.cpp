@@ -6,7 +6,9 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/reading.h"
-#include "config/switching.h"
+#include "ops/runner.h"
+#include "ops/status.h"
+#include "ops/switch.h"
 #include "config/writing.h"
 #include "runtime/service.h"
 #include "env/locations.h"
@@ -16,7 +18,12 @@
 namespace zw {
 namespace {
 
+constexpr SwitchOptions NO_RESTART{false, false};
+constexpr SwitchOptions RESTART{true, false};
+
 using test::TestMachine;
+
+Mode mode_of(const std::string& bytes) { return detect_mode(rustdesk_view(bytes)); }
 
 std::string state_output(const std::string& number_and_state) {
   return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
@@ -52,12 +59,12 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   script_start();
   // Where each service command found the user configuration.
   std::vector<bool> written_at_command;
-  t.proc.on_run = [&] { written_at_command.push_back(detect_mode(t.read(user)) == Mode::Custom); };
+  t.proc.on_run = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
 
-  const SwitchResult result =
-      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, true, "en");
-  EXPECT_EQ(result.outcome, Outcome::Done);
-  const std::string& text = result.text;
+  const OperationResult result =
+      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART, "en");
+  EXPECT_EQ(result.outcome, RunOutcome::Done);
+  const std::string text = result.text();
 
   const std::string backup = path_join(
       backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak");
@@ -71,14 +78,14 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
             "RustDesk service was started.\n"
             "RustDesk GUI was started: " + exe);
   EXPECT_EQ(written_at_command, (std::vector<bool>{false, false, false, true, true, true}));
-  EXPECT_EQ(detect_mode(t.read(service)), Mode::Custom);
+  EXPECT_EQ(mode_of(t.read(service)), Mode::Custom);
   EXPECT_TRUE(t.proc.script.empty());
 }
 
 TEST_F(Switching, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));  // only asked, never told
-  EXPECT_EQ(switch_to_public(m, false, "en").text,
+  EXPECT_EQ(switch_to_public(m, NO_RESTART, "en").text(),
             "Public RustDesk servers were activated.\n"
             "Configuration changed: " + user + " (backup: " +
                 path_join(backup_dir(t.env),
@@ -87,7 +94,7 @@ TEST_F(Switching, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
             tr(Msg::no_restart_warning, "en"));
   EXPECT_EQ(t.proc.calls, std::vector<std::vector<std::string>>{sc("query")});
   EXPECT_TRUE(t.clock.sleeps.empty());
-  EXPECT_EQ(detect_mode(t.read(user)), Mode::Public);
+  EXPECT_EQ(mode_of(t.read(user)), Mode::Public);
 }
 
 // A switch to what the files already say changes nothing, backs nothing up
@@ -96,19 +103,19 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   t.write(user, "[options]\nav1-test = 'Y'\n");
   script_stop();
   script_start();
-  EXPECT_EQ(switch_to_public(m, true, "en").outcome, Outcome::Done);
+  EXPECT_EQ(switch_to_public(m, RESTART, "en").outcome, RunOutcome::Done);
   const auto backups_after_first = t.read(user);
   t.proc = test::ScriptedProcessRunner();
-  const SwitchResult again = switch_to_public(m, true, "en");
-  EXPECT_EQ(again.outcome, Outcome::NothingToDo);
-  EXPECT_EQ(again.text, tr(Msg::nothing_to_change, "en"));
+  const OperationResult again = switch_to_public(m, RESTART, "en");
+  EXPECT_EQ(again.outcome, RunOutcome::NothingToDo);
+  EXPECT_EQ(again.text(), tr(Msg::nothing_to_change, "en"));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_EQ(t.read(user), backups_after_first);
 
   // One file already right, one not: only the other is written, and the
   // first says "unchanged".
   t.write(service, "[options]\ncustom-rendezvous-server = 'x'\n");
-  const std::string text = switch_to_public(m, false, "en").text;
+  const std::string text = switch_to_public(m, NO_RESTART, "en").text();
   EXPECT_NE(text.find("Configuration unchanged: " + user), std::string::npos) << text;
   EXPECT_NE(text.find("Configuration changed: " + service), std::string::npos) << text;
 }
@@ -116,26 +123,26 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
 TEST_F(Switching, AFileThatCouldNotBeChangedMakesThePartialOutcomeWithAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = 'old'\n");
   t.fs.fail("replace", service, "access denied");
-  const SwitchResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, false, "en");
-  EXPECT_EQ(r.outcome, Outcome::Partial);
-  EXPECT_EQ(r.text.substr(r.text.rfind('\n') + 1),
+  const OperationResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, NO_RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Partial);
+  EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
             tr(Msg::partial_warning, "en") + ": " + service);
 
   // Nothing else to change and a copy that can't even be read: RustDesk is
   // left alone, and the result is still partial.
   t.write(service, "[options]\n");
   t.fs.fail("read", service, "access denied");
-  const SwitchResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, true, "en");
-  EXPECT_EQ(again.outcome, Outcome::Partial);
-  EXPECT_EQ(again.text, "Configuration unchanged: " + user + "\n" +
+  const OperationResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, RESTART, "en");
+  EXPECT_EQ(again.outcome, RunOutcome::Partial);
+  EXPECT_EQ(again.text(), "Configuration unchanged: " + user + "\n" +
                             tr(Msg::change_failed, "en") + ": " + service + " (access denied)\n" +
                             tr(Msg::partial_warning, "en") + ": " + service)
-      << again.text;
+      << again.text();
 }
 
 TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
   t.fs.fail("create_dirs", parent_path(service), "verweigert");
-  const std::string text = switch_to_public(m, false, "de").text;
+  const std::string text = switch_to_public(m, NO_RESTART, "de").text();
   EXPECT_EQ(text,
             "Öffentliche RustDesk-Server wurden aktiviert.\n"
             "Konfiguration neu geschrieben: " + user + "\n"
@@ -146,19 +153,18 @@ TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
   const Profile profile = {"  ", "relay.example", "", ""};
-  try {
-    switch_to_custom(m, profile, true, "en");
-    FAIL() << "no error";
-  } catch (const Error& e) {
-    EXPECT_EQ(std::string(e.what()), tr(Msg::missing_server, "en"));
-  }
+  const OperationResult r = switch_to_custom(m, profile, RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Failed);
+  EXPECT_EQ(r.error, tr(Msg::missing_server, "en"));
+  EXPECT_TRUE(r.notes.empty());
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
   EXPECT_TRUE(t.proc.calls.empty());
 }
 
 // Whatever fails once RustDesk was stopped: it is started again, and the
-// error carries every note so far (the files switched, the second start).
+// result keeps every note so far (the files switched, the second start), the
+// files' outcomes and what became of RustDesk.
 TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
   const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
   t.write(exe, "MZ");
@@ -204,41 +210,51 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();
-    try {
-      switch_to_public(m, true, "en");
-      ADD_FAILURE() << c.name << ": no error";
-    } catch (const OperationError& e) {
-      EXPECT_EQ(std::string(e.what()), c.error) << c.name;
-      std::vector<std::string> expected = {
-          "RustDesk service was stopped.", "RustDesk processes were terminated.",
-          "Public RustDesk servers were activated.", changed,
-          "Configuration newly written: " + service};
-      expected.insert(expected.end(), c.notes_after_switch.begin(), c.notes_after_switch.end());
-      EXPECT_EQ(e.notes(), join_lines(expected)) << c.name;
-    }
+    const OperationResult r = switch_to_public(m, RESTART, "en");
+    EXPECT_EQ(r.outcome, RunOutcome::Failed) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+    std::vector<std::string> expected = {
+        "RustDesk service was stopped.", "RustDesk processes were terminated.",
+        "Public RustDesk servers were activated.", changed,
+        "Configuration newly written: " + service};
+    expected.insert(expected.end(), c.notes_after_switch.begin(), c.notes_after_switch.end());
+    EXPECT_EQ(r.notes, expected) << c.name;
+    ASSERT_EQ(r.files.size(), 2u) << c.name;
+    EXPECT_EQ(r.files[0].outcome, FileOutcome::Created) << c.name;
+    EXPECT_EQ(r.runtime.stop, ServiceStep::Done) << c.name;
+    EXPECT_NE(r.runtime.start, ServiceStep::NotAsked) << c.name;
     EXPECT_TRUE(t.proc.script.empty()) << c.name << ": RustDesk not started again";
   }
 }
 
+// A change whose writing fails with something other than a file's error.
+class FailingChange : public Change {
+ public:
+  Operation operation() const override { return Operation::Public; }
+  std::vector<FileResult> plan(std::vector<std::string>&) override {
+    return {{"a", FileOutcome::Changed, "", "", "", ""}};
+  }
+  std::vector<FileResult> apply(const std::tm&, std::vector<std::string>& notes) override {
+    notes.push_back("before");
+    throw std::bad_alloc();
+  }
+};
+
 TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
   script_stop();
   script_start();
-  const auto failing = [](const std::string&) -> std::string { throw std::bad_alloc(); };
-  try {
-    run_stopped(m, true, "en", [&](std::vector<std::string>& notes) {
-      notes.push_back("before");
-      write_all_configs(m, failing, "en", notes);
-    });
-    FAIL() << "no error";
-  } catch (const OperationError& e) {
-    EXPECT_EQ(e.notes().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << e.notes();
-  }
+  FailingChange change;
+  const OperationResult r = run_change(m, change, RESTART, "en");
+  EXPECT_EQ(r.outcome, RunOutcome::Failed);
+  EXPECT_EQ(r.text().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << r.text();
   EXPECT_TRUE(t.proc.script.empty());
 }
 
 TEST_F(Switching, AFailedStopWritesNothing) {
   t.proc.expect_error(sc("query"), "sc.exe: not found");
-  EXPECT_THROW(switch_to_custom(m, Profile{"host", "", "", ""}, true, "en"), Error);
+  const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, "en");
+  EXPECT_EQ(r.error, "sc.exe: not found");
+  EXPECT_TRUE(r.notes.empty());
   EXPECT_FALSE(t.exists(user));
   EXPECT_FALSE(t.exists(service));
 }
@@ -274,7 +290,7 @@ TEST(EntriesActive, WhatRustDeskReadsFromTheCopyThatCounts) {
     test::TestMachine t;
     if (!c.user.empty()) t.write(rustdesk_config_file(t.env), c.user);
     if (!c.service.empty()) t.write(rustdesk_service_config_file(t.env), c.service);
-    EXPECT_EQ(entries_active(t.machine, c.entries), c.active) << c.name;
+    EXPECT_EQ(entries_active(scan_config_files(t.machine), ServiceState{}, c.entries), c.active) << c.name;
   }
 }
 

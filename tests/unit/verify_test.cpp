@@ -59,7 +59,8 @@ TEST(Verify, ARefusedFileIsLeftAsItIsWithoutABackup) {
   const std::string user = rustdesk_config_file(t.env);
   const std::string inline_servers = "options = { custom-rendezvous-server = 'own' }\n";
   t.write(user, inline_servers);
-  const auto notes = write_all_configs(t.machine, public_transform("en"), "en");
+  std::vector<std::string> notes;
+  write_all_configs(t.machine, public_transform("en"), "en", notes, WriteMode::Write);
   EXPECT_EQ(notes, (std::vector<std::string>{
                        "Configuration could not be changed: " + user +
                            " (RustDesk would read other servers from the changed file: "

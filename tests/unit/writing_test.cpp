@@ -14,6 +14,13 @@
 namespace zw {
 namespace {
 
+// Writes every candidate for real; the notes.
+std::vector<std::string> write_notes(Machine& m, const Transform& transform) {
+  std::vector<std::string> notes;
+  write_all_configs(m, transform, "en", notes, WriteMode::Write);
+  return notes;
+}
+
 using test::TestMachine;
 
 std::string en(Msg id) { return tr(id, "en"); }
@@ -88,13 +95,12 @@ TEST(BackupName, ALongPathGivesAShortenedReadableNameThatStaysUnique) {
 
 TEST_F(Writing, MissingUserAndServiceFilesAreCreatedWithTheirFolders) {
   std::vector<std::string> seen;
-  const auto notes = write_all_configs(
+  const auto notes = write_notes(
       m,
       [&](const std::string& old) {
         seen.push_back(old);
         return "[options]\ncustom-rendezvous-server = 'host'\n\n \t\n";
-      },
-      "en");
+      });
   EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
                                              en(Msg::created) + ": " + service}));
   EXPECT_EQ(seen, (std::vector<std::string>{"", ""}));
@@ -111,8 +117,8 @@ TEST_F(Writing, ExistingFilesAreBackedUpByteForByteAndReadLossily) {
   t.write(user, user_bytes);
   t.write(service, service_bytes);
   std::vector<std::string> seen;
-  const auto notes = write_all_configs(
-      m, [&](const std::string& old) { seen.push_back(old); return old; }, "en");
+  const auto notes = write_notes(
+      m, [&](const std::string& old) { seen.push_back(old); return old; });
   EXPECT_EQ(notes, (std::vector<std::string>{changed(user, backup_of(user)),
                                              changed(service, backup_of(service))}));
   // The byte-order mark is dropped, line ends arrive as LF, invalid bytes as U+FFFD.
@@ -125,7 +131,7 @@ TEST_F(Writing, ExistingFilesAreBackedUpByteForByteAndReadLossily) {
 
 TEST_F(Writing, WithoutAdminRightsTheWarningComesFirstAndFilesAreStillWritten) {
   t.rights.admin = false;
-  const auto notes = write_all_configs(m, mark, "en");
+  const auto notes = write_notes(m, mark);
   ASSERT_EQ(notes.size(), 3u);
   EXPECT_EQ(notes[0],
             "Warning: without administrator rights, the RustDesk service configuration may be "
@@ -136,7 +142,7 @@ TEST_F(Writing, WithoutAdminRightsTheWarningComesFirstAndFilesAreStillWritten) {
 
 TEST_F(Writing, OptionalCandidatesAreHandledOnlyWhenTheyExist) {
   t.write(program_data, "old = 1\n");
-  const auto notes = write_all_configs(m, mark, "en");
+  const auto notes = write_notes(m, mark);
   EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
                                              en(Msg::created) + ": " + service,
                                              changed(program_data, backup_of(program_data))}));
@@ -149,9 +155,9 @@ TEST_F(Writing, ABackupIsNeverOverwritten) {
   t.write(user, "first\n");
   int run = 0;
   auto next = [&](const std::string&) { return "version " + std::to_string(++run); };
-  write_all_configs(m, next, "en");
-  write_all_configs(m, next, "en");
-  const auto notes = write_all_configs(m, next, "en");
+  write_notes(m, next);
+  write_notes(m, next);
+  const auto notes = write_notes(m, next);
   EXPECT_EQ(notes[0], changed(user, backup_of(user, "-3")));
   // Within one second: the original, then each intermediate version.
   EXPECT_EQ(t.read(backup_of(user)), "first\n");
@@ -160,9 +166,8 @@ TEST_F(Writing, ABackupIsNeverOverwritten) {
   EXPECT_EQ(t.read(user), "version 5\r\n");
 
   t.clock.local.tm_sec = 4;
-  EXPECT_EQ(*make_backup_for(m, user),
-            path_join(backups, backup_safe_name(user) + ".20260707-090504.bak"));
-  EXPECT_EQ(make_backup_for(m, t.file("nowhere.toml")), std::nullopt);
+  EXPECT_EQ(write_notes(m, next)[0],
+            changed(user, path_join(backups, backup_safe_name(user) + ".20260707-090504.bak")));
 }
 
 // A failure at any step of one file's handling leaves that file as it was,
@@ -196,7 +201,7 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
     for (int i : {USER, SERVICE, PROGRAM_DATA}) t.write(files[i], bytes[i]);
     t.fs.fail(c.op, c.path_part(files[c.victim]), "disk says no");
 
-    const auto notes = write_all_configs(t.machine, mark, "en");
+    const auto notes = write_notes(t.machine, mark);
 
     ASSERT_EQ(notes.size(), 3u) << c.step;
     for (int i : {USER, SERVICE, PROGRAM_DATA}) {
@@ -218,13 +223,12 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
 
 TEST_F(Writing, ATransformThatRefusesAFileIsThatFilesNote) {
   t.write(user, "options.key = 'x'\n");
-  const auto notes = write_all_configs(
+  const auto notes = write_notes(
       m,
       [](const std::string& old) -> std::string {
         if (!old.empty()) throw IoError("the options table is written in a form not edited here");
         return "fresh";
-      },
-      "en");
+      });
   EXPECT_EQ(notes, (std::vector<std::string>{
                        en(Msg::change_failed) + ": " + user +
                            " (the options table is written in a form not edited here)",
@@ -237,7 +241,7 @@ TEST_F(Writing, AnyOtherErrorEndsTheOperationBeforeAnythingIsWritten) {
   std::vector<std::string> notes;
   EXPECT_THROW(write_all_configs(
                    m, [](const std::string&) -> std::string { throw Error("missing server"); },
-                   "en", notes),
+                   "en", notes, WriteMode::Write),
                Error);
   EXPECT_EQ(t.read(user), "old\n");
   // The new text comes before the backup: nothing to back up for a refusal.
@@ -249,7 +253,7 @@ TEST_F(Writing, AFailingExistenceTestIsThatFilesNoteAndTheOthersGoOn) {
   // As for the system profile's copy without administrator rights.
   t.fs.fail("exists", program_data, "access denied");
   t.fs.fail("exists", service, "device not ready");
-  const auto notes = write_all_configs(m, mark, "en");
+  const auto notes = write_notes(m, mark);
   EXPECT_EQ(notes, (std::vector<std::string>{
                        en(Msg::created) + ": " + user,
                        en(Msg::change_failed) + ": " + service + " (device not ready)",

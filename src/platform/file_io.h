@@ -29,8 +29,4 @@ std::optional<std::string> write_new_file_atomically(FileSystem& fs,
 // hour ago (a run killed half-way); nothing else. Failures are ignored.
 void remove_stale_temporary_files(FileSystem& fs, const std::string& folder);
 
-// The on-disk form of a configuration text: trailing white space removed,
-// exactly one line end, every LF as CR LF.
-std::string config_file_bytes(const std::string& text);
-
 }  // namespace zw

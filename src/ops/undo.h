@@ -2,7 +2,7 @@
 // Taking back the last switch (or undo): its backup set is written back.
 #include <string_view>
 
-#include "config/switching.h"
+#include "ops/result.h"
 #include "platform/machine.h"
 
 namespace zw {
@@ -11,10 +11,9 @@ namespace zw {
 // around it as for a switch, each file written in one step. The current
 // files are backed up first as a set of their own, so an undo can be undone
 // in turn. A file that changed since the set's run is restored all the same,
-// and its line says so; a file the run had created is removed again. Throws
-// Error (no_backup_set) when there is no set. With `dry_run`, nothing is
-// stopped or written: the text shows the diffs.
-SwitchResult undo_last_switch(Machine& m, bool restart, std::string_view language,
-                              bool dry_run = false);
+// and its line says so; a file the run had created is removed again. Without
+// a set the result is an error (no_backup_set).
+OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
+                                 std::string_view language);
 
 }  // namespace zw

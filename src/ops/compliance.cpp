@@ -1,6 +1,8 @@
-#include "config/compliance.h"
+#include "ops/compliance.h"
 
 #include "common/text.h"
+#include "ops/status.h"
+#include "runtime/service_state.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -60,14 +62,9 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_vie
     result.line = tr(Msg::compliance_failed, language) + ": " + why;
     return result;
   };
-  // The copy that counts: the service's where it exists, else the user's.
-  const ConfigFileState* counts = nullptr;
-  for (const auto& f : files)
-    if (f.exists && (f.role == FileRole::Service || (!counts && f.role == FileRole::User)))
-      counts = &f;
-  if (counts && !counts->failure)
-    if (const auto v = option_value(counts->view, "custom-rendezvous-server"))
-      result.server_in_effect = trim(*v);
+  const ConfigFileState* counts = copy_that_counts(files, read_service_state(m));
+  result.server_in_effect = servers_in(counts).rendezvous;
+  if (counts && !counts->exists) counts = nullptr;
   for (const auto& f : files) {
     if (!f.exists) continue;
     if (f.failure) return failed(f.path + ": " + tr(Msg::not_readable, language) + " (" + *f.failure + ")");

@@ -1,4 +1,4 @@
-#include "common/file_io.h"
+#include "platform/file_io.h"
 
 #include <random>
 
@@ -101,10 +101,6 @@ void remove_stale_temporary_files(FileSystem& fs, const std::string& folder) {
   } catch (const Error&) {
     // Tidying up is no reason to fail what the caller is doing.
   }
-}
-
-std::string config_file_bytes(const std::string& text) {
-  return crlf_line_ends(trim_right(text) + "\n");
 }
 
 }  // namespace zw

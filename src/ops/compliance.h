@@ -27,9 +27,9 @@ struct CheckResult {
   std::string server_in_effect;  // the ID server of the copy that counts ("" for none)
 };
 // Public: every existing copy uses the public servers. Custom: every existing
-// copy has own server settings, and the copy that counts exists (the
-// service's, else the user's); with a server, that copy names it. A copy that
-// can't be read passes neither.
+// copy has own server settings, and the copy that counts (ops/status.h)
+// exists; with a server, that copy names it. A copy that can't be read passes
+// neither.
 CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_view language);
 
 }  // namespace zw

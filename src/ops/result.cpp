@@ -1,0 +1,23 @@
+#include "ops/result.h"
+
+#include "common/text.h"
+#include "texts/texts.h"
+
+namespace zw {
+
+std::vector<std::string> OperationResult::lines() const {
+  std::vector<std::string> all = notes;
+  all.insert(all.end(), warnings.begin(), warnings.end());
+  return all;
+}
+
+std::string OperationResult::text() const { return join_lines(lines()); }
+
+std::string partial_warning_line(const std::vector<FileResult>& files, std::string_view language) {
+  std::string paths;
+  for (const auto& f : files)
+    if (f.outcome == FileOutcome::Failed) paths += (paths.empty() ? "" : ", ") + f.path;
+  return tr(Msg::partial_warning, language) + ": " + paths;
+}
+
+}  // namespace zw

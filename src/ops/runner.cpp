@@ -1,0 +1,220 @@
+#include "ops/runner.h"
+
+#include <exception>
+#include <functional>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "config/backup_sets.h"
+#include "runtime/service.h"
+#include "runtime/service_state.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+constexpr double LOCK_WAIT = 30;
+
+bool any_file(const std::vector<FileResult>& files, FileOutcome outcome) {
+  for (const auto& f : files)
+    if (f.outcome == outcome) return true;
+  return false;
+}
+
+bool writes(FileOutcome o) {
+  return o == FileOutcome::Changed || o == FileOutcome::Created || o == FileOutcome::Removed;
+}
+
+bool writes_any(const std::vector<FileResult>& files) {
+  for (const auto& f : files)
+    if (writes(f.outcome)) return true;
+  return false;
+}
+
+std::string file_name_of(const std::string& path) {
+  const std::string parent = parent_path(path);
+  return parent.empty() ? path : path.substr(parent.size() + 1);
+}
+
+std::string trim_line_end(std::string s) {
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+// A preview: each file's diff (or why it stays or fails), whether RustDesk
+// would be stopped, and that nothing was changed.
+void add_preview(const std::vector<FileResult>& files, bool would_stop, std::string_view language,
+                 std::vector<std::string>& lines) {
+  for (const auto& f : files) {
+    switch (f.outcome) {
+      case FileOutcome::Changed:
+      case FileOutcome::Created:
+      case FileOutcome::Removed:
+        lines.push_back(trim_line_end(f.diff));
+        break;
+      case FileOutcome::Unchanged:
+        lines.push_back(tr(Msg::unchanged, language) + ": " + f.path);
+        break;
+      case FileOutcome::Failed:
+        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + f.error + ")");
+        break;
+    }
+  }
+  lines.push_back(tr(would_stop ? Msg::dry_run_stop : Msg::dry_run_no_stop, language));
+  lines.push_back(tr(Msg::dry_run_note, language));
+}
+
+// After a run that wrote files: records its set and prunes old sets. The
+// files are written already, so a failure here is a note, not an error.
+void record_set(Machine& m, Operation operation, const std::tm& when,
+                const std::vector<FileResult>& files, std::vector<std::string>& notes,
+                std::string_view language) {
+  std::vector<SetFile> set;
+  for (const auto& f : files)
+    if (writes(f.outcome))
+      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written});
+  if (set.empty()) return;
+  try {
+    record_backup_set(m, operation, when, set);
+  } catch (const Error& e) {
+    notes.push_back(tr(Msg::set_not_recorded, language) + " (" + e.what() + ")");
+    return;
+  }
+  try {
+    prune_backup_sets(m);
+  } catch (const Error& e) {
+    notes.push_back(tr(Msg::retention_failed, language) + " (" + e.what() + ")");
+  }
+}
+
+void fail(OperationResult& result, const std::exception& e) {
+  result.outcome = RunOutcome::Failed;
+  result.error = e.what();
+}
+
+// Runs `work` between stopping RustDesk and starting it again (or without
+// either when `restart` is off). Whatever fails once the stop has begun,
+// RustDesk is started again: it is often the only way into this machine.
+void run_stopped(Machine& m, bool restart, std::string_view language, OperationResult& result,
+                 const std::function<void()>& work) {
+  bool stopping = false;  // once a stop or taskkill was asked for
+  try {
+    if (restart) stop_rustdesk_runtime(m, language, result.notes, &stopping, &result.runtime);
+    work();
+    if (restart) start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+  } catch (const std::exception& e) {
+    if (stopping) {
+      try {
+        start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+      } catch (const std::exception& again) {
+        result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
+      }
+    }
+    fail(result, e);
+  }
+}
+
+// The history line for a finished run; a history that can't be written is a
+// warning, never a failure of what it records.
+void record_trail(Machine& m, TrailEntry& entry, OperationResult& result,
+                  std::string_view language) {
+  entry.outcome = result.outcome;
+  entry.error = result.error.value_or("");
+  for (const auto& f : result.files) entry.files.emplace_back(f.path, outcome_word(f.outcome));
+  if (const std::string note = append_trail(m, entry, language); !note.empty())
+    result.warnings.push_back(note);
+}
+
+void settle_outcome(OperationResult& result, std::string_view language) {
+  if (!any_file(result.files, FileOutcome::Failed)) return;
+  result.outcome = RunOutcome::Partial;
+  result.partial_warning = partial_warning_line(result.files, language);
+  result.warnings.push_back(result.partial_warning);
+}
+
+}  // namespace
+
+std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) {
+  // One run at a time on this machine: two at once could leave the user's
+  // copy on one server and the service's on another.
+  auto lock = m.lock.acquire(LOCK_WAIT);
+  if (!lock) throw Error(tr(Msg::machine_busy, language));
+  return lock;
+}
+
+OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,
+                           std::string_view language) {
+  OperationResult result;
+  result.operation = change.operation();
+  result.dry_run = options.dry_run;
+  std::unique_ptr<LockHolder> lock;
+  std::vector<std::string> planned;
+  try {
+    if (!options.dry_run) lock = lock_machine(m, language);
+    result.files = change.plan(planned);
+  } catch (const std::exception& e) {
+    fail(result, e);
+    return result;
+  }
+  const bool would_change = writes_any(result.files);
+  if (options.dry_run) {
+    result.rustdesk_stopped = would_change && options.restart;
+    result.notes = change.preview_notes();
+    add_preview(result.files, result.rustdesk_stopped, language, result.notes);
+    result.outcome = would_change ? RunOutcome::Done : RunOutcome::NothingToDo;
+    if (any_file(result.files, FileOutcome::Failed)) result.outcome = RunOutcome::Partial;
+    return result;
+  }
+  TrailEntry trail{change.operation(), RunOutcome::Failed, {}, nullptr, "", ""};
+  change.describe(trail);
+  if (!would_change) {
+    // Nothing to write: RustDesk (and whoever is connected through it) is
+    // left alone. Files that can't be changed are still reported.
+    result.outcome = RunOutcome::NothingToDo;
+    settle_outcome(result, language);
+    if (result.outcome == RunOutcome::Partial)
+      result.notes = planned;
+    else
+      result.notes = {tr(Msg::nothing_to_change, language)};
+    record_trail(m, trail, result, language);
+    return result;
+  }
+  const std::tm when = m.clock.local_time();
+  std::vector<FileResult> written;
+  run_stopped(m, options.restart, language, result, [&] {
+    written = change.apply(when, result.notes);
+    record_set(m, change.operation(), when, written, result.notes, language);
+  });
+  result.files = std::move(written);
+  if (!result.failed()) {
+    if (!options.restart && read_service_state(m).running())
+      result.warnings.push_back(tr(Msg::no_restart_warning, language));
+    result.rustdesk_stopped = options.restart;
+    result.outcome = RunOutcome::Done;
+    settle_outcome(result, language);
+  }
+  record_trail(m, trail, result, language);
+  return result;
+}
+
+OperationResult restart_rustdesk(Machine& m, std::string_view language) {
+  OperationResult result;
+  result.operation = Operation::Restart;
+  std::unique_ptr<LockHolder> lock;
+  try {
+    lock = lock_machine(m, language);
+  } catch (const std::exception& e) {
+    fail(result, e);
+    return result;
+  }
+  run_stopped(m, true, language, result, [] {});
+  if (!result.failed()) {
+    result.outcome = RunOutcome::Done;
+    result.rustdesk_stopped = true;
+  }
+  TrailEntry trail{Operation::Restart, result.outcome, {}, nullptr, "", ""};
+  record_trail(m, trail, result, language);
+  return result;
+}
+
+}  // namespace zw

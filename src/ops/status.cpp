@@ -1,0 +1,136 @@
+#include "ops/status.h"
+
+#include "common/text.h"
+#include "config/rewriting.h"
+#include "config/rustdesk_keys.h"
+#include "env/locations.h"
+#include "env/settings.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+// A file's line in the report: its mode, and why RustDesk doesn't take what
+// the file says where that is so.
+std::string file_line(const ConfigFileState& f, std::string_view language) {
+  std::string line = "- " + f.path + ": ";
+  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + *f.failure + ")";
+  line += mode_label(f.mode, language);
+  if (!f.view.readable())
+    line += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
+  else if (!f.view.options_problem.empty())
+    line += " (" + tr(Msg::options_ignored, language) + ": " + f.view.options_problem + ")";
+  return line;
+}
+
+// The service's state as a word for people.
+std::string service_text(const ServiceState& service, std::string_view language) {
+  switch (service.kind) {
+    case ServiceState::Kind::Missing: return tr(Msg::service_missing, language);
+    case ServiceState::Kind::Unknown: return tr(Msg::state_unknown, language);
+    case ServiceState::Kind::Known: break;
+  }
+  if (service.state == "RUNNING") return tr(Msg::state_running, language);
+  if (service.state == "STOPPED") return tr(Msg::state_stopped, language);
+  return service.state;
+}
+
+// "ID h, relay r, API a", or "" for the public servers.
+std::string servers_text(const ServersInEffect& s) {
+  if (s.rendezvous.empty()) return "";
+  std::string text = "ID " + s.rendezvous;
+  if (!s.relay.empty()) text += ", relay " + s.relay;
+  if (!s.api.empty()) text += ", API " + s.api;
+  return text;
+}
+
+const ConfigFileState* with_role(const std::vector<ConfigFileState>& files, FileRole role) {
+  for (const auto& f : files)
+    if (f.role == role) return &f;
+  return nullptr;
+}
+
+}  // namespace
+
+const ConfigFileState* copy_that_counts(const std::vector<ConfigFileState>& files,
+                                        const ServiceState& service) {
+  const ConfigFileState* service_copy = with_role(files, FileRole::Service);
+  const ConfigFileState* user_copy = with_role(files, FileRole::User);
+  switch (service.kind) {
+    case ServiceState::Kind::Known: return service_copy ? service_copy : user_copy;
+    case ServiceState::Kind::Unknown:
+      return service_copy && service_copy->exists ? service_copy : user_copy;
+    case ServiceState::Kind::Missing: break;
+  }
+  return user_copy ? user_copy : service_copy;
+}
+
+ServersInEffect servers_in(const ConfigFileState* copy) {
+  ServersInEffect s;
+  if (!copy || !copy->exists || copy->failure) return s;
+  const auto option = [&](const char* key) {
+    const auto v = option_value(copy->view, key);
+    return v ? trim(*v) : std::string();
+  };
+  s.rendezvous = option(keys::OPTION_RENDEZVOUS);
+  s.relay = option(keys::OPTION_RELAY);
+  s.api = option(keys::OPTION_API);
+  s.key_set = !option(keys::OPTION_KEY).empty();
+  return s;
+}
+
+bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
+                    const Profile& profile) {
+  if (!has_rendezvous(profile)) return false;
+  const ConfigFileState* counts = copy_that_counts(files, service);
+  if (!counts || !counts->exists || counts->failure) return false;
+  // What matters is what RustDesk reads from it, not how the file is laid out.
+  const Entries wanted = custom_option_entries(profile);
+  for (const char* key :
+       {keys::OPTION_RENDEZVOUS, keys::OPTION_RELAY, keys::OPTION_API, keys::OPTION_KEY}) {
+    std::optional<std::string> want;
+    for (const auto& [k, v] : wanted)
+      if (k == key) want = v;
+    const auto got = option_value(counts->view, key);
+    if (want.value_or("") != (got ? trim(*got) : std::string())) return false;
+  }
+  return true;
+}
+
+StatusReport status_report(Machine& m, std::string_view language) {
+  StatusReport report;
+  report.files = scan_config_files(m);
+  report.mode = effective_mode(report.files);
+  report.rustdesk_exe = find_rustdesk_exe(m);
+  report.service = read_service_state(m);
+  report.admin = is_admin(m);
+  report.settings_file = settings_file(m.env);
+  const ServersInEffect servers = servers_in(copy_that_counts(report.files, report.service));
+  report.server_in_effect = servers.rendezvous;
+  const std::string in_use = servers_text(servers);
+  std::vector<std::string> lines = {
+      tr(Msg::path_mode, language) + ": " + mode_label(report.mode, language),
+      tr(Msg::admin_rights, language) + ": " +
+          tr(report.admin ? Msg::admin_yes : Msg::admin_no, language),
+      tr(Msg::user_config, language) + ": " + rustdesk_config_file(m.env),
+      tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
+      tr(Msg::rustdesk_exe, language) + ": " +
+          (report.rustdesk_exe ? *report.rustdesk_exe : tr(Msg::not_found, language)),
+      "Settings: " + report.settings_file,
+      tr(Msg::service_label, language) + ": " + service_text(report.service, language),
+      tr(Msg::servers_in_use, language) + ": " +
+          (in_use.empty() ? tr(Msg::public_mode, language) : in_use),
+  };
+  bool any_file = false;
+  for (const auto& f : report.files) {
+    if (!f.exists) continue;
+    any_file = true;
+    lines.push_back(file_line(f, language));
+  }
+  if (!report.service.installed() && !report.rustdesk_exe && !any_file)
+    lines.push_back(tr(Msg::no_rustdesk, language));
+  report.text = join_lines(lines);
+  return report;
+}
+
+}  // namespace zw

@@ -1,0 +1,53 @@
+#pragma once
+// What RustDesk uses now: the status report, and the copy of the
+// configuration that counts.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/profile.h"
+#include "config/reading.h"
+#include "platform/machine.h"
+#include "runtime/service_state.h"
+
+namespace zw {
+
+// The copy RustDesk takes its servers from: the service's when RustDesk's
+// service is installed (RustDesk's window then takes its settings from it),
+// or when the service's state can't be told and that copy exists; otherwise
+// the user's. Null only when `files` holds neither.
+const ConfigFileState* copy_that_counts(const std::vector<ConfigFileState>& files,
+                                        const ServiceState& service);
+
+// The servers a copy names, as RustDesk reads them (each trimmed; "" where the
+// copy names none, doesn't exist or can't be read).
+struct ServersInEffect {
+  std::string rendezvous, relay, api;
+  bool key_set = false;
+};
+ServersInEffect servers_in(const ConfigFileState* copy);
+
+// Whether these entries are the servers RustDesk uses now: what RustDesk reads
+// from the copy that counts is what a switch to them would write.
+bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
+                    const Profile& profile);
+
+// The status report and the effective mode, from one reading of the files
+// and one question to the service.
+struct StatusReport {
+  Mode mode = Mode::Public;
+  std::string text;
+  // The ID server RustDesk uses ("" for the public ones), from the copy that
+  // counts.
+  std::string server_in_effect;
+  // What the text says, for results that scripts read.
+  bool admin = false;
+  std::vector<ConfigFileState> files;  // every candidate
+  ServiceState service;
+  std::optional<std::string> rustdesk_exe;
+  std::string settings_file;
+};
+StatusReport status_report(Machine& m, std::string_view language);
+
+}  // namespace zw

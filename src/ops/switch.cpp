@@ -1,0 +1,92 @@
+#include "ops/switch.h"
+
+#include <optional>
+
+#include "common/errors.h"
+#include "config/verify.h"
+#include "config/writing.h"
+#include "ops/runner.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+bool any_written(const std::vector<FileResult>& files) {
+  for (const auto& f : files)
+    if (f.outcome == FileOutcome::Changed || f.outcome == FileOutcome::Created) return true;
+  return false;
+}
+
+// "Servers written: ID h, relay r, API a, key set": saved entries that filled
+// in what the command line left out become visible.
+std::string servers_line(const Profile& profile, std::string_view language) {
+  const Profile p = profile.trimmed();
+  std::string line = tr(Msg::servers_written, language) + ": ID " + p.rendezvous;
+  if (!p.relay.empty()) line += ", " + tr(Msg::relay_word, language) + " " + p.relay;
+  if (!p.api.empty()) line += ", API " + p.api;
+  if (!p.key.empty()) line += ", " + tr(Msg::key_set, language);
+  return line;
+}
+
+// Every candidate file through one checked transform.
+class SwitchChange : public Change {
+ public:
+  SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
+               std::optional<Profile> profile, std::string_view language)
+      : m_(m),
+        operation_(operation),
+        transform_(std::move(transform)),
+        profile_(std::move(profile)),
+        language_(language) {}
+
+  Operation operation() const override { return operation_; }
+
+  std::vector<FileResult> plan(std::vector<std::string>& notes) override {
+    return write_all_configs(m_, transform_, language_, notes, WriteMode::Preview);
+  }
+
+  std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
+    notes.push_back(
+        tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
+    auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
+    if (profile_ && any_written(files)) notes.push_back(servers_line(*profile_, language_));
+    return files;
+  }
+
+  void describe(TrailEntry& entry) const override {
+    entry.servers = profile_ ? &*profile_ : nullptr;
+  }
+
+ private:
+  Machine& m_;
+  Operation operation_;
+  CheckedTransform transform_;
+  std::optional<Profile> profile_;
+  std::string_view language_;
+};
+
+}  // namespace
+
+OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options,
+                                 std::string_view language) {
+  // Checked before anything: nothing to switch to is no reason to interrupt
+  // anybody's session.
+  if (!has_rendezvous(profile)) {
+    OperationResult result;
+    result.operation = Operation::Custom;
+    result.dry_run = options.dry_run;
+    result.outcome = RunOutcome::Failed;
+    result.error = tr(Msg::missing_server, language);
+    return result;
+  }
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, language), profile, language);
+  return run_change(m, change, options, language);
+}
+
+OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
+                                 std::string_view language) {
+  SwitchChange change(m, Operation::Public, public_transform(language), std::nullopt, language);
+  return run_change(m, change, options, language);
+}
+
+}  // namespace zw

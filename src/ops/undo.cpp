@@ -1,0 +1,167 @@
+#include "ops/undo.h"
+
+#include <memory>
+#include <optional>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "common/text.h"
+#include "config/backup_sets.h"
+#include "config/writing.h"
+#include "env/locations.h"
+#include "env/settings.h"
+#include "ops/runner.h"
+#include "platform/file_io.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+std::optional<std::string> read_if_there(Machine& m, const std::string& path) {
+  if (!m.fs.exists(path)) return std::nullopt;
+  return m.fs.read(path);
+}
+
+// One file of the set: what is there now and what comes back.
+struct Restore {
+  SetFile file;
+  std::optional<std::string> target;  // nothing: the file goes
+  FileResult result;
+  bool edited = false;  // not what the set's run left there
+};
+
+// The backup folder lies in the user's profile, where anybody signed in can
+// edit a manifest, while an undo runs with administrator rights: it writes
+// only where a switch writes.
+bool is_config_file(const Env& env, const std::string& path) {
+  for (const auto& c : candidate_config_files(env))
+    if (same_path(c, path)) return true;
+  return false;
+}
+
+Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, std::string_view language) {
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", ""}, false};
+  try {
+    if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
+    const auto current = read_if_there(m, f.path);
+    if (!f.backup.empty()) r.target = m.fs.read(path_join(dir, f.backup));
+    r.edited = (current ? fingerprint(*current) : std::string()) != f.written;
+    r.result.written = r.target ? fingerprint(*r.target) : "";
+    if (current == r.target)
+      r.result.outcome = FileOutcome::Unchanged;
+    else if (!r.target)
+      r.result.outcome = FileOutcome::Removed;
+    else if (!current)
+      r.result.outcome = FileOutcome::Created;
+    r.result.diff = preview_diff(f.path, current, r.target, language);
+  } catch (const IoError& e) {
+    r.result.outcome = FileOutcome::Failed;
+    r.result.error = e.what();
+  }
+  return r;
+}
+
+bool will_write(const Restore& r) {
+  return r.result.outcome == FileOutcome::Changed || r.result.outcome == FileOutcome::Created ||
+         r.result.outcome == FileOutcome::Removed;
+}
+
+// Writes one file back, backing up what is there now (read again: RustDesk
+// may have saved it while it was being stopped); its note.
+void restore_one(Machine& m, Restore& r, const std::tm& when, std::string_view language,
+                 std::vector<std::string>& notes) {
+  const std::string& path = r.file.path;
+  try {
+    const auto current = read_if_there(m, path);
+    r.edited = (current ? fingerprint(*current) : std::string()) != r.file.written;
+    if (current) r.result.backup = make_backup_of(m, path, *current, when);
+    if (r.target) {
+      m.fs.create_dirs(parent_path(path));
+      remove_stale_temporary_files(m.fs, parent_path(path));
+      write_file_atomically(m.fs, path, *r.target);
+      r.result.outcome = current ? FileOutcome::Changed : FileOutcome::Created;
+    } else {
+      m.fs.remove(path);
+      r.result.outcome = FileOutcome::Removed;
+    }
+    std::string note = tr(r.target ? Msg::restored : Msg::removed_again, language) + ": " + path;
+    if (!r.result.backup.empty())
+      note += " (" + tr(Msg::backup, language) + ": " + r.result.backup + ")";
+    if (r.edited) note += "; " + tr(Msg::edited_since, language);
+    notes.push_back(note);
+  } catch (const IoError& e) {
+    r.result.outcome = FileOutcome::Failed;
+    r.result.error = e.what();
+    notes.push_back(tr(Msg::change_failed, language) + ": " + path + " (" + e.what() + ")");
+  }
+}
+
+class UndoChange : public Change {
+ public:
+  UndoChange(Machine& m, std::string_view language) : m_(m), language_(language) {}
+
+  Operation operation() const override { return Operation::Undo; }
+
+  std::vector<FileResult> plan(std::vector<std::string>& notes) override {
+    auto set = last_backup_set(m_);
+    if (!set) throw Error(tr(Msg::no_backup_set, language_));
+    set_ = std::move(*set);
+    const std::string dir = backup_dir(m_.env);
+    for (const auto& f : set_.files) {
+      restores_.push_back(plan_restore(m_, dir, f, language_));
+      if (restores_.back().result.outcome == FileOutcome::Failed)
+        notes.push_back(failed_line(restores_.back()));
+    }
+    return results();
+  }
+
+  std::vector<std::string> preview_notes() const override {
+    std::vector<std::string> lines;
+    for (const auto& r : restores_)
+      if (r.edited && will_write(r))
+        lines.push_back(r.file.path + ": " + tr(Msg::edited_since, language_));
+    return lines;
+  }
+
+  std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
+    notes.push_back(tr(Msg::undo_done, language_) + " " + set_.time + " (" +
+                    action_name(set_.action, language_) + ")");
+    if (!is_admin(m_)) notes.push_back(tr(Msg::admin_warn, language_));
+    for (auto& r : restores_) {
+      if (r.result.outcome == FileOutcome::Failed)
+        notes.push_back(failed_line(r));
+      else if (r.result.outcome == FileOutcome::Unchanged)
+        notes.push_back(tr(Msg::unchanged, language_) + ": " + r.file.path);
+      else
+        restore_one(m_, r, when, language_, notes);
+    }
+    return results();
+  }
+
+  void describe(TrailEntry& entry) const override { entry.undone = set_.time; }
+
+ private:
+  std::string failed_line(const Restore& r) const {
+    return tr(Msg::change_failed, language_) + ": " + r.file.path + " (" + r.result.error + ")";
+  }
+  std::vector<FileResult> results() const {
+    std::vector<FileResult> out;
+    for (const auto& r : restores_) out.push_back(r.result);
+    return out;
+  }
+
+  Machine& m_;
+  std::string_view language_;
+  BackupSet set_;
+  std::vector<Restore> restores_;
+};
+
+}  // namespace
+
+OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
+                                 std::string_view language) {
+  UndoChange change(m, language);
+  return run_change(m, change, options, language);
+}
+
+}  // namespace zw

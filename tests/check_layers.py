@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Holds the source folders to their layers: includes run downward only."""
+import os
+import re
+import sys
+
+SRC = os.path.join(os.environ.get("ZW_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..")), "src")
+
+# What each folder may include besides itself.
+ALLOWED = {
+    "common": {"texts"},
+    "texts": {"common"},
+    "platform": {"common", "texts"},
+    "env": {"platform", "common", "texts"},
+    "config": {"env", "platform", "common", "texts"},
+    "check": {"platform", "common", "texts"},
+    "runtime": {"env", "platform", "common", "texts"},
+    "ops": {"runtime", "config", "check", "env", "platform", "common", "texts"},
+    "app": {"gui", "ops", "runtime", "config", "check", "env", "platform", "common", "texts"},
+    "gui": {"ops", "runtime", "config", "check", "env", "platform", "common", "texts"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([a-z_]+)/', re.M)
+
+def main():
+    wrong = []
+    for folder in sorted(os.listdir(SRC)):
+        path = os.path.join(SRC, folder)
+        if not os.path.isdir(path):
+            continue
+        if folder not in ALLOWED:
+            wrong.append(f"src/{folder}/: a folder without a layer")
+            continue
+        for name in sorted(os.listdir(path)):
+            with open(os.path.join(path, name), encoding="utf-8") as f:
+                for used in INCLUDE.findall(f.read()):
+                    if used != folder and used not in ALLOWED[folder]:
+                        wrong.append(f"src/{folder}/{name} includes {used}/")
+    for w in wrong:
+        print(w)
+    return 1 if wrong else 0
+
+if __name__ == "__main__":
+    sys.exit(main())

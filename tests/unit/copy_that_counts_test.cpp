@@ -1,0 +1,92 @@
+// Which copy of RustDesk's configuration counts decides what the status, the
+// JSON, the compliance check and the window say about the servers in use:
+// they must never disagree.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "app/cli.h"
+#include "env/locations.h"
+#include "fakes.h"
+
+namespace zw {
+namespace {
+
+enum class Service { Installed, Missing, Unknown };
+
+struct Captured : Output {
+  std::string out_text, err_text;
+  void out(std::string_view s) override { out_text += s; }
+  void err(std::string_view s) override { err_text += s; }
+};
+
+struct Machine1 {
+  test::TestMachine t;
+  Captured output;
+
+  Machine1(Service service, const char* user, const char* svc) {
+    if (user) t.write(rustdesk_config_file(t.env), user);
+    if (svc) t.write(rustdesk_service_config_file(t.env), svc);
+    const std::vector<std::string> query = {t.proc.system_program("sc.exe"), "query", "RustDesk"};
+    switch (service) {
+      case Service::Installed:
+        t.proc.expect(query, 0, "SERVICE_NAME: RustDesk\r\n  STATE : 4  RUNNING\r\n");
+        break;
+      case Service::Missing: t.proc.expect(query, 1060); break;
+      case Service::Unknown: t.proc.expect_error(query, "no answer"); break;
+    }
+  }
+  int run(std::vector<std::string> args) {
+    return run_main(t.machine, output, args, [](Machine&, const Settings&) { return 0; }, true);
+  }
+};
+
+TEST(CopyThatCounts, StatusJsonAndCheckAgree) {
+  const char* A = "[options]\ncustom-rendezvous-server = 'a.example'\n";
+  const char* S = "[options]\ncustom-rendezvous-server = 's.example'\n";
+  struct Case {
+    const char* name;
+    Service service;
+    const char* user;
+    const char* svc;
+    std::string in_effect;  // "" for the public servers
+  } cases[] = {
+      {"installed, only the user's copy", Service::Installed, A, nullptr, ""},
+      {"unknown, only the user's copy", Service::Unknown, A, nullptr, "a.example"},
+      {"missing, only the user's copy", Service::Missing, A, nullptr, "a.example"},
+      {"installed, both", Service::Installed, A, S, "s.example"},
+      {"unknown, both", Service::Unknown, A, S, "s.example"},
+      {"missing, both", Service::Missing, A, S, "a.example"},
+      {"installed, only the service's copy", Service::Installed, nullptr, S, "s.example"},
+      {"missing, only the service's copy", Service::Missing, nullptr, S, ""},
+  };
+  for (const auto& c : cases) {
+    Machine1 text(c.service, c.user, c.svc);
+    ASSERT_EQ(text.run({"--status", "--language", "en"}), 0) << c.name;
+    const std::string in_use = c.in_effect.empty() ? "Public RustDesk servers" : "ID " + c.in_effect;
+    EXPECT_NE(text.output.out_text.find("\nServers in use: " + in_use + "\n"), std::string::npos)
+        << c.name << "\n" << text.output.out_text;
+
+    Machine1 json(c.service, c.user, c.svc);
+    ASSERT_EQ(json.run({"--status", "--json"}), 0) << c.name;
+    const auto doc = nlohmann::json::parse(json.output.out_text);
+    EXPECT_EQ(doc["server_in_effect"].is_null() ? "" : doc["server_in_effect"].get<std::string>(),
+              c.in_effect)
+        << c.name;
+
+    // The compliance check passes for the server in use and for no other.
+    for (const std::string server : {"a.example", "s.example"}) {
+      Machine1 check(c.service, c.user, c.svc);
+      const int status = check.run({"--check", "custom=" + server, "--json"});
+      EXPECT_EQ(status, server == c.in_effect ? 0 : 1) << c.name << ": " << server;
+      EXPECT_EQ(nlohmann::json::parse(check.output.out_text)["server_in_effect"].is_null()
+                    ? ""
+                    : nlohmann::json::parse(check.output.out_text)["server_in_effect"].get<std::string>(),
+                c.in_effect)
+          << c.name << ": " << server;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zw

@@ -6,7 +6,11 @@
 
 #include <algorithm>
 
+#include "gui/dpi.h"
 #include "gui/ids.h"
+#include "gui/message_loop.h"
+#include "gui/shell.h"
+#include "gui/top_level.h"
 #include "texts/texts.h"
 
 namespace zw {

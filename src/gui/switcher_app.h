@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "env/settings.h"
-#include "gui/gui_util.h"
 #include "gui/message_boxes.h"
 #include "gui/operation_worker.h"
 #include "runtime/service_state.h"
 #include "gui/tooltip.h"
 #include "platform/machine.h"
+#include "platform/win_handles.h"
 
 namespace zw {
 
@@ -59,6 +59,16 @@ class SwitcherApp {
   // Fonts for the DPI, then the layout (layout.cpp).
   void apply_dpi(UINT dpi);
   void layout();
+  // The bands of the window, top to bottom; each places its children in the
+  // pass and moves the pass below them.
+  struct LayoutPass;
+  void layout_header(LayoutPass& pass) const;
+  void layout_mode_row(LayoutPass& pass) const;
+  void layout_entries(LayoutPass& pass) const;
+  // Also sets min_client_width_ from the buttons' texts.
+  void layout_buttons(LayoutPass& pass);
+  void layout_status(LayoutPass& pass) const;
+  void layout_log(LayoutPass& pass) const;
 
   // The window's state (switcher_state.cpp).
   void on_language_changed();

@@ -7,9 +7,16 @@
 
 #include "common/errors.h"
 #include "config/prefill.h"
+#include "gui/control_text.h"
+#include "gui/dpi.h"
+#include "gui/edit_controls.h"
 #include "gui/ids.h"
+#include "gui/mnemonics.h"
+#include "gui/shell.h"
 #include "gui/switcher_app.h"
+#include "gui/top_level.h"
 #include "gui/visual_styles.h"
+#include "gui/window_class.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 

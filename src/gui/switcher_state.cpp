@@ -9,6 +9,8 @@
 #include "config/server_string.h"
 #include "ops/status.h"
 #include "env/locations.h"
+#include "gui/clipboard.h"
+#include "gui/control_text.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"

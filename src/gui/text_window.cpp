@@ -4,10 +4,19 @@
 #include <set>
 
 #include "common/text.h"
-#include "gui/gui_util.h"
+#include "gui/control_text.h"
+#include "gui/dpi.h"
+#include "gui/edit_controls.h"
 #include "gui/ids.h"
+#include "gui/message_loop.h"
+#include "gui/mnemonics.h"
+#include "gui/shell.h"
+#include "gui/text_measure.h"
+#include "gui/top_level.h"
 #include "gui/visual_styles.h"
+#include "gui/window_class.h"
 #include "platform/wide_win.h"
+#include "platform/win_handles.h"
 #include "texts/texts.h"
 
 namespace zw::gui {

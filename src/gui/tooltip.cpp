@@ -2,7 +2,10 @@
 
 #include <commctrl.h>
 
-#include "gui/gui_util.h"
+#include "gui/dpi.h"
+#include "gui/text_measure.h"
+#include "gui/top_level.h"
+#include "gui/window_class.h"
 #include "platform/wide_win.h"
 
 namespace zw {

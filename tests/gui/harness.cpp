@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "gui/message_loop.h"
 #include "platform/wide_win.h"
 
 namespace zw::test {

@@ -13,9 +13,10 @@
 #include "common/text.h"
 #include "fake_id_server.h"
 #include "fakes.h"
-#include "gui/gui_util.h"
+#include "gui/control_text.h"
 #include "gui/ids.h"
 #include "gui/message_boxes.h"
+#include "gui/mnemonics.h"
 #include "gui/switcher_app.h"
 
 namespace zw::test {

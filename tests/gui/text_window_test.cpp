@@ -1,6 +1,7 @@
 // The Help and About windows.
 #include <vector>
 
+#include "gui/text_measure.h"
 #include "gui/text_window.h"
 #include "harness.h"
 #include "texts/texts.h"

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "gui/edit_controls.h"
+#include "gui/text_measure.h"
 #include "gui/text_window.h"
 #include "harness.h"
 #include "config/reading.h"

@@ -1,0 +1,19 @@
+#pragma once
+// The message loop's keyboard routing: Tab, Enter, Esc and the access keys
+// work in the program's top-level windows as they do in a dialog box.
+#include <windows.h>
+
+namespace zw::gui {
+
+// Top-level windows whose keyboard navigation the message loop handles with
+// IsDialogMessage (the main window and the text windows). Their accelerator
+// table, if any, comes first: F5 must reach the window from inside an entry.
+void add_dialog_window(HWND hwnd, HACCEL accelerators = nullptr);
+void remove_dialog_window(HWND hwnd);
+// Gives the message to the dialog manager of its top-level window; true when
+// it was handled there (then it must not be translated or dispatched).
+bool route_dialog_message(MSG& msg);
+// One message-loop step for a message already retrieved.
+void process_message(MSG& msg);
+
+}  // namespace zw::gui

@@ -15,7 +15,9 @@
 namespace zw {
 
 // The actions in the order they win when several are given.
-enum class CliAction { Status, Check, CheckServers, ListBackups, ExportConfig, Public, Custom, Undo, Restart };
+enum class CliAction {
+  Status, Check, CheckServers, ListBackups, ExportConfig, Public, Custom, Undo, Restart
+};
 
 struct CliRequest {
   std::optional<CliAction> action;  // none: the window opens

@@ -3,7 +3,6 @@
 #include <iterator>
 
 #include "check/server_check.h"
-#include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "config/compliance.h"

@@ -1,6 +1,5 @@
 #include "texts/texts.h"
 
-#include <initializer_list>
 #include <iterator>
 #include <utility>
 
@@ -301,15 +300,6 @@ constexpr bool rows_in_order() {
 }
 static_assert(rows_in_order(), "one row per text identifier, in enumeration order");
 
-std::string lines(std::initializer_list<std::string> ls) {
-  std::string s;
-  for (const auto& l : ls) s += l + "\n";
-  return s;
-}
-
-const std::string EXAMPLE = EXAMPLE_SERVER;
-const std::string URL = APP_URL;
-
 }  // namespace
 
 std::string normalize_language(std::string_view language) {
@@ -320,134 +310,5 @@ std::string tr(Msg id, std::string_view language) {
   const Entry& e = ENTRIES[static_cast<size_t>(id)];
   return language == "en" ? e.en : e.de;
 }
-
-const std::map<std::string, std::string> HELP_TEXT = {
-    {"de",
-     lines({
-         APP_NAME,
-         "",
-         "Zweck",
-         "Dieses Werkzeug ändert die lokale RustDesk-Konfiguration auf diesem Windows-Rechner. "
-         "Es kann eigene RustDesk-Serverdaten eintragen oder diese Serverdaten entfernen, damit "
-         "RustDesk wieder die öffentlichen RustDesk-Server nutzt.",
-         "",
-         "Wichtige Hinweise",
-         "- RustDesk-IDs sind servergebunden. Ein Gerät auf einem eigenen ID-Server wird auf den "
-         "öffentlichen Servern nicht gefunden, und umgekehrt.",
-         "- Die öffentlichen RustDesk-Server können einen kostenlosen Login über Google, GitHub "
-         "oder andere Anbieter verlangen. Das ist eine RustDesk-Regel und wird nicht von diesem "
-         "Werkzeug umgangen.",
-         "- Wenn RustDesk als Windows-Dienst installiert ist, muss dieses Programm mit "
-         "Administratorrechten laufen. Deshalb erscheint beim Start eine "
-         "Windows-Sicherheitsabfrage.",
-         "- Vor jeder Änderung wird die betroffene RustDesk-Konfiguration gesichert.",
-         "",
-         "Eigene Server nutzen",
-         "1. ID-/Rendezvous-Server eintragen, zum Beispiel " + EXAMPLE + ".",
-         "2. Optional Relay-Server, API-Server und Server-Schlüssel eintragen.",
-         "3. \"Eigene Server aktivieren\" drücken.",
-         "4. Zuerst werden die Server geprüft. Antwortet einer nicht oder lehnt der ID-Server den "
-         "Schlüssel ab, fragt das Programm, ob trotzdem umgeschaltet werden soll.",
-         "5. RustDesk wird gestoppt, die Konfiguration wird geschrieben und RustDesk wird wieder "
-         "gestartet.",
-         "",
-         "Server testen",
-         "\"Server testen\" prüft die eingetragenen Server, ohne etwas zu ändern: ob der ID-Server "
-         "als RustDesk-ID-Server antwortet (mit der Antwortzeit), ob er den Schlüssel annimmt und "
-         "ob Relay- und API-Server Verbindungen annehmen. Jede Prüfung dauert höchstens 3 Sekunden. "
-         "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Diese Prüfung "
-         "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server.",
-         "",
-         "Öffentliche Server nutzen",
-         "\"Öffentliche Server nutzen\" entfernt eigene Servereinträge aus der "
-         "RustDesk-Konfiguration. Andere RustDesk-Daten wie Geräte, Loginstatus oder lokale "
-         "Einstellungen bleiben erhalten, soweit RustDesk sie in denselben Dateien speichert.",
-         "",
-         "Lokale Speicherung",
-         "Die Eingaben in diesem Programm werden nur lokal unter "
-         "%LOCALAPPDATA%\\Kelvora\\Zielweiche gespeichert. Sie werden nicht an Kelvora oder "
-         "Ulmbrecht übertragen.",
-         "",
-         "Webseite",
-         URL,
-     })},
-    {"en",
-     lines({
-         APP_NAME,
-         "",
-         "Purpose",
-         "This tool changes the local RustDesk configuration on this Windows computer. It can "
-         "write your own RustDesk server settings or remove those server settings so RustDesk "
-         "uses the public RustDesk servers again.",
-         "",
-         "Important notes",
-         "- RustDesk IDs are server-bound. A device registered on a self-hosted ID server is not "
-         "found on the public servers, and vice versa.",
-         "- The public RustDesk servers may require a free login via Google, GitHub or other "
-         "providers. That is a RustDesk rule and this tool does not bypass it.",
-         "- If RustDesk is installed as a Windows service, this program must run with "
-         "administrator rights. Windows will therefore show an elevation prompt when the program "
-         "starts.",
-         "- Before every change, the affected RustDesk configuration file is backed up.",
-         "",
-         "Use own servers",
-         "1. Enter the ID / rendezvous server, for example " + EXAMPLE + ".",
-         "2. Optionally enter relay server, API server and server key.",
-         "3. Click \"Activate own servers\".",
-         "4. The servers are checked first. If one does not answer, or the ID server rejects the key, "
-         "the program asks whether to switch anyway.",
-         "5. RustDesk is stopped, the configuration is written, and RustDesk is started again.",
-         "",
-         "Test servers",
-         "\"Test servers\" checks the entered servers without changing anything: whether the ID "
-         "server answers as a RustDesk ID server (with its round-trip time), whether it accepts the "
-         "key, and whether the relay and API servers take connections. Each check takes at most 3 "
-         "seconds. An ID server started without a key accepts every key. This check is the only "
-         "network traffic the program makes, and it goes only to the servers entered.",
-         "",
-         "Use public servers",
-         "\"Use public servers\" removes own server entries from the RustDesk configuration. "
-         "Other RustDesk data such as peers, login state or local settings is kept as far as "
-         "RustDesk stores it in the same files.",
-         "",
-         "Local storage",
-         "Entries in this program are saved locally only under "
-         "%LOCALAPPDATA%\\Kelvora\\Zielweiche. They are not transmitted to Kelvora or Ulmbrecht.",
-         "",
-         "Website",
-         URL,
-     })},
-};
-
-const std::map<std::string, std::string> INFO_TEXT = {
-    {"de",
-     lines({
-         APP_NAME,
-         std::string("Version ") + APP_VERSION,
-         "",
-         std::string("Kontakt: ") + CONTACT,
-         "Webseite: " + URL,
-         "",
-         "Dieses Programm wurde für Windows gebaut. Es ändert lokale "
-         "RustDesk-Konfigurationsdateien und legt vorher Sicherungen an.",
-         "",
-         "Anbieter: Ulmbrecht",
-         "Kelvora ist eine Projekt- und Sammelbezeichnung der Softwareangebote von Ulmbrecht.",
-     })},
-    {"en",
-     lines({
-         APP_NAME,
-         std::string("Version ") + APP_VERSION,
-         "",
-         std::string("Contact: ") + CONTACT,
-         "Website: " + URL,
-         "",
-         "This program was built for Windows. It changes local RustDesk configuration files and "
-         "creates backups first.",
-         "",
-         "Provider: Ulmbrecht",
-         "Kelvora is a project and umbrella name for software offerings by Ulmbrecht.",
-     })},
-};
 
 }  // namespace zw

@@ -56,7 +56,7 @@ std::string tr(Msg id, std::string_view language);
 // else becomes "de".
 std::string normalize_language(std::string_view language);
 
-// Help and about texts per language code; each line ends with LF.
+// Help and about texts per language code (help_texts.cpp); each line ends with LF.
 extern const std::map<std::string, std::string> HELP_TEXT;
 extern const std::map<std::string, std::string> INFO_TEXT;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
+#include "app/options.h"
 
 #include <algorithm>
 

@@ -1,0 +1,151 @@
+#include "app/actions.h"
+
+#include <iterator>
+
+#include "check/server_check.h"
+#include "common/text.h"
+#include "config/backup_sets.h"
+#include "config/server_string.h"
+#include "ops/compliance.h"
+#include "ops/runner.h"
+#include "ops/status.h"
+#include "ops/switch.h"
+#include "ops/undo.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+void run_status(ActionContext& c, ActionResult& r) {
+  const StatusReport report = status_report(c.m, c.language);
+  r.text = report.text;
+  r.details = status_json(report);
+}
+
+void run_check(ActionContext& c, ActionResult& r) {
+  const CheckWanted wanted = *c.request.check;
+  const CheckResult result = check_machine(c.m, wanted, c.language);
+  r.text = result.line;
+  r.notes = {result.line};
+  r.details = check_json(wanted, result);
+  // A "no" is status 1 without an error, and its reason goes to the error
+  // stream: Intune takes "status 0 and some output" for present, and a
+  // detection script that loses the status must not turn a "no" into a "yes".
+  r.exit_status = result.passed ? 0 : 1;
+  r.text_to_error_stream = !result.passed;
+}
+
+void run_export(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.request, c.settings);
+  require_rendezvous(profile, c.language);
+  r.text = encode_server_string(profile);
+  r.details["config"] = r.text;
+  r.details["servers"] = servers_json(profile);
+}
+
+SwitchOptions switch_options(const ActionContext& c) { return {c.restart, c.request.dry_run}; }
+
+// Takes a run's result as it stands, also when it failed part-way: what was
+// done before the failure comes first, as the lines of a finished run would.
+void take_operation(ActionResult& r, const OperationResult& o) {
+  r.text = o.text();
+  r.notes = o.lines();
+  r.details = operation_json(o);
+  if (o.failed()) {
+    r.exit_status = 1;
+    r.error = o.error;
+  } else if (o.outcome == RunOutcome::Partial) {
+    r.exit_status = 4;
+  }
+}
+
+void run_list_backups(ActionContext& c, ActionResult& r) {
+  r.text = backup_sets_text(c.m, c.language);
+  r.details = backup_sets_json(read_backup_sets(c.m));
+}
+
+void run_public(ActionContext& c, ActionResult& r) {
+  take_operation(r, switch_to_public(c.m, switch_options(c), c.language));
+}
+
+void run_undo(ActionContext& c, ActionResult& r) {
+  take_operation(r, undo_last_switch(c.m, switch_options(c), c.language));
+}
+
+// Checks the servers of `profile` into `r`: the lines, the JSON, status 3
+// when a check failed.
+void check_into(ActionContext& c, const Profile& profile, ActionResult& r) {
+  const CheckReport report = check_servers(c.m, profile, c.language);
+  r.text = report.text();
+  r.notes = split_lines(r.text);
+  r.details["server_check"] = server_check_json(report);
+  if (!report.passed()) r.exit_status = 3;
+}
+
+void run_check_servers(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.request, c.settings);
+  require_rendezvous(profile, c.language);
+  check_into(c, profile, r);
+}
+
+// The own-server action: the profile from the options, else the saved
+// entries, switched to once their servers have passed the check.
+void run_custom(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.request, c.settings);
+  require_rendezvous(profile, c.language);
+  ActionResult checked;
+  if (!c.request.no_check) {
+    check_into(c, profile, checked);
+    if (checked.exit_status != 0) {
+      r = std::move(checked);
+      r.action = "custom";
+      r.error = tr(Msg::check_failed, c.language);
+      return;
+    }
+  }
+  if (c.request.save_settings && !c.request.dry_run) {
+    c.settings = Settings{c.settings.language, profile, c.m.env.app_name()};
+    // The language saved is the one the text was asked in, not --json's.
+    if (c.request.language) c.settings.language = *c.request.language;
+    save_settings(c.m, c.settings);
+  }
+  take_operation(r, switch_to_custom(c.m, profile, switch_options(c), c.language));
+  if (!r.error) r.details["servers"] = servers_json(profile);
+  if (!checked.text.empty()) {
+    r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;
+    r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());
+    r.details["server_check"] = checked.details["server_check"];
+  }
+}
+
+void run_restart(ActionContext& c, ActionResult& r) {
+  take_operation(r, restart_rustdesk(c.m, c.language));
+}
+
+constexpr Action ACTIONS[] = {
+    {CliAction::Status, "status", "--status", run_status},
+    {CliAction::Check, "check", "--check", run_check},
+    {CliAction::CheckServers, "check-servers", "--check-servers", run_check_servers},
+    {CliAction::ListBackups, "list-backups", "--list-backups", run_list_backups},
+    {CliAction::ExportConfig, "export-config", "--export-config", run_export},
+    {CliAction::Public, "public", "--public", run_public},
+    {CliAction::Custom, "custom", "--custom", run_custom},
+    {CliAction::Undo, "undo", "--undo", run_undo},
+    {CliAction::Restart, "restart", "--restart", run_restart},
+};
+
+// A row per action at its enumerator's place, so a lookup is an index.
+constexpr bool rows_in_order() {
+  for (size_t i = 0; i < std::size(ACTIONS); ++i)
+    if (static_cast<size_t>(ACTIONS[i].id) != i) return false;
+  return std::size(ACTIONS) == static_cast<size_t>(CliAction::Restart) + 1;
+}
+static_assert(rows_in_order(), "one row per action, in the order of CliAction");
+
+}  // namespace
+
+std::span<const Action> action_table() { return ACTIONS; }
+
+const Action& action_row(CliAction action) { return ACTIONS[static_cast<size_t>(action)]; }
+
+}  // namespace zw

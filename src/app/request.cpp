@@ -1,0 +1,132 @@
+#include "app/request.h"
+
+#include <utility>
+
+#include "app/actions.h"
+#include "common/errors.h"
+#include "config/server_string.h"
+#include "env/locations.h"
+
+namespace zw {
+namespace {
+
+std::optional<std::string> text_of(const ParsedArgs& parsed, const char* name) {
+  const std::string* value = parsed.value(name);
+  return value ? std::optional<std::string>(*value) : std::nullopt;
+}
+
+// The one place that reads options by name. Values with a grammar of their
+// own are checked as they are read, --app first, so the first wrong one is
+// the one named.
+CliRequest read_request(const ParsedArgs& parsed) {
+  CliRequest r;
+  for (const Action& a : action_table()) {
+    if (parsed.flag(a.option) || parsed.value(a.option)) {
+      r.action = a.id;
+      break;
+    }
+  }
+  r.rendezvous = text_of(parsed, "--rendezvous");
+  r.relay = text_of(parsed, "--relay");
+  r.api = text_of(parsed, "--api");
+  r.key = text_of(parsed, "--key");
+  r.save_settings = parsed.flag("--save-settings");
+  r.no_restart = parsed.flag("--no-restart");
+  r.no_check = parsed.flag("--no-check");
+  r.dry_run = parsed.flag("--dry-run");
+  r.json = parsed.flag("--json");
+  r.quiet = parsed.flag("--quiet");
+  r.help = parsed.help;
+  r.version = parsed.version;
+  r.language = text_of(parsed, "--language");
+  r.app = text_of(parsed, "--app");
+  if (r.app && !is_valid_app_name(*r.app))
+    throw UsageError("argument --app: invalid name: '" + *r.app +
+                     "' (letters, digits, '-', '_' and '.' only; not '.' or '..')");
+  if (const auto check = text_of(parsed, "--check")) {
+    r.check = parse_check(*check);
+    if (!r.check)
+      throw UsageError("argument --check: invalid value: '" + *check +
+                       "' (choose from 'public', 'custom', 'custom=HOST[:PORT]')");
+  }
+  if (const auto text = text_of(parsed, "--import-config")) {
+    try {
+      r.imported = decode_server_string(*text);
+    } catch (const Error& e) {
+      throw UsageError(std::string("argument --import-config: ") + e.what());
+    }
+  }
+  return r;
+}
+
+std::string action_list() {
+  std::string s;
+  for (const Action& a : action_table()) s += (s.empty() ? "" : ", ") + std::string(a.option);
+  return s;
+}
+
+// An option given, under the name its usage error shows.
+using Given = std::pair<const char*, bool>;
+
+template <size_t N>
+const char* first_given(const Given (&options)[N]) {
+  for (const auto& [name, given] : options)
+    if (given) return name;
+  return nullptr;
+}
+
+// Options that only mean something together with another.
+void check_combinations(const CliRequest& r, bool console_only) {
+  // A preview of an action that changes nothing, or of a restart, which
+  // can't be previewed, would look like a promise.
+  if (r.action && r.dry_run && !r.help && *r.action != CliAction::Public &&
+      *r.action != CliAction::Custom && *r.action != CliAction::Undo)
+    throw UsageError(std::string("--dry-run works with --public, --custom or --undo, not with ") +
+                     action_row(*r.action).option);
+  if (r.action || r.help || r.version) return;
+  // Those that mean nothing for the window either.
+  const Given output_modifiers[] = {{"--json", r.json}, {"--quiet", r.quiet}};
+  if (const char* lonely = first_given(output_modifiers))
+    throw UsageError(std::string(lonely) + " needs an action (the actions are " + action_list() +
+                     ")");
+  const Given action_modifiers[] = {
+      {"--rendezvous", r.rendezvous.has_value()}, {"--relay", r.relay.has_value()},
+      {"--api", r.api.has_value()},               {"--key", r.key.has_value()},
+      {"--import-config", r.imported.has_value()}, {"--save-settings", r.save_settings},
+      {"--no-restart", r.no_restart},             {"--no-check", r.no_check},
+      {"--dry-run", r.dry_run}};
+  // From a script, server values without an action would be dropped
+  // silently while the window opened somewhere else.
+  if (const char* lonely = first_given(action_modifiers); lonely && console_only)
+    throw UsageError(std::string(lonely) + " needs an action: --custom (the actions are " +
+                     action_list() + ")");
+}
+
+}  // namespace
+
+CliRequest build_request(const ParsedArgs& parsed, bool console_only) {
+  CliRequest request = read_request(parsed);
+  check_combinations(request, console_only);
+  return request;
+}
+
+bool wants_json(const std::vector<std::string>& args) {
+  const std::string json = "--json";
+  for (const auto& a : args) {
+    if (a == "--") break;
+    if (a.size() >= 3 && json.compare(0, a.size(), a) == 0) return true;
+  }
+  return false;
+}
+
+Profile given_or_saved(const CliRequest& request, const Settings& settings) {
+  const Profile& base = request.imported ? *request.imported : settings.profile;
+  Profile profile;
+  profile.rendezvous = request.rendezvous.value_or(base.rendezvous);
+  profile.relay = request.relay.value_or(base.relay);
+  profile.api = request.api.value_or(base.api);
+  profile.key = request.key.value_or(base.key);
+  return profile;
+}
+
+}  // namespace zw

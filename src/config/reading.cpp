@@ -212,16 +212,7 @@ std::string status_text(Machine& m, std::string_view language) {
 
 namespace {
 
-ServiceState look_at_service(Machine& m) {
-  try {
-    const auto state = query_service_state(m);
-    if (!state) return {ServiceState::Kind::Missing, ""};
-    return {ServiceState::Kind::Known, *state};
-  } catch (const Error&) {
-    // The report still has much to say without it.
-    return {ServiceState::Kind::Unknown, ""};
-  }
-}
+ServiceState look_at_service(Machine& m) { return read_service_state(m); }
 
 // The service's state as a word for people.
 std::string service_text(const ServiceState& service, std::string_view language) {

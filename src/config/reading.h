@@ -10,6 +10,7 @@
 
 #include "config/rustdesk_view.h"
 #include "platform/machine.h"
+#include "runtime/service_state.h"
 
 namespace zw {
 
@@ -62,13 +63,6 @@ Mode detect_effective_mode(Machine& m);
 
 // The user configuration as text ("" when it doesn't exist). Throws IoError.
 std::string read_user_config(Machine& m);
-// The service as the status sees it: not installed, in a state sc.exe named
-// ("RUNNING", "STOPPED", "START_PENDING", ...), or not to be asked.
-struct ServiceState {
-  enum class Kind { Missing, Known, Unknown } kind = Kind::Unknown;
-  std::string state;  // sc.exe's state word, for Known
-  bool installed() const { return kind != Kind::Missing; }
-};
 
 // The status report and the effective mode, from one reading of the files.
 struct StatusReport {

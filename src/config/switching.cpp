@@ -12,6 +12,7 @@
 #include "env/trail.h"
 #include "config/writing.h"
 #include "runtime/service.h"
+#include "runtime/service_state.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -216,11 +217,9 @@ SwitchResult switch_to_public(Machine& m, bool restart, std::string_view languag
 }
 
 bool rustdesk_service_running(Machine& m) {
-  try {
-    return query_service_state(m) == "RUNNING";
-  } catch (const Error&) {
-    return false;  // no way to tell is no reason to warn
-  }
+  // An unknown state is no reason to warn.
+  const ServiceState s = read_service_state(m);
+  return s.kind == ServiceState::Kind::Known && s.state == "RUNNING";
 }
 
 bool entries_active(Machine& m, const Profile& profile) {

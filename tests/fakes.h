@@ -291,6 +291,22 @@ class FakeNetwork : public Network {
   std::vector<double> timeouts_;
 };
 
+// Services by name, as a test sets them; one never set can't be asked
+// (Unknown), like a service manager that doesn't answer.
+class FakeServices : public ServiceManager {
+ public:
+  std::map<std::string, ServiceStatus> states;
+  std::vector<std::string> asked;  // every name asked for, in order
+  void set(const std::string& name, ServiceStatus::Kind kind, std::string state = "") {
+    states[name] = {kind, std::move(state)};
+  }
+  ServiceStatus status(const std::string& name) override {
+    asked.push_back(name);
+    const auto it = states.find(name);
+    return it == states.end() ? ServiceStatus{} : it->second;
+  }
+};
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
  public:
@@ -307,7 +323,8 @@ class TempDir {
 
 // A machine for one test: its own environment pointing into a temporary
 // folder, the real file system behind a fault injector, a scripted process
-// runner, a fake clock, settable rights, a fake lock and a scripted network.
+// runner, a fake clock, settable rights, a fake lock, a scripted network and
+// settable services.
 struct TestMachine {
   TempDir root;
   FakeEnv env;
@@ -317,7 +334,8 @@ struct TestMachine {
   FakeRights rights;
   FakeLock lock;
   FakeNetwork net;
-  Machine machine{env, fs, proc, clock, rights, lock, net};
+  FakeServices services;
+  Machine machine{env, fs, proc, clock, rights, lock, net, services};
 
   // Sets LOCALAPPDATA, APPDATA, SystemRoot, ProgramData and ProgramFiles to
   // folders below the temporary root (the folders themselves are not created).

@@ -190,6 +190,24 @@ class Network {
                                               double timeout_seconds) = 0;
 };
 
+// One service as the service manager reports it.
+struct ServiceStatus {
+  enum class Kind { NotInstalled, Known, Unknown } kind = Kind::Unknown;
+  // For Known: "STOPPED", "START_PENDING", "STOP_PENDING", "RUNNING",
+  // "CONTINUE_PENDING", "PAUSE_PENDING" or "PAUSED".
+  std::string state;
+};
+
+// Asks the service manager directly rather than through sc.exe: a child
+// process costs more than everything else the status does.
+class ServiceManager {
+ public:
+  virtual ~ServiceManager() = default;
+  // The service's state; Unknown when the service manager can't be asked or
+  // doesn't answer (there is none outside Windows). Never throws.
+  virtual ServiceStatus status(const std::string& service) = 0;
+};
+
 struct Machine {
   Env& env;
   FileSystem& fs;
@@ -198,6 +216,7 @@ struct Machine {
   Rights& rights;
   MachineLock& lock;
   Network& net;
+  ServiceManager& services;
 };
 
 // The real machine of this platform. Lives as long as the program.

@@ -12,5 +12,6 @@ Clock& platform_clock();
 Rights& platform_rights();
 MachineLock& platform_lock();
 Network& platform_network();
+ServiceManager& platform_services();
 
 }  // namespace zw

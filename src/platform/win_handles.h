@@ -3,6 +3,7 @@
 // that every early return and exception still closes what was opened.
 #include <windows.h>
 #include <objbase.h>
+#include <winsvc.h>
 
 #include "platform/system_dll_win.h"
 
@@ -53,6 +54,23 @@ class FindHandle {
 
  private:
   HANDLE h_;
+};
+
+// A handle of the service manager or of one service, which
+// CloseServiceHandle ends.
+class ServiceHandle {
+ public:
+  explicit ServiceHandle(SC_HANDLE h) : h_(h) {}
+  ~ServiceHandle() {
+    if (h_) ::CloseServiceHandle(h_);
+  }
+  ServiceHandle(const ServiceHandle&) = delete;
+  ServiceHandle& operator=(const ServiceHandle&) = delete;
+  SC_HANDLE get() const { return h_; }
+  explicit operator bool() const { return h_ != nullptr; }
+
+ private:
+  SC_HANDLE h_;
 };
 
 // A GDI object (a font, a brush, a bitmap) that this code created.

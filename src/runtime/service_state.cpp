@@ -1,19 +1,17 @@
 #include "runtime/service_state.h"
 
-#include "common/errors.h"
-#include "runtime/service.h"
+#include "env/locations.h"
 
 namespace zw {
 
 ServiceState read_service_state(Machine& m) {
-  try {
-    const auto state = query_service_state(m);
-    if (!state) return {ServiceState::Kind::Missing, ""};
-    return {ServiceState::Kind::Known, *state};
-  } catch (const Error&) {
-    // The report still has much to say without it.
-    return {ServiceState::Kind::Unknown, ""};
+  const ServiceStatus s = m.services.status(service_name(m.env));
+  switch (s.kind) {
+    case ServiceStatus::Kind::NotInstalled: return {ServiceState::Kind::Missing, ""};
+    case ServiceStatus::Kind::Known: return {ServiceState::Kind::Known, s.state};
+    case ServiceStatus::Kind::Unknown: break;
   }
+  return {ServiceState::Kind::Unknown, ""};
 }
 
 }  // namespace zw

@@ -75,7 +75,8 @@ int wmain(int argc, wchar_t** argv) {
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   AnsweringNetwork network;
   zw::Machine& real = zw::real_machine();
-  zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network};
+  zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network,
+                      real.services};
   zw::SwitcherApp app(machine, zw::gui::system_message_boxes(), zw::load_settings(machine));
   app.show();
   const DWORD thread = GetCurrentThreadId();

@@ -452,7 +452,7 @@ TEST(CliJson, StatusIsOneObjectWhateverTheLanguageAndNeverShowsTheKey) {
   EXPECT_EQ(doc["action"], "status");
   EXPECT_EQ(doc["ok"], true);
   EXPECT_EQ(doc["mode"], "custom");
-  EXPECT_EQ(doc["service"], "unknown");  // no scripted sc.exe: its state can't be asked
+  EXPECT_EQ(doc["service"], "unknown");  // no state set: the service manager doesn't answer
   EXPECT_EQ(doc["rustdesk_exe"], nullptr);
   EXPECT_EQ(doc["settings"], settings_file(run.t.env));
   ASSERT_EQ(doc["files"].size(), 4u);

@@ -27,13 +27,10 @@ struct Machine1 {
   Machine1(Service service, const char* user, const char* svc) {
     if (user) t.write(rustdesk_config_file(t.env), user);
     if (svc) t.write(rustdesk_service_config_file(t.env), svc);
-    const std::vector<std::string> query = {t.proc.system_program("sc.exe"), "query", "RustDesk"};
     switch (service) {
-      case Service::Installed:
-        t.proc.expect(query, 0, "SERVICE_NAME: RustDesk\r\n  STATE : 4  RUNNING\r\n");
-        break;
-      case Service::Missing: t.proc.expect(query, 1060); break;
-      case Service::Unknown: t.proc.expect_error(query, "no answer"); break;
+      case Service::Installed: t.services.set("RustDesk", ServiceStatus::Kind::Known, "RUNNING"); break;
+      case Service::Missing: t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled); break;
+      case Service::Unknown: t.services.set("RustDesk", ServiceStatus::Kind::Unknown); break;
     }
   }
   int run(std::vector<std::string> args) {

@@ -167,7 +167,7 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
 
 TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
-  f.t.proc.expect({f.t.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060);
+  f.t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled);
   EXPECT_EQ(status_report(f.t.machine, "en").text,
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
@@ -182,23 +182,30 @@ TEST(Status, NoRustDeskAtAllIsSaid) {
 
 // The servers in use come from the service's copy when the service is
 // installed (RustDesk's window takes its settings from there), else from the
-// user's; a service that can't be asked is "unknown".
+// user's; a service that can't be asked may well be installed. The state comes
+// from the service manager: the status starts no process.
 TEST(Status, ServersInUseComeFromTheCopyThatCounts) {
-  struct Case { const char* name; int query_status; std::string out; std::string state, servers; } cases[] = {
-      {"service running", 0, "STATE : 4  RUNNING", "running", "ID service.example, relay r.example"},
-      {"service stopped", 0, "STATE : 1  STOPPED", "stopped", "ID service.example, relay r.example"},
-      {"no service", 1060, "", "not installed", "ID user.example"},
+  using Kind = ServiceStatus::Kind;
+  struct Case { const char* name; ServiceStatus service; std::string state, servers; } cases[] = {
+      {"service running", {Kind::Known, "RUNNING"}, "running", "ID service.example, relay r.example"},
+      {"service stopped", {Kind::Known, "STOPPED"}, "stopped", "ID service.example, relay r.example"},
+      {"service pausing", {Kind::Known, "PAUSE_PENDING"}, "PAUSE_PENDING",
+       "ID service.example, relay r.example"},
+      {"service can't be asked", {Kind::Unknown, ""}, "unknown", "ID service.example, relay r.example"},
+      {"no service", {Kind::NotInstalled, ""}, "not installed", "ID user.example"},
   };
   for (const auto& c : cases) {
     Files f;
     f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'user.example'\n");
     f.t.write(f.service, "[options]\ncustom-rendezvous-server = 'service.example'\n"
                          "relay-server = 'r.example'\n");
-    f.t.proc.expect({f.t.proc.system_program("sc.exe"), "query", "RustDesk"}, c.query_status, c.out);
+    f.t.services.states["RustDesk"] = c.service;
     const StatusReport r = status_report(f.t.machine, "en");
     EXPECT_NE(r.text.find("\nRustDesk service: " + c.state + "\n"), std::string::npos) << c.name << r.text;
     EXPECT_NE(r.text.find("\nServers in use: " + c.servers + "\n"), std::string::npos) << c.name << r.text;
     EXPECT_EQ(r.server_in_effect, c.servers.substr(3, c.servers.find(',') - 3)) << c.name;
+    EXPECT_EQ(f.t.services.asked, std::vector<std::string>{"RustDesk"}) << c.name;
+    EXPECT_TRUE(f.t.proc.calls.empty()) << c.name;
   }
 }
 

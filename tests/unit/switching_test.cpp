@@ -82,19 +82,35 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   EXPECT_TRUE(t.proc.script.empty());
 }
 
-TEST_F(Switching, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
-  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
-  t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));  // only asked, never told
-  EXPECT_EQ(switch_to_public(m, NO_RESTART, "en").text(),
-            "Public RustDesk servers were activated.\n"
-            "Configuration changed: " + user + " (backup: " +
-                path_join(backup_dir(t.env),
-                          backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
-            "Configuration newly written: " + service + "\n" +
-            tr(Msg::no_restart_warning, "en"));
-  EXPECT_EQ(t.proc.calls, std::vector<std::vector<std::string>>{sc("query")});
-  EXPECT_TRUE(t.clock.sleeps.empty());
-  EXPECT_EQ(mode_of(t.read(user)), Mode::Public);
+// The warning comes only for a service known to run; a state that can't be
+// told is no reason to warn. Nothing is stopped or started, and no process
+// is run to find out.
+TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
+  using Kind = ServiceStatus::Kind;
+  struct Case { ServiceStatus service; bool warns; } cases[] = {
+      {{Kind::Known, "RUNNING"}, true},
+      {{Kind::Known, "STOPPED"}, false},
+      {{Kind::NotInstalled, ""}, false},
+      {{Kind::Unknown, ""}, false},
+  };
+  for (const auto& c : cases) {
+    TestMachine t;
+    const std::string user = rustdesk_config_file(t.env);
+    t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
+    t.services.states["RustDesk"] = c.service;
+    const std::string expected =
+        "Public RustDesk servers were activated.\n"
+        "Configuration changed: " + user + " (backup: " +
+        path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
+        "Configuration newly written: " + rustdesk_service_config_file(t.env);
+    EXPECT_EQ(switch_to_public(t.machine, NO_RESTART, "en").text(),
+              c.warns ? expected + "\n" + tr(Msg::no_restart_warning, "en") : expected)
+        << c.service.state;
+    EXPECT_EQ(t.services.asked, std::vector<std::string>{"RustDesk"});
+    EXPECT_TRUE(t.proc.calls.empty());
+    EXPECT_TRUE(t.clock.sleeps.empty());
+    EXPECT_EQ(mode_of(t.read(user)), Mode::Public);
+  }
 }
 
 // A switch to what the files already say changes nothing, backs nothing up

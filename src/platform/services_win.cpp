@@ -1,0 +1,49 @@
+// The service's state straight from the service manager: the status asks it
+// on every start and on the window's thread, where starting sc.exe and
+// reading its translated output would cost more than the rest of the status.
+#include <windows.h>
+
+#include "platform/machine_parts.h"
+#include "platform/wide_win.h"
+#include "platform/win_handles.h"
+
+namespace zw {
+namespace {
+
+// Indexed by dwCurrentState - 1 (SERVICE_STOPPED is 1 ... SERVICE_PAUSED is 7):
+// the words sc.exe prints, which the rest of the program speaks.
+constexpr const char* STATE_WORDS[] = {"STOPPED",          "START_PENDING", "STOP_PENDING",
+                                       "RUNNING",          "CONTINUE_PENDING", "PAUSE_PENDING",
+                                       "PAUSED"};
+
+class WinServices : public ServiceManager {
+ public:
+  ServiceStatus status(const std::string& service) override {
+    using Kind = ServiceStatus::Kind;
+    // Connecting and reading a status need no administrator rights.
+    const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return {};
+    const ServiceHandle handle(
+        ::OpenServiceW(manager.get(), widen(service).c_str(), SERVICE_QUERY_STATUS));
+    if (!handle) {
+      if (::GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) return {Kind::NotInstalled, ""};
+      return {};
+    }
+    SERVICE_STATUS_PROCESS s{};
+    DWORD needed = 0;
+    if (!::QueryServiceStatusEx(handle.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&s),
+                                sizeof s, &needed))
+      return {};
+    if (s.dwCurrentState < SERVICE_STOPPED || s.dwCurrentState > SERVICE_PAUSED) return {};
+    return {Kind::Known, STATE_WORDS[s.dwCurrentState - SERVICE_STOPPED]};
+  }
+};
+
+}  // namespace
+
+ServiceManager& platform_services() {
+  static WinServices services;
+  return services;
+}
+
+}  // namespace zw

@@ -1,0 +1,69 @@
+// The service state straight from Wine's real service manager.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <winsvc.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/wide_win.h"
+#include "platform/win_handles.h"
+
+namespace zw {
+namespace {
+
+using Kind = ServiceStatus::Kind;
+
+const char* const STATE_WORDS[] = {"STOPPED",          "START_PENDING", "STOP_PENDING", "RUNNING",
+                                   "CONTINUE_PENDING", "PAUSE_PENDING", "PAUSED"};
+
+// Every service the manager lists, with the state word it lists it in.
+std::vector<std::pair<std::string, std::string>> listed_services() {
+  const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ENUMERATE_SERVICE));
+  EXPECT_NE(manager.get(), nullptr);
+  if (!manager) return {};
+  DWORD needed = 0, count = 0, resume = 0;
+  ::EnumServicesStatusExW(manager.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32, SERVICE_STATE_ALL,
+                          nullptr, 0, &needed, &count, &resume, nullptr);
+  std::vector<BYTE> buffer(needed);
+  resume = 0;
+  EXPECT_TRUE(::EnumServicesStatusExW(manager.get(), SC_ENUM_PROCESS_INFO, SERVICE_WIN32,
+                                      SERVICE_STATE_ALL, buffer.data(), needed, &needed, &count,
+                                      &resume, nullptr));
+  const auto* entries = reinterpret_cast<const ENUM_SERVICE_STATUS_PROCESSW*>(buffer.data());
+  std::vector<std::pair<std::string, std::string>> services;
+  for (DWORD i = 0; i < count; ++i) {
+    const DWORD state = entries[i].ServiceStatusProcess.dwCurrentState;
+    services.emplace_back(narrow(entries[i].lpServiceName),
+                          state >= 1 && state <= 7 ? STATE_WORDS[state - 1] : "?");
+  }
+  return services;
+}
+
+TEST(WinServices, AMissingServiceIsNotInstalled) {
+  const ServiceStatus s = real_machine().services.status("ZielweicheNoSuchService");
+  EXPECT_EQ(s.kind, Kind::NotInstalled);
+  EXPECT_EQ(s.state, "");
+}
+
+// Each installed service reads as the state the service manager lists it in.
+// Services that settle (stopped or running) are compared; a prefix keeps
+// them still while the test runs.
+TEST(WinServices, AnInstalledServiceReadsItsState) {
+  const auto services = listed_services();
+  ASSERT_FALSE(services.empty());
+  int compared = 0;
+  for (const auto& [name, listed] : services) {
+    const ServiceStatus s = real_machine().services.status(name);
+    EXPECT_EQ(s.kind, Kind::Known) << name;
+    if (listed != "STOPPED" && listed != "RUNNING") continue;
+    EXPECT_EQ(s.state, listed) << name;
+    ++compared;
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+}  // namespace zw

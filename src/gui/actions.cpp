@@ -176,17 +176,13 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
     return;
   }
   const std::string& error = *done.run->error;
-  if (done.run->notes.empty() && lines.empty()) {
-    show_error(error);
-    return;
-  }
-  // It failed after it had begun (files switched, RustDesk started again):
-  // the entry tells what was done before the error, and the mode and status
-  // are read again.
   boxes_.show(root_, gui::BoxKind::error, APP_NAME, error);
   lines.push_back("Error: " + error);
   append_log(join_lines(lines));
-  guarded([this] { reload_status(); });
+  // Once it had begun (files switched, RustDesk started again), the entry
+  // tells what was done before the error, and the mode and status are read
+  // again.
+  if (!done.run->notes.empty()) guarded([this] { reload_status(); });
 }
 
 void SwitcherApp::set_busy(bool on) {

@@ -51,7 +51,9 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
   const std::string before = tm.read(settings_path());
   open();
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de"));
+  // RustDesk's service can't be asked here, and the service has no copy: the
+  // user's copy counts.
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de") + " (id.example.net)");
   type(ids::RENDEZVOUS, "typed.example.net");
   no_service();
   click(ids::ACTIVATE_PUBLIC);
@@ -77,7 +79,10 @@ TEST_F(SwitchActions, FailingSwitchShowsTheErrorAndKeepsModeAndStatus) {
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
   EXPECT_EQ(boxes.shown[0].title, APP_NAME);
   EXPECT_EQ(boxes.shown[0].text, "sc.exe could not be started (error 2)");
-  EXPECT_EQ(log(), "[09:05:03] Error: sc.exe could not be started (error 2)\n\n");
+  // The check's line stays in the log: it ran and passed before the switch failed.
+  const std::string entry = log();
+  EXPECT_EQ(entry.substr(entry.find('\n') + 1), "Error: sc.exe could not be started (error 2)\n\n") << entry;
+  EXPECT_EQ(entry.rfind("[09:05:03] ID", 0), 0u) << entry;
   EXPECT_EQ(text(ids::MODE), mode_before);
   EXPECT_EQ(text(ids::STATUS), status_before);
   // The entries were stored before the switch began.
@@ -109,7 +114,11 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
   EXPECT_EQ(boxes.shown[0].text, error);
   const std::string entry = log();
-  EXPECT_EQ(entry.rfind("[09:05:03] " + tr(Msg::processes_killed, "de") + "\n", 0), 0u) << entry;
+  // A switch's check passed first: its line comes before what the switch did.
+  const std::string killed = tr(Msg::processes_killed, "de") + "\n";
+  EXPECT_EQ(entry.find(killed), GetParam() == ids::ACTIVATE_CUSTOM ? entry.find('\n') + 1
+                                                                   : std::string("[09:05:03] ").size())
+      << entry;
   EXPECT_EQ(entry.find(tr(Msg::custom_done, "de")) != std::string::npos, GetParam() == ids::ACTIVATE_CUSTOM);
   const std::string tail = tr(Msg::exe_not_found, "de") + "\nError: " + error + "\n\n";
   EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;

@@ -47,7 +47,12 @@ for _ in range(runs):
         sys.exit(f"--status did not read the seeded configuration: {out[:80]!r}")
     status.append(t)
 e, s = min(empty), min(status)
+# Each pair ran back to back under the same load: the median of the pairs'
+# ratios is the figure least moved by what else the machine is doing.
+ratios = sorted(b / a for a, b in zip(empty, status))
+median = ratios[len(ratios) // 2]
 print(f"empty static exe               {e*1000:8.1f} ms (fastest of {runs})")
 print(f"zielweiche.com --status        {s*1000:8.1f} ms (fastest of {runs})")
-print(f"ratio                          {s/e:8.2f}x   target <= 1.30x: {'ok' if s / e <= 1.3 else 'MISSED'}")
+print(f"ratio of the fastest           {s/e:8.2f}x")
+print(f"median ratio of {runs} pairs       {median:8.2f}x   target <= 1.30x: {'ok' if median <= 1.3 else 'MISSED'}")
 PY

@@ -35,17 +35,15 @@ json service_state_code(const ServiceState& s) {
   return ascii_lower(s.state);  // running, stopped, start_pending, stop_pending, ...
 }
 
+// What RustDesk reads from a file it can read: the same values the status
+// takes from the copy that counts.
 json file_servers_json(const ConfigFileState& f) {
-  const auto option = [&](const char* key) -> json {
-    const auto v = option_value(f.view, key);
-    return v && !is_blank(*v) ? json(decode_utf8_lossy(trim(*v))) : json(nullptr);
-  };
-  const auto key = option_value(f.view, keys::OPTION_KEY);
+  const ServersInEffect servers = servers_in(&f);
   json s = json::object();
-  s["rendezvous"] = option(keys::OPTION_RENDEZVOUS);
-  s["relay"] = option(keys::OPTION_RELAY);
-  s["api"] = option(keys::OPTION_API);
-  s["key_set"] = key && !is_blank(*key);
+  s["rendezvous"] = text_or_null(servers.rendezvous);
+  s["relay"] = text_or_null(servers.relay);
+  s["api"] = text_or_null(servers.api);
+  s["key_set"] = servers.key_set;
   return s;
 }
 

@@ -13,6 +13,17 @@ std::vector<std::string> OperationResult::lines() const {
 
 std::string OperationResult::text() const { return join_lines(lines()); }
 
+bool writes(FileOutcome outcome) {
+  return outcome == FileOutcome::Changed || outcome == FileOutcome::Created ||
+         outcome == FileOutcome::Removed;
+}
+
+bool writes_any(const std::vector<FileResult>& files) {
+  for (const auto& f : files)
+    if (writes(f.outcome)) return true;
+  return false;
+}
+
 std::string partial_warning_line(const std::vector<FileResult>& files, std::string_view language) {
   std::string paths;
   for (const auto& f : files)

@@ -43,6 +43,11 @@ struct OperationResult {
   std::vector<std::string> lines() const;
 };
 
+// Whether an outcome means the file is (a preview: would be) written:
+// changed, created or removed.
+bool writes(FileOutcome outcome);
+bool writes_any(const std::vector<FileResult>& files);
+
 // "Warning: ...: path, path" for the files that failed.
 std::string partial_warning_line(const std::vector<FileResult>& files, std::string_view language);
 

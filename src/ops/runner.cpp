@@ -21,16 +21,6 @@ bool any_file(const std::vector<FileResult>& files, FileOutcome outcome) {
   return false;
 }
 
-bool writes(FileOutcome o) {
-  return o == FileOutcome::Changed || o == FileOutcome::Created || o == FileOutcome::Removed;
-}
-
-bool writes_any(const std::vector<FileResult>& files) {
-  for (const auto& f : files)
-    if (writes(f.outcome)) return true;
-  return false;
-}
-
 std::string file_name_of(const std::string& path) {
   const std::string parent = parent_path(path);
   return parent.empty() ? path : path.substr(parent.size() + 1);

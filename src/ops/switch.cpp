@@ -11,12 +11,6 @@
 namespace zw {
 namespace {
 
-bool any_written(const std::vector<FileResult>& files) {
-  for (const auto& f : files)
-    if (f.outcome == FileOutcome::Changed || f.outcome == FileOutcome::Created) return true;
-  return false;
-}
-
 // "Servers written: ID h, relay r, API a, key set": saved entries that filled
 // in what the command line left out become visible.
 std::string servers_line(const Profile& profile, std::string_view language) {
@@ -49,7 +43,7 @@ class SwitchChange : public Change {
     notes.push_back(
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
     auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
-    if (profile_ && any_written(files)) notes.push_back(servers_line(*profile_, language_));
+    if (profile_ && writes_any(files)) notes.push_back(servers_line(*profile_, language_));
     return files;
   }
 

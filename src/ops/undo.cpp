@@ -61,11 +61,6 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, std::
   return r;
 }
 
-bool will_write(const Restore& r) {
-  return r.result.outcome == FileOutcome::Changed || r.result.outcome == FileOutcome::Created ||
-         r.result.outcome == FileOutcome::Removed;
-}
-
 // Writes one file back, backing up what is there now (read again: RustDesk
 // may have saved it while it was being stopped); its note.
 void restore_one(Machine& m, Restore& r, const std::tm& when, std::string_view language,
@@ -118,7 +113,7 @@ class UndoChange : public Change {
   std::vector<std::string> preview_notes() const override {
     std::vector<std::string> lines;
     for (const auto& r : restores_)
-      if (r.edited && will_write(r))
+      if (r.edited && writes(r.result.outcome))
         lines.push_back(r.file.path + ": " + tr(Msg::edited_since, language_));
     return lines;
   }

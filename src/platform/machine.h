@@ -190,6 +190,13 @@ class Network {
                                               double timeout_seconds) = 0;
 };
 
+// A service's states by their number (1 = stopped ... 7 = paused), in the
+// words sc.exe and the service manager's constants use; the rest of the
+// program speaks these words.
+inline constexpr const char* SERVICE_STATE_WORDS[] = {
+    "STOPPED", "START_PENDING", "STOP_PENDING", "RUNNING", "CONTINUE_PENDING", "PAUSE_PENDING",
+    "PAUSED"};
+
 // One service as the service manager reports it.
 struct ServiceStatus {
   enum class Kind { NotInstalled, Known, Unknown } kind = Kind::Unknown;

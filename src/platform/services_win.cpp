@@ -10,12 +10,6 @@
 namespace zw {
 namespace {
 
-// Indexed by dwCurrentState - 1 (SERVICE_STOPPED is 1 ... SERVICE_PAUSED is 7):
-// the words sc.exe prints, which the rest of the program speaks.
-constexpr const char* STATE_WORDS[] = {"STOPPED",          "START_PENDING", "STOP_PENDING",
-                                       "RUNNING",          "CONTINUE_PENDING", "PAUSE_PENDING",
-                                       "PAUSED"};
-
 class WinServices : public ServiceManager {
  public:
   ServiceStatus status(const std::string& service) override {
@@ -35,7 +29,7 @@ class WinServices : public ServiceManager {
                                 sizeof s, &needed))
       return {};
     if (s.dwCurrentState < SERVICE_STOPPED || s.dwCurrentState > SERVICE_PAUSED) return {};
-    return {Kind::Known, STATE_WORDS[s.dwCurrentState - SERVICE_STOPPED]};
+    return {Kind::Known, SERVICE_STATE_WORDS[s.dwCurrentState - SERVICE_STOPPED]};
   }
 };
 

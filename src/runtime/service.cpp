@@ -24,10 +24,6 @@ std::vector<std::string> sc_command(Machine& m, const char* verb) {
   return {m.proc.system_program("sc.exe"), verb, service_name(m.env)};
 }
 
-constexpr const char* STATE_NAMES[] = {"STOPPED",          "START_PENDING", "STOP_PENDING",
-                                       "RUNNING",          "CONTINUE_PENDING", "PAUSE_PENDING",
-                                       "PAUSED"};
-
 // Reads a state value at pos: optional blanks, ":", optional blanks, digits,
 // blanks, and a word of A-Z and "_".
 struct StateValue {
@@ -68,7 +64,7 @@ std::optional<std::string> state_from_output(const std::string& out) {
   for (size_t at = out.find(':'); at != std::string::npos; at = out.find(':', at + 1)) {
     const auto v = state_value_at(out, at);
     if (v && v->number.size() == 1 && v->number[0] >= '1' && v->number[0] <= '7' &&
-        v->word == STATE_NAMES[v->number[0] - '1'])
+        v->word == SERVICE_STATE_WORDS[v->number[0] - '1'])
       return v->word;
   }
   return std::nullopt;

@@ -7,16 +7,17 @@
 #include "app/results.h"
 #include "env/settings.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
 // What every action gets: the machine, the request, the saved settings and
-// the language of its text ("en" under --json).
+// the language of its text (English under --json).
 struct ActionContext {
   Machine& m;
   const CliRequest& request;
   Settings& settings;
-  std::string language;
+  Language language;
   bool restart;
 };
 

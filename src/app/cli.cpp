@@ -36,8 +36,8 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   try {
     Settings settings = load_settings(m);
     // The JSON never depends on the language: its notes and errors are English.
-    const std::string language =
-        request.json ? "en" : request.language ? *request.language : settings.language;
+    const Language language =
+        request.json ? Language::English : request.language.value_or(settings.language);
     // The client whose files, service and program everything below means.
     if (request.app) settings.app = *request.app;
     m.env.set_app_name(settings.app);

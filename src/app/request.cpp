@@ -38,7 +38,7 @@ CliRequest read_request(const ParsedArgs& parsed) {
   r.quiet = parsed.flag("--quiet");
   r.help = parsed.help;
   r.version = parsed.version;
-  r.language = text_of(parsed, "--language");
+  if (const auto code = text_of(parsed, "--language")) r.language = language_from_code(*code);
   r.app = text_of(parsed, "--app");
   if (r.app && !is_valid_app_name(*r.app))
     throw UsageError("argument --app: invalid name: '" + *r.app +

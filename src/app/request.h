@@ -34,7 +34,7 @@ struct CliRequest {
   bool help = false;
   bool version = false;
   std::optional<std::string> app;
-  std::optional<std::string> language;
+  std::optional<Language> language;
 };
 
 // The request for parsed arguments, once they make sense together: throws

@@ -193,7 +193,7 @@ bool key_has_usual_form(std::string_view key) {
   return true;
 }
 
-CheckReport check_servers(Machine& m, const Profile& entries, std::string_view language) {
+CheckReport check_servers(Machine& m, const Profile& entries, Language language) {
   const Profile p = entries.trimmed();
   std::vector<Job> jobs;
   jobs.push_back({CheckRole::rendezvous, parse_host_port(p.rendezvous, RENDEZVOUS_PORT), p.rendezvous, {}});

@@ -10,6 +10,7 @@
 
 #include "common/profile.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -52,7 +53,7 @@ struct CheckReport {
 
 // Checks the entries of `profile` that are not blank, all at once. Blank
 // rendezvous is the caller's to refuse (require_rendezvous).
-CheckReport check_servers(Machine& m, const Profile& profile, std::string_view language);
+CheckReport check_servers(Machine& m, const Profile& profile, Language language);
 
 // Whether `key` is what RustDesk's servers print: 32 bytes in base64.
 bool key_has_usual_form(std::string_view key);

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "texts/language.h"
+
 namespace zw {
 
 struct Profile {
@@ -30,7 +32,7 @@ inline constexpr ProfileField PROFILE_FIELDS[] = {
 
 // Every way into a switch to own servers passes this one check: a blank
 // rendezvous entry throws Error with the missing-server text in `language`.
-void require_rendezvous(const Profile& profile, std::string_view language);
+void require_rendezvous(const Profile& profile, Language language);
 bool has_rendezvous(const Profile& profile);
 
 }  // namespace zw

@@ -197,7 +197,7 @@ void prune_backup_sets(Machine& m, size_t keep) {
   }
 }
 
-std::string action_name(Operation action, std::string_view language) {
+std::string action_name(Operation action, Language language) {
   switch (action) {
     case Operation::Public: return tr(Msg::action_public, language);
     case Operation::Undo: return tr(Msg::action_undo, language);
@@ -207,7 +207,7 @@ std::string action_name(Operation action, std::string_view language) {
   return tr(Msg::action_custom, language);
 }
 
-std::string backup_sets_text(Machine& m, std::string_view language) {
+std::string backup_sets_text(Machine& m, Language language) {
   const auto sets = read_backup_sets(m);
   std::vector<std::string> lines;
   std::vector<std::string> firsts;

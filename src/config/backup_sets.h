@@ -11,6 +11,7 @@
 
 #include "common/operation.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -58,9 +59,9 @@ inline constexpr size_t SETS_KEPT = 20;
 void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
 
 // The action's name in the language, as the listing and the window show it.
-std::string action_name(Operation action, std::string_view language);
+std::string action_name(Operation action, Language language);
 // One line per complete set, newest first: time, action, files; then the
 // first backups kept from older sets.
-std::string backup_sets_text(Machine& m, std::string_view language);
+std::string backup_sets_text(Machine& m, Language language);
 
 }  // namespace zw

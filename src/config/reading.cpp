@@ -105,7 +105,7 @@ std::string_view mode_code(Mode mode) {
   return "public";
 }
 
-std::string mode_label(Mode mode, std::string_view language) {
+std::string mode_label(Mode mode, Language language) {
   switch (mode) {
     case Mode::Custom: return tr(Msg::custom_mode, language);
     case Mode::Partial: return tr(Msg::partial_mode, language);

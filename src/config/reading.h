@@ -10,6 +10,7 @@
 
 #include "config/rustdesk_view.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -21,7 +22,7 @@ extern const std::vector<std::string> PUBLIC_SERVER_MARKERS;
 enum class Mode { Public, Custom, Partial };
 // "public", "custom" or "partial": the names scripts see.
 std::string_view mode_code(Mode mode);
-std::string mode_label(Mode mode, std::string_view language);
+std::string mode_label(Mode mode, Language language);
 
 // The name of a table header line (trimmed, lower-cased), or nothing.
 std::optional<std::string> table_header_name(std::string_view line);

@@ -174,7 +174,7 @@ std::optional<size_t> first_options_header(const Lines& in) {
 // by discarding the whole configuration.
 void check_editable(const Lines& in, bool has_options_header,
                     const std::vector<std::string>& top_keys,
-                    const std::vector<std::string>& option_keys, std::string_view language) {
+                    const std::vector<std::string>& option_keys, Language language) {
   auto refuse = [&] { throw UneditableOptionsError(tr(Msg::options_not_editable, language)); };
   // "[options]" would have to be appended inside an unclosed string or array.
   if (!has_options_header && in.ends_open) refuse();
@@ -274,7 +274,7 @@ Entries custom_option_entries(const Profile& profile) {
 }
 
 std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
-                                          std::string_view language) {
+                                          Language language) {
   const Profile p = profile.trimmed();
   require_rendezvous(p, language);
   std::vector<std::string> top_keys, top_lines, option_keys, option_lines;

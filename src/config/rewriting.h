@@ -14,6 +14,7 @@
 
 #include "common/errors.h"
 #include "common/profile.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -42,7 +43,7 @@ std::string option_host(std::string_view value, std::string_view default_port);
 // UneditableOptionsError (see above) when the new lines can't be added
 // without breaking the file.
 std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
-                                          std::string_view language);
+                                          Language language);
 std::string public_server_config(std::string_view text);
 
 }  // namespace zw

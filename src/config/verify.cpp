@@ -11,13 +11,13 @@
 namespace zw {
 namespace {
 
-[[noreturn]] void refuse(Msg what, const std::string& detail, std::string_view language) {
+[[noreturn]] void refuse(Msg what, const std::string& detail, Language language) {
   throw UneditableOptionsError(tr(what, language) + ": " + detail);
 }
 
 // The new text must be one RustDesk reads at all, options table included.
 RustDeskView readable_result(std::string_view old_text, std::string_view new_text,
-                             std::string_view language) {
+                             Language language) {
   RustDeskView view = rustdesk_view(new_text);
   if (!view.readable()) {
     // Say whether the file was broken before, or would be broken by the change.
@@ -42,7 +42,7 @@ std::optional<std::string> lookup(const std::map<std::string, std::string>& valu
 // `wanted` has nothing for it.
 void expect_exactly(const std::map<std::string, std::string>& found,
                     const std::vector<std::string>& keys, const Entries& wanted,
-                    std::string_view language) {
+                    Language language) {
   for (const auto& key : keys) {
     std::optional<std::string> want;
     for (const auto& [k, v] : wanted)
@@ -55,7 +55,7 @@ void expect_exactly(const std::map<std::string, std::string>& found,
 }  // namespace
 
 void verify_custom_result(std::string_view old_text, std::string_view new_text,
-                          const Profile& profile, std::string_view language) {
+                          const Profile& profile, Language language) {
   const RustDeskView view = readable_result(old_text, new_text, language);
   if (!view.options_problem.empty()) refuse(Msg::options_ignored, view.options_problem, language);
   expect_exactly(view.options, SERVER_OPTION_KEYS, custom_option_entries(profile), language);
@@ -63,7 +63,7 @@ void verify_custom_result(std::string_view old_text, std::string_view new_text,
 }
 
 void verify_public_result(std::string_view old_text, std::string_view new_text,
-                          std::string_view language) {
+                          Language language) {
   const RustDeskView view = readable_result(old_text, new_text, language);
   // An options table RustDesk throws away names no server either; that fault
   // was in the file before and is not this switch's to mend.
@@ -71,16 +71,16 @@ void verify_public_result(std::string_view old_text, std::string_view new_text,
   expect_exactly(view.top, SERVER_TOP_KEYS, {}, language);
 }
 
-CheckedTransform custom_transform(const Profile& profile, std::string_view language) {
-  return [profile, lang = std::string(language)](const std::string& old_text) {
+CheckedTransform custom_transform(const Profile& profile, Language language) {
+  return [profile, lang = language](const std::string& old_text) {
     std::string new_text = insert_custom_server_settings(old_text, profile, lang);
     verify_custom_result(old_text, new_text, profile, lang);
     return new_text;
   };
 }
 
-CheckedTransform public_transform(std::string_view language) {
-  return [lang = std::string(language)](const std::string& old_text) {
+CheckedTransform public_transform(Language language) {
+  return [lang = language](const std::string& old_text) {
     std::string new_text = public_server_config(old_text);
     verify_public_result(old_text, new_text, lang);
     return new_text;

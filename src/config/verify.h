@@ -7,19 +7,20 @@
 #include <string_view>
 
 #include "common/profile.h"
+#include "texts/language.h"
 
 namespace zw {
 
 // Throw UneditableOptionsError (a per-file failure: the file stays as it is)
 // with the reason in `language`.
 void verify_custom_result(std::string_view old_text, std::string_view new_text,
-                          const Profile& profile, std::string_view language);
+                          const Profile& profile, Language language);
 void verify_public_result(std::string_view old_text, std::string_view new_text,
-                          std::string_view language);
+                          Language language);
 
 // The two rewrites as a switch applies them: transform, then verify.
 using CheckedTransform = std::function<std::string(const std::string& old_text)>;
-CheckedTransform custom_transform(const Profile& profile, std::string_view language);
-CheckedTransform public_transform(std::string_view language);
+CheckedTransform custom_transform(const Profile& profile, Language language);
+CheckedTransform public_transform(Language language);
 
 }  // namespace zw

@@ -112,7 +112,7 @@ const char* outcome_word(FileOutcome outcome) {
 }
 
 std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
-                         const std::optional<std::string>& new_bytes, std::string_view language) {
+                         const std::optional<std::string>& new_bytes, Language language) {
   auto text = [](const std::optional<std::string>& b) {
     return b ? lf_line_ends(decode_utf8_lossy(strip_bom(*b))) : std::string();
   };
@@ -126,14 +126,14 @@ std::string preview_diff(const std::string& path, const std::optional<std::strin
 
 namespace {
 
-std::string file_note(Msg what, const std::string& cfg, std::string_view language) {
+std::string file_note(Msg what, const std::string& cfg, Language language) {
   return tr(what, language) + ": " + cfg;
 }
 
 // One file: read, transform, back up, write; its note. A file whose bytes
 // would stay the same is neither backed up nor written.
 FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
-                     bool dry_run, const std::tm& when, std::string_view language,
+                     bool dry_run, const std::tm& when, Language language,
                      std::string& note) {
   std::string bytes;
   if (exists) bytes = m.fs.read(cfg);
@@ -166,7 +166,7 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
 }  // namespace
 
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
-                                          std::string_view language,
+                                          Language language,
                                           std::vector<std::string>& notes, WriteMode mode,
                                           const std::tm* when) {
   std::vector<FileResult> results;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -58,7 +59,7 @@ const char* outcome_word(FileOutcome outcome);
 // are stamped with `when` (default: now).
 enum class WriteMode { Preview, Write };
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
-                                          std::string_view language,
+                                          Language language,
                                           std::vector<std::string>& notes, WriteMode mode,
                                           const std::tm* when = nullptr);
 
@@ -66,6 +67,6 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
 // it (nothing: the file doesn't exist, or would be removed), as the preview
 // shows it.
 std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
-                         const std::optional<std::string>& new_bytes, std::string_view language);
+                         const std::optional<std::string>& new_bytes, Language language);
 
 }  // namespace zw

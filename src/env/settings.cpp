@@ -22,7 +22,9 @@ void merge_from_file(const std::string& bytes, Settings& settings) {
     auto it = doc.find(name);
     if (it != doc.end() && it->is_string()) into = it->get<std::string>();
   };
-  take("language", settings.language);
+  std::string code;
+  take("language", code);
+  settings.language = language_from_code(code);
   for (const auto& f : PROFILE_FIELDS) take(f.name, settings.profile.*f.member);
   take("app", settings.app);
 }
@@ -38,7 +40,6 @@ Settings load_settings(Machine& m) {
     // An unreadable settings file is as good as none: the entries are a
     // convenience, and the program must still start.
   }
-  settings.language = normalize_language(settings.language);
   // A saved name that can't be a client's is no reason to point elsewhere:
   // RustDesk's own files are meant then.
   if (!is_valid_app_name(settings.app)) settings.app = DEFAULT_APP_NAME;
@@ -49,7 +50,7 @@ void save_settings(Machine& m, const Settings& data) {
   nlohmann::ordered_json doc = nlohmann::ordered_json::object();
   // Values can come from raw command-line bytes; the file must stay valid
   // UTF-8, or the next load would drop every entry in it.
-  doc["language"] = decode_utf8_lossy(data.language);
+  doc["language"] = language_code(data.language);
   for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
   doc["app"] = is_valid_app_name(data.app) ? data.app : std::string(DEFAULT_APP_NAME);
   m.fs.create_dirs(settings_dir(m.env));

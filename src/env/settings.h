@@ -6,11 +6,12 @@
 #include "common/profile.h"
 #include "env/locations.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
 struct Settings {
-  std::string language = "de";  // "de" or "en"
+  Language language = Language::German;
   Profile profile;
   std::string app = DEFAULT_APP_NAME;  // always valid (is_valid_app_name)
 

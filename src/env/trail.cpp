@@ -36,7 +36,7 @@ std::string trail_line(Machine& m, const TrailEntry& entry) {
   return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string append_trail(Machine& m, const TrailEntry& entry, std::string_view language) {
+std::string append_trail(Machine& m, const TrailEntry& entry, Language language) {
   std::string path;
   try {
     path = trail_file(m.env);

@@ -10,6 +10,7 @@
 #include "common/operation.h"
 #include "common/profile.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -31,6 +32,6 @@ std::string trail_line(Machine& m, const TrailEntry& entry);
 // TRAIL_LIMIT to "zielweiche.log.1" (replacing the one there). Never throws:
 // a history that can't be written must not fail what it records, so the
 // failure comes back as a note for the caller's text (empty when written).
-std::string append_trail(Machine& m, const TrailEntry& entry, std::string_view language);
+std::string append_trail(Machine& m, const TrailEntry& entry, Language language);
 
 }  // namespace zw

@@ -30,14 +30,6 @@ constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MEN
 // the change take effect.
 constexpr SwitchOptions WINDOW_SWITCH{true, false};
 
-// How the window sums up an operation beside the log's caption.
-SwitcherApp::LastResult last_result_of(const gui::WorkResult& done) {
-  if (!done.escaped.empty() || done.check_failed() || (done.run && done.run->failed()))
-    return SwitcherApp::LastResult::failed;
-  if (done.run && done.run->outcome == RunOutcome::Partial) return SwitcherApp::LastResult::partial;
-  return SwitcherApp::LastResult::done;
-}
-
 }  // namespace
 
 void SwitcherApp::activate_custom() {
@@ -55,7 +47,7 @@ void SwitcherApp::activate_custom() {
     return;
   }
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   pending_custom_ = profile;
   start_operation(true, [&m, profile, language] {
     gui::WorkResult done;
@@ -67,7 +59,7 @@ void SwitcherApp::activate_custom() {
 
 void SwitcherApp::switch_to_custom_unchecked(const Profile& profile) {
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   start_operation(true, [&m, profile, language] {
     return gui::WorkResult{std::nullopt, switch_to_custom(m, profile, WINDOW_SWITCH, language), ""};
   });
@@ -81,7 +73,7 @@ void SwitcherApp::check_servers() {
     return;
   }
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   start_operation(false, [&m, profile, language] {
     return gui::WorkResult{::zw::check_servers(m, profile, language), std::nullopt, ""};
   });
@@ -90,7 +82,7 @@ void SwitcherApp::check_servers() {
 void SwitcherApp::activate_public() {
   if (busy_) return;
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   start_operation(true, [&m, language] {
     return gui::WorkResult{std::nullopt, switch_to_public(m, WINDOW_SWITCH, language), ""};
   });
@@ -99,7 +91,7 @@ void SwitcherApp::activate_public() {
 void SwitcherApp::restart_only() {
   if (busy_) return;
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   start_operation(false, [&m, language] {
     return gui::WorkResult{std::nullopt, restart_rustdesk(m, language), ""};
   });
@@ -117,7 +109,7 @@ void SwitcherApp::undo_last() {
   question += "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
-  const std::string language = lang_;
+  const Language language = lang_;
   start_operation(true, [&m, language] {
     return gui::WorkResult{std::nullopt, undo_last_switch(m, WINDOW_SWITCH, language), ""};
   });
@@ -139,7 +131,7 @@ void SwitcherApp::finish_operation() {
   if (!worker_.running()) return;
   const gui::WorkResult done = worker_.finish();
   const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
-  last_result_ = last_result_of(done);
+  last_result_ = done.summary();
   set_busy(false);
   if (!done.escaped.empty()) {
     show_error(done.escaped);
@@ -160,14 +152,8 @@ void SwitcherApp::finish_operation() {
 }
 
 void SwitcherApp::show_done(const gui::WorkResult& done) {
-  std::vector<std::string> lines;
-  if (done.check) lines = split_lines(done.check->text());
-  if (done.run) {
-    const auto run_lines = done.run->lines();
-    lines.insert(lines.end(), run_lines.begin(), run_lines.end());
-  }
-  if (!done.run || !done.run->failed()) {
-    append_log(join_lines(lines));
+  append_log(join_lines(done.log_lines()));
+  if (!done.run_failed()) {
     if (refresh_after_) guarded([this] { reload_status(); });
     // Some file kept its old servers: the mode above now shows what RustDesk
     // really has, and the warning says which files to check.
@@ -175,10 +161,7 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
       boxes_.show(root_, gui::BoxKind::warning, APP_NAME, done.run->partial_warning);
     return;
   }
-  const std::string& error = *done.run->error;
-  boxes_.show(root_, gui::BoxKind::error, APP_NAME, error);
-  lines.push_back("Error: " + error);
-  append_log(join_lines(lines));
+  boxes_.show(root_, gui::BoxKind::error, APP_NAME, *done.run->error);
   // Once it had begun (files switched, RustDesk started again), the entry
   // tells what was done before the error, and the mode and status are read
   // again.

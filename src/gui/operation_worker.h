@@ -8,11 +8,15 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "check/server_check.h"
 #include "ops/result.h"
 
 namespace zw::gui {
+
+// How the window sums up an operation beside the log's caption.
+enum class LastResult { none, done, partial, failed };
 
 // What one operation of the window did: a server check, a run that changed
 // the machine (a switch after its check, an undo, a restart), or both.
@@ -22,6 +26,10 @@ struct WorkResult {
   std::string escaped;  // a failure that escaped the operation itself
 
   bool check_failed() const { return check && !check->passed(); }
+  bool run_failed() const { return run && run->failed(); }
+  LastResult summary() const;
+  // The log's entry: the check's lines, then the run's, then its error.
+  std::vector<std::string> log_lines() const;
 };
 
 class OperationWorker {

@@ -19,6 +19,7 @@
 #include "gui/tooltip.h"
 #include "platform/machine.h"
 #include "platform/win_handles.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -37,8 +38,7 @@ class SwitcherApp {
 
   // Null once the window is gone.
   HWND root() const { return root_; }
-  // "de" or "en".
-  const std::string& language() const { return lang_; }
+  Language language() const { return lang_; }
   // Whether an operation is running on the worker thread.
   bool busy() const { return busy_; }
   // The hover help of a button; null for a widget without one.
@@ -47,7 +47,7 @@ class SwitcherApp {
   void set_folder_opener(std::function<void(const std::string&)> opener) { open_folder_ = std::move(opener); }
 
   // How the last action that touched RustDesk ended, as the window shows it.
-  enum class LastResult { none, done, partial, failed };
+  using LastResult = gui::LastResult;
   LastResult last_result() const { return last_result_; }
 
  private:
@@ -136,7 +136,7 @@ class SwitcherApp {
   HICON result_icon_ = nullptr;
   gui::MessageBoxes& boxes_;
   Settings settings_;
-  std::string lang_;
+  Language lang_ = Language::German;
   HWND root_ = nullptr;
   // Visual styles are off: the controls are given the classic look.
   bool classic_ = false;

@@ -55,7 +55,7 @@ void set_menu_text(HMENU menu, UINT item, bool by_position, const std::string& t
 SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Settings& settings)
     : machine_(machine), boxes_(boxes) {
   settings_ = settings;
-  lang_ = normalize_language(settings_.language);
+  lang_ = settings_.language;
   // The client the window means from the start; its field can change it.
   if (is_valid_app_name(settings_.app)) machine_.env.set_app_name(settings_.app);
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
@@ -134,8 +134,8 @@ void SwitcherApp::build_ui(const Profile& prefill) {
   gui::set_text(app, machine_.env.app_name());
   add_control(L"STATIC", SS_LEFT, 0, ids::LANGUAGE_LABEL);
   HWND combo = add_control(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ids::LANGUAGE_CHOICE);
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, "de")).c_str()));
-  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, "en")).c_str()));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, Language::German)).c_str()));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, Language::English)).c_str()));
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::SUBTITLE);
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ACTIVE_MODE_LABEL);
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::MODE);
@@ -177,7 +177,7 @@ void SwitcherApp::build_ui(const Profile& prefill) {
 
 void SwitcherApp::apply_language() {
   gui::set_text(root_, tr(Msg::window_title, lang_));
-  SendMessageW(item(ids::LANGUAGE_CHOICE), CB_SETCURSEL, lang_ == "en" ? 1 : 0, 0);
+  SendMessageW(item(ids::LANGUAGE_CHOICE), CB_SETCURSEL, lang_ == Language::English ? 1 : 0, 0);
 
   // Access keys: the menu bar's letters first (Alt+letter must still open
   // the menus), then the buttons, then the captions of the fields.

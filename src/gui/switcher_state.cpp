@@ -21,16 +21,8 @@ namespace zw {
 void SwitcherApp::on_language_changed() {
   if (busy_) return;
   HWND combo = item(ids::LANGUAGE_CHOICE);
-  const LRESULT sel = SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  std::string shown;
-  if (sel >= 0) {
-    const LRESULT n = SendMessageW(combo, CB_GETLBTEXTLEN, sel, 0);
-    std::wstring w(static_cast<size_t>(n) + 1, L'\0');
-    SendMessageW(combo, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(w.data()));
-    w.resize(static_cast<size_t>(n));
-    shown = narrow(w);
-  }
-  lang_ = shown == "English" ? "en" : "de";
+  // The list holds German first, then English (see build()).
+  lang_ = SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1 ? Language::English : Language::German;
   settings_.language = lang_;
   apply_language();
   // A failed save is shown, but the window still turns to the new language.

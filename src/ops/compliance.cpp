@@ -54,7 +54,7 @@ bool same_id_server(std::string_view a, std::string_view b) {
          port_or_default(x.port) == port_or_default(y.port);
 }
 
-CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_view language) {
+CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language) {
   const auto files = scan_config_files(m);
   CheckResult result;
   const auto failed = [&](const std::string& why) {

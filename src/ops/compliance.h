@@ -7,6 +7,7 @@
 
 #include "config/reading.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -30,6 +31,6 @@ struct CheckResult {
 // copy has own server settings, and the copy that counts (ops/status.h)
 // exists; with a server, that copy names it. A copy that can't be read passes
 // neither.
-CheckResult check_machine(Machine& m, const CheckWanted& wanted, std::string_view language);
+CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language);
 
 }  // namespace zw

@@ -24,7 +24,7 @@ bool writes_any(const std::vector<FileResult>& files) {
   return false;
 }
 
-std::string partial_warning_line(const std::vector<FileResult>& files, std::string_view language) {
+std::string partial_warning_line(const std::vector<FileResult>& files, Language language) {
   std::string paths;
   for (const auto& f : files)
     if (f.outcome == FileOutcome::Failed) paths += (paths.empty() ? "" : ", ") + f.path;

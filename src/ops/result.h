@@ -11,6 +11,7 @@
 #include "common/operation.h"
 #include "config/writing.h"
 #include "runtime/service.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -49,6 +50,6 @@ bool writes(FileOutcome outcome);
 bool writes_any(const std::vector<FileResult>& files);
 
 // "Warning: ...: path, path" for the files that failed.
-std::string partial_warning_line(const std::vector<FileResult>& files, std::string_view language);
+std::string partial_warning_line(const std::vector<FileResult>& files, Language language);
 
 }  // namespace zw

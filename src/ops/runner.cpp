@@ -33,7 +33,7 @@ std::string trim_line_end(std::string s) {
 
 // A preview: each file's diff (or why it stays or fails), whether RustDesk
 // would be stopped, and that nothing was changed.
-void add_preview(const std::vector<FileResult>& files, bool would_stop, std::string_view language,
+void add_preview(const std::vector<FileResult>& files, bool would_stop, Language language,
                  std::vector<std::string>& lines) {
   for (const auto& f : files) {
     switch (f.outcome) {
@@ -58,7 +58,7 @@ void add_preview(const std::vector<FileResult>& files, bool would_stop, std::str
 // files are written already, so a failure here is a note, not an error.
 void record_set(Machine& m, Operation operation, const std::tm& when,
                 const std::vector<FileResult>& files, std::vector<std::string>& notes,
-                std::string_view language) {
+                Language language) {
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
@@ -85,7 +85,7 @@ void fail(OperationResult& result, const std::exception& e) {
 // Runs `work` between stopping RustDesk and starting it again (or without
 // either when `restart` is off). Whatever fails once the stop has begun,
 // RustDesk is started again: it is often the only way into this machine.
-void run_stopped(Machine& m, bool restart, std::string_view language, OperationResult& result,
+void run_stopped(Machine& m, bool restart, Language language, OperationResult& result,
                  const std::function<void()>& work) {
   bool stopping = false;  // once a stop or taskkill was asked for
   try {
@@ -107,7 +107,7 @@ void run_stopped(Machine& m, bool restart, std::string_view language, OperationR
 // The history line for a finished run; a history that can't be written is a
 // warning, never a failure of what it records.
 void record_trail(Machine& m, TrailEntry& entry, OperationResult& result,
-                  std::string_view language) {
+                  Language language) {
   entry.outcome = result.outcome;
   entry.error = result.error.value_or("");
   for (const auto& f : result.files) entry.files.emplace_back(f.path, outcome_word(f.outcome));
@@ -115,7 +115,7 @@ void record_trail(Machine& m, TrailEntry& entry, OperationResult& result,
     result.warnings.push_back(note);
 }
 
-void settle_outcome(OperationResult& result, std::string_view language) {
+void settle_outcome(OperationResult& result, Language language) {
   if (!any_file(result.files, FileOutcome::Failed)) return;
   result.outcome = RunOutcome::Partial;
   result.partial_warning = partial_warning_line(result.files, language);
@@ -124,7 +124,7 @@ void settle_outcome(OperationResult& result, std::string_view language) {
 
 }  // namespace
 
-std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) {
+std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language) {
   // One run at a time on this machine: two at once could leave the user's
   // copy on one server and the service's on another.
   auto lock = m.lock.acquire(LOCK_WAIT);
@@ -133,7 +133,7 @@ std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language) 
 }
 
 OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,
-                           std::string_view language) {
+                           Language language) {
   OperationResult result;
   result.operation = change.operation();
   result.dry_run = options.dry_run;
@@ -187,7 +187,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   return result;
 }
 
-OperationResult restart_rustdesk(Machine& m, std::string_view language) {
+OperationResult restart_rustdesk(Machine& m, Language language) {
   OperationResult result;
   result.operation = Operation::Restart;
   std::unique_ptr<LockHolder> lock;

@@ -13,6 +13,7 @@
 #include "env/trail.h"
 #include "ops/result.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -36,14 +37,14 @@ class Change {
 };
 
 OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,
-                           std::string_view language);
+                           Language language);
 
 // Stops and starts RustDesk's service and program under the machine lock,
 // with a history line.
-OperationResult restart_rustdesk(Machine& m, std::string_view language);
+OperationResult restart_rustdesk(Machine& m, Language language);
 
 // The machine-wide lock a switch, undo or restart holds, waiting up to 30
 // seconds for another run; throws Error (machine_busy) when it doesn't come.
-std::unique_ptr<LockHolder> lock_machine(Machine& m, std::string_view language);
+std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language);
 
 }  // namespace zw

@@ -12,7 +12,7 @@ namespace {
 
 // A file's line in the report: its mode, and why RustDesk doesn't take what
 // the file says where that is so.
-std::string file_line(const ConfigFileState& f, std::string_view language) {
+std::string file_line(const ConfigFileState& f, Language language) {
   std::string line = "- " + f.path + ": ";
   if (f.failure) return line + tr(Msg::not_readable, language) + " (" + *f.failure + ")";
   line += mode_label(f.mode, language);
@@ -24,7 +24,7 @@ std::string file_line(const ConfigFileState& f, std::string_view language) {
 }
 
 // The service's state as a word for people.
-std::string service_text(const ServiceState& service, std::string_view language) {
+std::string service_text(const ServiceState& service, Language language) {
   switch (service.kind) {
     case ServiceState::Kind::Missing: return tr(Msg::service_missing, language);
     case ServiceState::Kind::Unknown: return tr(Msg::state_unknown, language);
@@ -97,7 +97,7 @@ bool entries_active(const std::vector<ConfigFileState>& files, const ServiceStat
   return true;
 }
 
-StatusReport status_report(Machine& m, std::string_view language) {
+StatusReport status_report(Machine& m, Language language) {
   StatusReport report;
   report.files = scan_config_files(m);
   report.mode = effective_mode(report.files);

@@ -10,6 +10,7 @@
 #include "config/reading.h"
 #include "platform/machine.h"
 #include "runtime/service_state.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -48,6 +49,6 @@ struct StatusReport {
   std::optional<std::string> rustdesk_exe;
   std::string settings_file;
 };
-StatusReport status_report(Machine& m, std::string_view language);
+StatusReport status_report(Machine& m, Language language);
 
 }  // namespace zw

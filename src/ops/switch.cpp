@@ -13,7 +13,7 @@ namespace {
 
 // "Servers written: ID h, relay r, API a, key set": saved entries that filled
 // in what the command line left out become visible.
-std::string servers_line(const Profile& profile, std::string_view language) {
+std::string servers_line(const Profile& profile, Language language) {
   const Profile p = profile.trimmed();
   std::string line = tr(Msg::servers_written, language) + ": ID " + p.rendezvous;
   if (!p.relay.empty()) line += ", " + tr(Msg::relay_word, language) + " " + p.relay;
@@ -26,7 +26,7 @@ std::string servers_line(const Profile& profile, std::string_view language) {
 class SwitchChange : public Change {
  public:
   SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
-               std::optional<Profile> profile, std::string_view language)
+               std::optional<Profile> profile, Language language)
       : m_(m),
         operation_(operation),
         transform_(std::move(transform)),
@@ -56,13 +56,13 @@ class SwitchChange : public Change {
   Operation operation_;
   CheckedTransform transform_;
   std::optional<Profile> profile_;
-  std::string_view language_;
+  Language language_;
 };
 
 }  // namespace
 
 OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options,
-                                 std::string_view language) {
+                                 Language language) {
   // Checked before anything: nothing to switch to is no reason to interrupt
   // anybody's session.
   if (!has_rendezvous(profile)) {
@@ -78,7 +78,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
 }
 
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
-                                 std::string_view language) {
+                                 Language language) {
   SwitchChange change(m, Operation::Public, public_transform(language), std::nullopt, language);
   return run_change(m, change, options, language);
 }

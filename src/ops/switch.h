@@ -5,6 +5,7 @@
 #include "common/profile.h"
 #include "ops/result.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -13,8 +14,8 @@ namespace zw {
 // up first; RustDesk is stopped and started around it when some file
 // changes. A blank rendezvous entry fails the switch before anything is done.
 OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options,
-                                 std::string_view language);
+                                 Language language);
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
-                                 std::string_view language);
+                                 Language language);
 
 }  // namespace zw

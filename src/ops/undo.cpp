@@ -39,7 +39,7 @@ bool is_config_file(const Env& env, const std::string& path) {
   return false;
 }
 
-Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, std::string_view language) {
+Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, Language language) {
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", ""}, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
@@ -63,7 +63,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, std::
 
 // Writes one file back, backing up what is there now (read again: RustDesk
 // may have saved it while it was being stopped); its note.
-void restore_one(Machine& m, Restore& r, const std::tm& when, std::string_view language,
+void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
                  std::vector<std::string>& notes) {
   const std::string& path = r.file.path;
   try {
@@ -93,7 +93,7 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, std::string_view l
 
 class UndoChange : public Change {
  public:
-  UndoChange(Machine& m, std::string_view language) : m_(m), language_(language) {}
+  UndoChange(Machine& m, Language language) : m_(m), language_(language) {}
 
   Operation operation() const override { return Operation::Undo; }
 
@@ -146,7 +146,7 @@ class UndoChange : public Change {
   }
 
   Machine& m_;
-  std::string_view language_;
+  Language language_;
   BackupSet set_;
   std::vector<Restore> restores_;
 };
@@ -154,7 +154,7 @@ class UndoChange : public Change {
 }  // namespace
 
 OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
-                                 std::string_view language) {
+                                 Language language) {
   UndoChange change(m, language);
   return run_change(m, change, options, language);
 }

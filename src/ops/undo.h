@@ -4,6 +4,7 @@
 
 #include "ops/result.h"
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -14,6 +15,6 @@ namespace zw {
 // and its line says so; a file the run had created is removed again. Without
 // a set the result is an error (no_backup_set).
 OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
-                                 std::string_view language);
+                                 Language language);
 
 }  // namespace zw

@@ -122,7 +122,7 @@ struct ServiceDirection {
 
 // Brings an installed service to the step's state and notes how that went;
 // a missing service gets no note.
-ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::string_view language,
+ServiceStep drive_service(Machine& m, const ServiceDirection& step, Language language,
                           std::vector<std::string>& notes, bool* touched = nullptr) {
   const auto state = query_service_state(m);
   if (!state) return ServiceStep::Missing;
@@ -143,7 +143,7 @@ ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::string_
 
 }  // namespace
 
-void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+void stop_rustdesk_runtime(Machine& m, Language language, std::vector<std::string>& notes,
                            bool* touched, RuntimeRecord* record) {
   RuntimeRecord ignored;
   RuntimeRecord& rec = record ? *record : ignored;
@@ -168,7 +168,7 @@ void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<st
   rec.program_end = ProgramEnd::Ended;
 }
 
-void start_rustdesk_runtime(Machine& m, std::string_view language,
+void start_rustdesk_runtime(Machine& m, Language language,
                             std::vector<std::string>& notes, RuntimeRecord* record) {
   RuntimeRecord ignored;
   RuntimeRecord& rec = record ? *record : ignored;

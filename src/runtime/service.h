@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -29,9 +30,9 @@ bool wait_for_service_state(Machine& m, std::string_view expected, double timeou
 // step is done, so a failure part-way keeps the notes of the steps before it.
 // `touched` becomes true once the stop was asked of the service or taskkill.
 // `record`, where given, gets what each step did.
-void stop_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+void stop_rustdesk_runtime(Machine& m, Language language, std::vector<std::string>& notes,
                            bool* touched = nullptr, RuntimeRecord* record = nullptr);
-void start_rustdesk_runtime(Machine& m, std::string_view language, std::vector<std::string>& notes,
+void start_rustdesk_runtime(Machine& m, Language language, std::vector<std::string>& notes,
                             RuntimeRecord* record = nullptr);
 
 }  // namespace zw

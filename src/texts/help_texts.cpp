@@ -19,8 +19,8 @@ const std::string URL = APP_URL;
 
 }  // namespace
 
-const std::map<std::string, std::string> HELP_TEXT = {
-    {"de",
+const std::map<Language, std::string> HELP_TEXT = {
+    {Language::German,
      lines({
          APP_NAME,
          "",
@@ -69,7 +69,7 @@ const std::map<std::string, std::string> HELP_TEXT = {
          "Webseite",
          URL,
      })},
-    {"en",
+    {Language::English,
      lines({
          APP_NAME,
          "",
@@ -117,8 +117,8 @@ const std::map<std::string, std::string> HELP_TEXT = {
      })},
 };
 
-const std::map<std::string, std::string> INFO_TEXT = {
-    {"de",
+const std::map<Language, std::string> INFO_TEXT = {
+    {Language::German,
      lines({
          APP_NAME,
          std::string("Version ") + APP_VERSION,
@@ -132,7 +132,7 @@ const std::map<std::string, std::string> INFO_TEXT = {
          "Anbieter: Ulmbrecht",
          "Kelvora ist eine Projekt- und Sammelbezeichnung der Softwareangebote von Ulmbrecht.",
      })},
-    {"en",
+    {Language::English,
      lines({
          APP_NAME,
          std::string("Version ") + APP_VERSION,

@@ -302,13 +302,9 @@ static_assert(rows_in_order(), "one row per text identifier, in enumeration orde
 
 }  // namespace
 
-std::string normalize_language(std::string_view language) {
-  return language == "en" ? "en" : "de";
-}
-
-std::string tr(Msg id, std::string_view language) {
+std::string tr(Msg id, Language language) {
   const Entry& e = ENTRIES[static_cast<size_t>(id)];
-  return language == "en" ? e.en : e.de;
+  return language == Language::English ? e.en : e.de;
 }
 
 }  // namespace zw

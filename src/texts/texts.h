@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "texts/language.h"
+
 namespace zw {
 
 inline constexpr const char* APP_NAME = "Zielweiche";
@@ -49,15 +51,11 @@ enum class Msg : unsigned short {
   COUNT
 };
 
-// The text of `id` in `language`: English for "en", German for anything else.
-std::string tr(Msg id, std::string_view language);
+// The text of `id` in `language`.
+std::string tr(Msg id, Language language);
 
-// The language code for a code given by the user: "en" stays "en", anything
-// else becomes "de".
-std::string normalize_language(std::string_view language);
-
-// Help and about texts per language code (help_texts.cpp); each line ends with LF.
-extern const std::map<std::string, std::string> HELP_TEXT;
-extern const std::map<std::string, std::string> INFO_TEXT;
+// Help and about texts per language (help_texts.cpp); each line ends with LF.
+extern const std::map<Language, std::string> HELP_TEXT;
+extern const std::map<Language, std::string> INFO_TEXT;
 
 }  // namespace zw

@@ -21,7 +21,7 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   command(ids::MENU_RESTART);
   wait_idle();
   const std::string entry =
-      "[09:05:03] " + tr(Msg::processes_killed, "de") + "\nrustdesk.exe " + tr(Msg::exe_not_found, "de") + "\n\n";
+      "[09:05:03] " + tr(Msg::processes_killed, Language::German) + "\nrustdesk.exe " + tr(Msg::exe_not_found, Language::German) + "\n\n";
   EXPECT_EQ(log(), entry + entry);
   EXPECT_EQ(text(ids::MODE), mode_before);
   EXPECT_EQ(text(ids::STATUS), status_before);
@@ -48,7 +48,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_TEXT)));
   EXPECT_NE(SendMessageW(item(ids::RESULT_ICON), STM_GETICON, 0, 0), 0);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, "de"));
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::German));
   // Beside the log caption, below the status and above the log.
   RECT caption, icon, log_rect;
   GetWindowRect(item(ids::LOG_LABEL), &caption);
@@ -58,13 +58,13 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_LE(icon.bottom, log_rect.top);
 
   choose_language("English");
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, "en"));
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::English));
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
   click(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, "en"));
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, Language::English));
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
 }
 
@@ -124,7 +124,7 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
   gate.release();
   wait_idle();
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
-  EXPECT_NE(log().find(tr(Msg::processes_killed, "de")), std::string::npos);
+  EXPECT_NE(log().find(tr(Msg::processes_killed, Language::German)), std::string::npos);
   EXPECT_EQ(tm.proc.calls.size(), 3u);  // query, taskkill, query: one operation only
   EXPECT_FALSE(tm.exists(settings_path()));
   EXPECT_TRUE(IsWindowEnabled(item(ids::ACTIVATE_CUSTOM)));

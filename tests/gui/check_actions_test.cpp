@@ -11,7 +11,7 @@ using CheckActions = ActionTest;
 const std::string KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
 TEST_F(CheckActions, TestServersLogsALineEachAndChangesNothing) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   open();
   EXPECT_EQ(label(ids::CHECK_SERVERS), "Test servers");
   EXPECT_EQ(menu_label(ids::MENU_CHECK), "Test servers");
@@ -46,11 +46,11 @@ TEST_F(CheckActions, TestServersLogsALineEachAndChangesNothing) {
   click(ids::CHECK_SERVERS);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, "en"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, Language::English));
 }
 
 TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   open();
   tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::silent));
   type(ids::RENDEZVOUS, "id.example.net");
@@ -58,7 +58,7 @@ TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, "en"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, Language::English));
   EXPECT_EQ(log(), "[09:05:03] ID server id.example.net:21116: no answer within 3 seconds\n\n");
   EXPECT_TRUE(tm.proc.calls.empty());
   EXPECT_FALSE(tm.exists(user_config_path()));
@@ -66,7 +66,7 @@ TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
 }
 
 TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
-  save_settings_file("de");
+  save_settings_file(Language::German);
   open();
   tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::garbage));
   type(ids::RENDEZVOUS, "id.example.net");
@@ -75,19 +75,19 @@ TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, "de"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, Language::German));
   EXPECT_EQ(tm.net.connects().size(), 1u);
   const std::string entry = log();
-  EXPECT_EQ(entry.rfind("[09:05:03] ID-Server id.example.net:21116: " + tr(Msg::check_not_rustdesk, "de") + "\n", 0),
+  EXPECT_EQ(entry.rfind("[09:05:03] ID-Server id.example.net:21116: " + tr(Msg::check_not_rustdesk, Language::German) + "\n", 0),
             0u)
       << entry;
-  EXPECT_NE(entry.find(tr(Msg::custom_done, "de")), std::string::npos) << entry;
+  EXPECT_NE(entry.find(tr(Msg::custom_done, Language::German)), std::string::npos) << entry;
   EXPECT_NE(tm.read(user_config_path()).find("id.example.net"), std::string::npos);
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
 }
 
 TEST_F(CheckActions, APassedCheckSwitchesAndLogsItsLinesFirst) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   open();
   type(ids::RENDEZVOUS, "id.example.net");
   type(ids::RELAY, "relay.example.net:9000");
@@ -98,11 +98,11 @@ TEST_F(CheckActions, APassedCheckSwitchesAndLogsItsLinesFirst) {
   const std::string entry = log();
   EXPECT_EQ(entry.rfind("[09:05:03] ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
                         "Relay server relay.example.net:9000: accepts connections\n" +
-                            tr(Msg::processes_killed, "en") + "\n",
+                            tr(Msg::processes_killed, Language::English) + "\n",
                         0),
             0u)
       << entry;
-  EXPECT_NE(entry.find(tr(Msg::custom_done, "en")), std::string::npos);
+  EXPECT_NE(entry.find(tr(Msg::custom_done, Language::English)), std::string::npos);
 }
 
 }  // namespace

@@ -36,9 +36,9 @@ void WindowTest::TearDown() {
   pump();
 }
 
-void WindowTest::save_settings_file(const std::string& language, const std::string& rendezvous,
+void WindowTest::save_settings_file(Language language, const std::string& rendezvous,
                                     const std::string& relay) {
-  tm.write(settings_path(), "{\n  \"language\": \"" + language + "\",\n  \"rendezvous\": \"" + rendezvous +
+  tm.write(settings_path(), "{\n  \"language\": \"" + std::string(language_code(language)) + "\",\n  \"rendezvous\": \"" + rendezvous +
                                 "\",\n  \"relay\": \"" + relay + "\",\n  \"api\": \"\",\n  \"key\": \"\"\n}\n");
 }
 

@@ -64,7 +64,7 @@ class WindowTest : public ::testing::Test {
   std::string service_config_path() {
     return tm.file("Windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml");
   }
-  void save_settings_file(const std::string& language, const std::string& rendezvous = "",
+  void save_settings_file(Language language, const std::string& rendezvous = "",
                           const std::string& relay = "");
 
   void open();

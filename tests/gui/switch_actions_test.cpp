@@ -11,7 +11,7 @@ namespace {
 using SwitchActions = ActionTest;
 
 TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\nkey = 'old'\n");
   open();
   type(ids::RENDEZVOUS, " id.example.net ");
@@ -25,13 +25,13 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   const std::string checked = "ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
                               "Key: accepted by the ID server\n"
                               "Relay server relay.example.net:21117: accepts connections\n"
-                              "Key: " + tr(Msg::check_key_form, "en") + "\n";
-  EXPECT_EQ(entry.rfind("[09:05:03] " + checked + tr(Msg::processes_killed, "en") + "\n" + tr(Msg::custom_done, "en") + "\n", 0), 0u)
+                              "Key: " + tr(Msg::check_key_form, Language::English) + "\n";
+  EXPECT_EQ(entry.rfind("[09:05:03] " + checked + tr(Msg::processes_killed, Language::English) + "\n" + tr(Msg::custom_done, Language::English) + "\n", 0), 0u)
       << entry;
   EXPECT_EQ(count(entry, "[09:05:03]"), 1u);
   EXPECT_NE(entry.find(user_config_path()), std::string::npos);
   EXPECT_NE(entry.find(service_config_path()), std::string::npos);
-  EXPECT_EQ(entry.substr(entry.size() - tr(Msg::exe_not_found, "en").size() - 2), tr(Msg::exe_not_found, "en") + "\n\n");
+  EXPECT_EQ(entry.substr(entry.size() - tr(Msg::exe_not_found, Language::English).size() - 2), tr(Msg::exe_not_found, Language::English) + "\n\n");
   EXPECT_TRUE(boxes.shown.empty());
 
   const std::string config = tm.read(user_config_path());
@@ -42,18 +42,18 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   // Mode and status were read again.
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "en") + " (id.example.net)");
-  EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, "en") + "\n", 0), 0u);
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, Language::English) + " (id.example.net)");
+  EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, Language::English) + "\n", 0), 0u);
 }
 
 TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
-  save_settings_file("de", "saved.example.net");
+  save_settings_file(Language::German, "saved.example.net");
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
   const std::string before = tm.read(settings_path());
   open();
   // RustDesk's service can't be asked here, and the service has no copy: the
   // user's copy counts.
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, "de") + " (id.example.net)");
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, Language::German) + " (id.example.net)");
   type(ids::RENDEZVOUS, "typed.example.net");
   no_service();
   click(ids::ACTIVATE_PUBLIC);
@@ -61,8 +61,8 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   EXPECT_EQ(text(ids::RENDEZVOUS), "typed.example.net");
   EXPECT_EQ(tm.read(settings_path()), before);
   EXPECT_EQ(tm.read(user_config_path()).find("custom-rendezvous-server"), std::string::npos);
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
-  EXPECT_NE(log().find(tr(Msg::public_done, "de")), std::string::npos);
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
+  EXPECT_NE(log().find(tr(Msg::public_done, Language::German)), std::string::npos);
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
 }
 
@@ -97,7 +97,7 @@ class HalfFailed : public ActionTest, public ::testing::WithParamInterface<int> 
 
 TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   open();
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
   // Changed behind the window too, so that a restart has something to show.
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
   type(ids::RENDEZVOUS, "id.example.net");
@@ -115,15 +115,15 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   EXPECT_EQ(boxes.shown[0].text, error);
   const std::string entry = log();
   // A switch's check passed first: its line comes before what the switch did.
-  const std::string killed = tr(Msg::processes_killed, "de") + "\n";
+  const std::string killed = tr(Msg::processes_killed, Language::German) + "\n";
   EXPECT_EQ(entry.find(killed), GetParam() == ids::ACTIVATE_CUSTOM ? entry.find('\n') + 1
                                                                    : std::string("[09:05:03] ").size())
       << entry;
-  EXPECT_EQ(entry.find(tr(Msg::custom_done, "de")) != std::string::npos, GetParam() == ids::ACTIVATE_CUSTOM);
-  const std::string tail = tr(Msg::exe_not_found, "de") + "\nError: " + error + "\n\n";
+  EXPECT_EQ(entry.find(tr(Msg::custom_done, Language::German)) != std::string::npos, GetParam() == ids::ACTIVATE_CUSTOM);
+  const std::string tail = tr(Msg::exe_not_found, Language::German) + "\nError: " + error + "\n\n";
   EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;
-  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "de"), 0), 0u);  // and the server in effect, if any
-  EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, "de") + ": " + mode_label(Mode::Custom, "de") + "\n", 0), 0u);
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, Language::German), 0), 0u);  // and the server in effect, if any
+  EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, Language::German) + ": " + mode_label(Mode::Custom, Language::German) + "\n", 0), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, HalfFailed, ::testing::Values(ids::ACTIVATE_CUSTOM, ids::RESTART),

@@ -12,7 +12,7 @@ namespace {
 using SwitchResults = ActionTest;
 
 TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealMode) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\n");
   tm.write(service_config_path(), "[options]\n");
   tm.fs.fail("replace", "LocalService", "access denied");
@@ -26,14 +26,14 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
   const std::string warning = boxes.shown[0].text;
-  EXPECT_EQ(warning.rfind(tr(Msg::partial_warning, "en"), 0), 0u) << warning;
+  EXPECT_EQ(warning.rfind(tr(Msg::partial_warning, Language::English), 0), 0u) << warning;
   // The box says what the log entry's last line says.
   EXPECT_EQ(log().substr(log().size() - warning.size() - 2), warning + "\n\n");
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_partial, "en"));
+  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_partial, Language::English));
   // The mode and status were read again, so they show what the files hold now.
-  const StatusReport now = status_report(tm.machine, "en");
-  EXPECT_EQ(text(ids::MODE), mode_label(now.mode, "en") +
+  const StatusReport now = status_report(tm.machine, Language::English);
+  EXPECT_EQ(text(ids::MODE), mode_label(now.mode, Language::English) +
                                  (now.server_in_effect.empty() ? "" : " (" + now.server_in_effect + ")"));
   EXPECT_EQ(text(ids::STATUS), now.text);
 }
@@ -41,10 +41,10 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
 TEST_F(SwitchResults, TheModeLineNamesTheServerInEffect) {
   struct Case { const char* config; std::string mode; };
   const Case cases[] = {
-      {"[options]\ncustom-rendezvous-server = 'rd.example.com'\n", mode_label(Mode::Custom, "en") + " (rd.example.com)"},
-      {"[options]\n", mode_label(Mode::Public, "en")},
+      {"[options]\ncustom-rendezvous-server = 'rd.example.com'\n", mode_label(Mode::Custom, Language::English) + " (rd.example.com)"},
+      {"[options]\n", mode_label(Mode::Public, Language::English)},
   };
-  save_settings_file("en");
+  save_settings_file(Language::English);
   for (const Case& c : cases) {
     tm.write(user_config_path(), c.config);
     tm.write(service_config_path(), c.config);
@@ -55,14 +55,14 @@ TEST_F(SwitchResults, TheModeLineNamesTheServerInEffect) {
 }
 
 TEST_F(SwitchResults, TheNoteSaysWhenTheEntriesAreNotActiveYet) {
-  save_settings_file("de", "id.example.net");
+  save_settings_file(Language::German, "id.example.net");
   tm.write(user_config_path(), "[options]\n");
   tm.write(service_config_path(), "[options]\n");
   open();
   EXPECT_TRUE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
-  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, "de"));
+  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, Language::German));
   choose_language("English");
-  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, "en"));
+  EXPECT_EQ(text(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, Language::English));
   RECT note, buttons;
   GetWindowRect(item(ids::ENTRIES_NOTE), &note);
   GetWindowRect(item(ids::ACTIVATE_CUSTOM), &buttons);

@@ -36,7 +36,7 @@ TEST_F(TextWindows, AboutIsAsLargeAsItsTextAndOnlyHelpCanBeResized) {
   int abouts = 0;
   for (HWND w : text_windows()) {
     const LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
-    if (gui::get_text(w) == tr(Msg::help_title, "en")) {
+    if (gui::get_text(w) == tr(Msg::help_title, Language::English)) {
       EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
       continue;
     }
@@ -68,12 +68,12 @@ TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {
   std::vector<HWND> wins = text_windows();
   ASSERT_EQ(wins.size(), 2u);
   for (HWND w : wins) {
-    EXPECT_EQ(gui::get_text(w), tr(Msg::help_title, "de"));
-    EXPECT_EQ(body_of(w), HELP_TEXT.at("de"));
+    EXPECT_EQ(gui::get_text(w), tr(Msg::help_title, Language::German));
+    EXPECT_EQ(body_of(w), HELP_TEXT.at(Language::German));
     EXPECT_EQ(GetWindow(w, GW_OWNER), app->root());
     EXPECT_FALSE(GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_APPWINDOW);
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr(Msg::close, "de"));
-    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr(Msg::open_website, "de"));
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_CLOSE))), tr(Msg::close, Language::German));
+    EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(w, ids::TEXT_WEBSITE))), tr(Msg::open_website, Language::German));
     RECT client;
     GetClientRect(w, &client);
     EXPECT_EQ(client.right, 720);
@@ -104,10 +104,10 @@ TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
   std::vector<HWND> wins = text_windows();
   ASSERT_EQ(wins.size(), 2u);
   HWND english = wins[0] == german ? wins[1] : wins[0];
-  EXPECT_EQ(gui::get_text(german), tr(Msg::info_title, "de"));
-  EXPECT_EQ(body_of(german), INFO_TEXT.at("de"));
-  EXPECT_EQ(gui::get_text(english), tr(Msg::info_title, "en"));
-  EXPECT_EQ(body_of(english), INFO_TEXT.at("en"));
+  EXPECT_EQ(gui::get_text(german), tr(Msg::info_title, Language::German));
+  EXPECT_EQ(body_of(german), INFO_TEXT.at(Language::German));
+  EXPECT_EQ(gui::get_text(english), tr(Msg::info_title, Language::English));
+  EXPECT_EQ(body_of(english), INFO_TEXT.at(Language::English));
 
   HWND body = GetDlgItem(german, ids::TEXT_BODY);
   SendMessageW(body, EM_SETSEL, 0, 5);
@@ -118,7 +118,7 @@ TEST_F(TextWindows, TypingChangesNothingAndTheTextKeepsTheLanguageItOpenedIn) {
   SendMessageW(body, WM_CLEAR, 0, 0);
   SendMessageW(body, WM_PASTE, 0, 0);
   pump();
-  EXPECT_EQ(body_of(german), INFO_TEXT.at("de"));
+  EXPECT_EQ(body_of(german), INFO_TEXT.at(Language::German));
 
   SendMessageW(body, WM_CHAR, 1, 0);  // Ctrl+A
   DWORD from = 1, to = 0;

@@ -13,7 +13,7 @@ constexpr SwitchOptions NO_RESTART{false, false};
 using UndoAction = ActionTest;
 
 TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   const std::string before = "[options]\ncustom-rendezvous-server = 'id.example.net'\n";
   tm.write(user_config_path(), before);
   open();
@@ -23,9 +23,9 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   command(ids::MENU_UNDO);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backup_set, "en"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backup_set, Language::English));
 
-  switch_to_public(tm.machine, NO_RESTART, "en");
+  switch_to_public(tm.machine, NO_RESTART, Language::English);
   const std::string after = tm.read(user_config_path());
   ++tm.clock.local.tm_sec;
 
@@ -48,8 +48,8 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   EXPECT_NE(log().find("Undone: the switch of 2026-07-07 09:05:03 (public servers)\nRestored: " + user_config_path()),
             std::string::npos)
       << log();
-  EXPECT_NE(log().find(tr(Msg::processes_killed, "en")), std::string::npos);
-  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "en"), 0), 0u);
+  EXPECT_NE(log().find(tr(Msg::processes_killed, Language::English)), std::string::npos);
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, Language::English), 0), 0u);
   EXPECT_EQ(boxes.shown.size(), 3u);
 }
 

@@ -13,7 +13,7 @@ namespace {
 using Warning = WindowTest;
 
 TEST_F(Warning, BlankRendezvousWarnsAndDoesNothingElse) {
-  save_settings_file("en", "saved.example.net");
+  save_settings_file(Language::English, "saved.example.net");
   const std::string before = tm.read(settings_path());
   open();
   tm.proc.calls.clear();  // reading the status asks for the service's state
@@ -23,7 +23,7 @@ TEST_F(Warning, BlankRendezvousWarnsAndDoesNothingElse) {
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
   EXPECT_EQ(boxes.shown[0].title, APP_NAME);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, "en"));
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::missing_server, Language::English));
   EXPECT_FALSE(app->busy());
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()), before);
@@ -80,7 +80,7 @@ TEST(RealMessageBox, TheWarningIsARealMessageBoxThatAnotherThreadCanClose) {
   closed = true;
   helper.join();
   EXPECT_EQ(title, APP_NAME);
-  EXPECT_EQ(body, tr(Msg::missing_server, "de"));
+  EXPECT_EQ(body, tr(Msg::missing_server, Language::German));
   EXPECT_EQ(gui::get_text(GetDlgItem(app.root(), ids::LOG)), "");
 }
 

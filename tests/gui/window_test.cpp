@@ -22,7 +22,7 @@ using MainWindow = WindowTest;
 TEST_F(MainWindow, OpensInTheSavedLanguageWithEntriesFromSettingsAndTheUserConfiguration) {
   // Which value wins is the core's rule (tests/unit/prefill_test.cpp); here:
   // the entries show what it gives.
-  save_settings_file("en", "", "saved-relay.example.net");
+  save_settings_file(Language::English, "", "saved-relay.example.net");
   tm.write(user_config_path(),
            "rendezvous_server = 'id.example.net:21116'\n"
            "[options]\n"
@@ -62,7 +62,7 @@ constexpr Labelled HOVER_HELP[] = {
     {ids::SAVE, Msg::tooltip_save}, {ids::RESTART, Msg::tooltip_restart}, {ids::STATUS_BUTTON, Msg::tooltip_status},
 };
 
-void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
+void expect_language(WindowTest& t, SwitcherApp& app, Language lang) {
   for (const Labelled& l : LABELS)
     EXPECT_EQ(gui::strip_mnemonic(gui::get_text(GetDlgItem(app.root(), l.id))), tr(l.entry, lang)) << static_cast<int>(l.entry);
   for (const Labelled& l : MENU_ITEMS) EXPECT_EQ(t.menu_label(l.id), tr(l.entry, lang));
@@ -88,18 +88,18 @@ void expect_language(WindowTest& t, SwitcherApp& app, const std::string& lang) {
 
 TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus) {
   open();
-  expect_language(*this, *app, "de");
+  expect_language(*this, *app, Language::German);
   type(ids::RENDEZVOUS, "  id.example.net  ");
   type(ids::KEY, "K=");
   choose_language("English");
-  EXPECT_EQ(app->language(), "en");
-  expect_language(*this, *app, "en");
+  EXPECT_EQ(app->language(), Language::English);
+  expect_language(*this, *app, Language::English);
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   choose_language("Deutsch");
-  expect_language(*this, *app, "de");
+  expect_language(*this, *app, Language::German);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -138,7 +138,7 @@ TEST_F(MainWindow, HoverHelpOpensOncePerWidgetAndNeverEmpty) {
 }
 
 TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   open();
   type(ids::RENDEZVOUS, " 192.0.2.10:21116 ");
   type(ids::API, "https://api.example.net");
@@ -157,7 +157,7 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
 // a client's is refused and put back, a good one moves the status to its
 // files and is saved with the entries.
 TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
-  save_settings_file("en");
+  save_settings_file(Language::English);
   open();
   EXPECT_EQ(text(ids::APP), "RustDesk");
   auto leave_with = [&](const std::string& name) {
@@ -169,7 +169,7 @@ TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
   leave_with("..\\Other");
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_NE(boxes.shown[0].text.find(tr(Msg::invalid_app_name, "en")), std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find(tr(Msg::invalid_app_name, Language::English)), std::string::npos);
   EXPECT_EQ(text(ids::APP), "RustDesk");
   EXPECT_EQ(tm.env.app_name(), "RustDesk");
 
@@ -184,7 +184,7 @@ TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
 }
 
 TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange) {
-  save_settings_file("de", "saved.example.net");
+  save_settings_file(Language::German, "saved.example.net");
   const std::string before = tm.read(settings_path());
   open();
   tm.fs.fail("create_new", "Zielweiche", "disk full");
@@ -321,7 +321,7 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
 
 TEST_F(MainWindow, F5RereadsTheStatusAndF1OpensTheHelpFromInsideAnEntry) {
   open();
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, "de"));
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
   EXPECT_EQ(label(ids::STATUS_BUTTON), "Aktualisieren");
   // The menu shows the keys beside its items.
   EXPECT_EQ(menu_shortcut(ids::MENU_RELOAD), "F5");
@@ -331,21 +331,21 @@ TEST_F(MainWindow, F5RereadsTheStatusAndF1OpensTheHelpFromInsideAnEntry) {
   SetFocus(item(ids::RELAY));
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_F5, 0);
   pump();
-  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, "de"), 0), 0u);
+  EXPECT_EQ(text(ids::MODE).rfind(mode_label(Mode::Custom, Language::German), 0), 0u);
 
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_F1, 0);
   pump();
   HWND help = FindWindowW(gui::TEXT_WINDOW_CLASS, nullptr);
   ASSERT_NE(help, nullptr);
-  EXPECT_EQ(gui::get_text(help), tr(Msg::help_title, "de"));
+  EXPECT_EQ(gui::get_text(help), tr(Msg::help_title, Language::German));
   DestroyWindow(help);
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(log(), "");
 }
 
 TEST_F(MainWindow, BackupFolderOpensInExplorerOnlyOnceThereIsOne) {
-  for (const std::string lang : {"de", "en"}) {
-    SCOPED_TRACE(lang);
+  for (const Language lang : {Language::German, Language::English}) {
+    SCOPED_TRACE(std::string(language_code(lang)));
     TestMachine fresh;
     std::vector<std::string> opened;
     auto window = std::make_unique<SwitcherApp>(fresh.machine, boxes, Settings{lang, {}});
@@ -419,7 +419,7 @@ TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
     GlobalUnlock(data);
   }
   CloseClipboard();
-  EXPECT_EQ(copied, "[09:05:03] " + tr(Msg::settings_saved, "de") + "\r\n\r\n");
+  EXPECT_EQ(copied, "[09:05:03] " + tr(Msg::settings_saved, Language::German) + "\r\n\r\n");
 }
 
 void put_on_clipboard(HWND owner, const std::string& text) {
@@ -442,7 +442,7 @@ TEST_F(MainWindow, ServerConfigurationPastesIntoTheFieldsAndCopiesInTheFormEvery
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_EQ(text(ids::RENDEZVOUS), "1.1.1.1");
   EXPECT_EQ(text(ids::KEY), "");
-  EXPECT_NE(log().find(tr(Msg::config_pasted, "de")), std::string::npos);
+  EXPECT_NE(log().find(tr(Msg::config_pasted, Language::German)), std::string::npos);
   EXPECT_FALSE(tm.exists(user_config_path())) << "pasting switches nothing";
 
   type(ids::RELAY, "relay.example.net");
@@ -451,7 +451,7 @@ TEST_F(MainWindow, ServerConfigurationPastesIntoTheFieldsAndCopiesInTheFormEvery
   command(ids::MENU_PASTE_CONFIG);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_EQ(boxes.shown[0].text.rfind(tr(Msg::config_not_usable, "de"), 0), 0u);
+  EXPECT_EQ(boxes.shown[0].text.rfind(tr(Msg::config_not_usable, Language::German), 0), 0u);
   EXPECT_EQ(text(ids::RELAY), "relay.example.net") << "a bad string leaves the fields alone";
 
   type(ids::RENDEZVOUS, "");
@@ -471,7 +471,7 @@ TEST_F(MainWindow, CopiedServerConfigurationIsRustDesksString) {
   }
   CloseClipboard();
   EXPECT_EQ(copied, "9JiI6ISeltmIsIiI6ISawFmIsIiI6ISehxWZyJCLi02bj5SZsBXbhhXZuQmciojI0N3boJye");
-  EXPECT_NE(log().find(tr(Msg::config_copied, "de")), std::string::npos);
+  EXPECT_NE(log().find(tr(Msg::config_copied, Language::German)), std::string::npos);
 }
 
 TEST_F(MainWindow, ControlsOfEveryWindowTakeTheLookUxThemeReports) {

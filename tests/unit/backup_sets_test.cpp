@@ -57,15 +57,15 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   t.write(user, user0);
   t.write(service, service0);
 
-  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, "en").outcome, RunOutcome::Done);
+  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, Language::English).outcome, RunOutcome::Done);
   const std::string user1 = t.read(user), service1 = t.read(service);
   tick();
-  ASSERT_EQ(switch_to_public(m, NO_RESTART, "en").outcome, RunOutcome::Done);
+  ASSERT_EQ(switch_to_public(m, NO_RESTART, Language::English).outcome, RunOutcome::Done);
   const std::string user2 = t.read(user), service2 = t.read(service);
   ASSERT_NE(user1, user2);
 
   tick();
-  const OperationResult first = undo_last_switch(m, NO_RESTART, "en");
+  const OperationResult first = undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(first.outcome, RunOutcome::Done);
   EXPECT_EQ(t.read(user), user1);
   EXPECT_EQ(t.read(service), service1);
@@ -75,11 +75,11 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
 
   // The undo's own set comes back with the next undo.
   tick();
-  undo_last_switch(m, NO_RESTART, "en");
+  undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(user), user2);
   EXPECT_EQ(t.read(service), service2);
 
-  EXPECT_EQ(backup_sets_text(m, "en"),
+  EXPECT_EQ(backup_sets_text(m, Language::English),
             "2026-07-07 09:08:03  undo  " + user + ", " + service + "\n" +
             "2026-07-07 09:07:03  undo  " + user + ", " + service + "\n" +
             "2026-07-07 09:06:03  public servers  " + user + ", " + service + "\n" +
@@ -91,12 +91,12 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
 
 TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) {
   t.write(user, "[options]\n");
-  switch_to_custom(m, own, NO_RESTART, "en");  // creates the service copy
+  switch_to_custom(m, own, NO_RESTART, Language::English);  // creates the service copy
   ASSERT_TRUE(t.exists(service));
   t.write(user, t.read(user) + "edited = 'by hand'\n");
   const std::string edited = t.read(user);
 
-  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
+  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
   EXPECT_NE(r.text().find("Restored: " + user), std::string::npos) << r.text();
@@ -104,14 +104,14 @@ TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) 
   EXPECT_NE(r.text().find("Removed (did not exist before the switch): " + service), std::string::npos)
       << r.text();
   // What the undo replaced is its own set: undoing it brings the hand edit back.
-  undo_last_switch(m, NO_RESTART, "en");
+  undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(user), edited);
   EXPECT_TRUE(t.exists(service));
 }
 
 TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
   t.write(user, "[options]\n");
-  switch_to_public(m, NO_RESTART, "en");
+  switch_to_public(m, NO_RESTART, Language::English);
   const std::string dir = backup_dir(t.env);
   const std::string elsewhere = t.file("Windows/System32/drivers/etc/hosts");
   t.write(path_join(dir, "planted.bak"), "planted");
@@ -119,7 +119,7 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
           nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
                          {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
               .dump());
-  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
+  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_FALSE(t.exists(elsewhere));
   EXPECT_NE(r.text().find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text();
@@ -128,10 +128,10 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
 TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
   const std::string legacy = path_join(backup_dir(t.env), backup_safe_name(user) + ".20250101-000000.bak");
   t.write(legacy, "old");
-  const OperationResult r = undo_last_switch(m, NO_RESTART, "en");
+  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
   EXPECT_EQ(r.error, "There is no switch to undo.");
-  EXPECT_EQ(backup_sets_text(m, "en"), "There are no backup sets.");
+  EXPECT_EQ(backup_sets_text(m, Language::English), "There are no backup sets.");
   EXPECT_EQ(t.read(legacy), "old");
 }
 
@@ -153,7 +153,7 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
 
   for (int i = 0; i < 30; ++i) {
     tick();
-    const OperationResult r = i % 2 ? switch_to_public(m, NO_RESTART, "en") : switch_to_custom(m, own, NO_RESTART, "en");
+    const OperationResult r = i % 2 ? switch_to_public(m, NO_RESTART, Language::English) : switch_to_custom(m, own, NO_RESTART, Language::English);
     ASSERT_EQ(r.outcome, RunOutcome::Done) << i << r.text();
   }
   const auto sets = read_backup_sets(m);
@@ -170,14 +170,14 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
   EXPECT_EQ(t.read(legacy), "legacy");
   EXPECT_EQ(t.read(foreign), "mine");
   EXPECT_EQ(t.read(victim), "keep me");
-  EXPECT_NE(backup_sets_text(m, "en").find("First backups (before Zielweiche first changed the file):\n"
+  EXPECT_NE(backup_sets_text(m, Language::English).find("First backups (before Zielweiche first changed the file):\n"
                                            "  2026-07-07 09:06:03  " + user),
             std::string::npos);
 }
 
 TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   t.write(user, "[options]\nkey = 'old-secret'\nx = 'y'\n");
-  const OperationResult r = switch_to_custom(m, own, PREVIEW, "en");
+  const OperationResult r = switch_to_custom(m, own, PREVIEW, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_TRUE(r.rustdesk_stopped);
   EXPECT_EQ(t.read(user), "[options]\nkey = 'old-secret'\nx = 'y'\n");
@@ -196,10 +196,10 @@ TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
       << r.text();
 
   // The undo's preview: the diffs back, the same promises.
-  switch_to_custom(m, own, NO_RESTART, "en");
+  switch_to_custom(m, own, NO_RESTART, Language::English);
   t.proc.calls.clear();
   const auto before = folder();
-  const OperationResult u = undo_last_switch(m, PREVIEW, "en");
+  const OperationResult u = undo_last_switch(m, PREVIEW, Language::English);
   EXPECT_TRUE(u.rustdesk_stopped);
   EXPECT_NE(u.text().find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << u.text();
   EXPECT_EQ(folder(), before);
@@ -240,7 +240,7 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   t.env.vars["USERNAME"] = "anna";
   const std::string log = trail_file(t.env);
   const Profile own{"192.0.2.10", "relay.example", "", "SeCrEtKeY="};
-  switch_to_custom(m, own, NO_RESTART, "en");
+  switch_to_custom(m, own, NO_RESTART, Language::English);
   const std::string line = t.read(log);
   ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
   const auto doc = nlohmann::json::parse(line);
@@ -257,13 +257,13 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   // A log that would pass the limit moves aside first, replacing the older one.
   t.write(log + ".1", "older");
   t.write(log, std::string(TRAIL_LIMIT - 10, 'x'));
-  switch_to_public(m, NO_RESTART, "en");
+  switch_to_public(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
   EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
 
   // A history that can't be written is a note; the switch is done.
   t.fs.fail("append", "zielweiche.log", "disk full");
-  const OperationResult r = switch_to_custom(m, own, NO_RESTART, "en");
+  const OperationResult r = switch_to_custom(m, own, NO_RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
             "Note: the history could not be written: " + log + " (disk full)");

@@ -149,7 +149,7 @@ TEST(Cli, OptionParsing) {
 
 TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   CliRun run;
-  save_settings(run.t.machine, Settings{"en", {}});
+  save_settings(run.t.machine, Settings{Language::English, {}});
   EXPECT_EQ(run({"--stat"}), 0);
   EXPECT_EQ(run.output.out_text.rfind("mode: Public RustDesk servers\n", 0), 0u);
   EXPECT_EQ(run.output.out_text.back(), '\n');
@@ -157,7 +157,7 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   EXPECT_EQ(run.output.err_text, "");
 
   CliRun german;
-  save_settings(german.t.machine, Settings{"en", {}});
+  save_settings(german.t.machine, Settings{Language::English, {}});
   EXPECT_EQ(german({"--status", "--language", "de"}), 0);
   EXPECT_EQ(german.output.out_text.rfind("Modus: ", 0), 0u);
 }
@@ -165,7 +165,7 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
 TEST(Cli, FirstActionWins) {
   // The process runner has no script, so any switch or restart fails; the
   // rendezvous is missing, so --custom fails with its own message.
-  const std::string missing = "Error: " + tr(Msg::missing_server, "en") + "\n";
+  const std::string missing = "Error: " + tr(Msg::missing_server, Language::English) + "\n";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -246,7 +246,7 @@ TEST(Cli, ASwitchThatMissedAFileEndsWithStatusFour) {
   CliRun run;
   run.t.fs.fail("create_dirs", "ServiceProfiles", "access denied");
   EXPECT_EQ(run({"--public", "--no-restart", "--language", "en"}), 4);
-  EXPECT_NE(run.output.out_text.find(tr(Msg::partial_warning, "en")), std::string::npos);
+  EXPECT_NE(run.output.out_text.find(tr(Msg::partial_warning, Language::English)), std::string::npos);
   EXPECT_EQ(run.output.err_text, "");
 }
 
@@ -297,7 +297,7 @@ TEST(Cli, CustomWithoutRendezvousChangesNothing) {
 TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   CliRun run;
   save_settings(run.t.machine,
-                {"de", {"saved.example:21116", "saved-relay", "saved-api", "K0"}});
+                {Language::German, {"saved.example:21116", "saved-relay", "saved-api", "K0"}});
   // A switch with restart fails here (no scripted service); the entries are
   // stored first all the same.
   EXPECT_EQ(run({"--custom", "--save-settings", "--language", "en", "--relay", "", "--key",
@@ -305,7 +305,7 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
             1);
   EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u);
   EXPECT_EQ(load_settings(run.t.machine),
-            (Settings{"en", {"saved.example:21116", "", "saved-api", "K1"}}))
+            (Settings{Language::English, {"saved.example:21116", "", "saved-api", "K1"}}))
       << "an explicitly empty value clears the entry";
 
   // Without --save-settings nothing is stored.
@@ -364,7 +364,7 @@ TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
   CliRun run;
   run.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::answers));
   run.t.net.add("relay.example.com", 21117, {});
-  save_settings(run.t.machine, {"en", {"rd.example.com", "relay.example.com", "", ""}});
+  save_settings(run.t.machine, {Language::English, {"rd.example.com", "relay.example.com", "", ""}});
   EXPECT_EQ(run({"--check-servers"}), 0);
   EXPECT_EQ(run.output.out_text,
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
@@ -373,7 +373,7 @@ TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
 
   // A given entry takes the saved one's place; an empty one clears it.
   CliRun failing;
-  save_settings(failing.t.machine, {"en", {"rd.example.com", "relay.example.com", "", ""}});
+  save_settings(failing.t.machine, {Language::English, {"rd.example.com", "relay.example.com", "", ""}});
   failing.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::rejects_key));
   EXPECT_EQ(failing({"--check-servers", "--relay", "", "--key", "K"}), 3);
   EXPECT_EQ(failing.output.out_text,
@@ -393,7 +393,7 @@ TEST(Cli, CustomChecksFirstAndChangesNothingWhenACheckFails) {
   run.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::silent));
   EXPECT_EQ(run({"--custom", "--rendezvous", "rd.example.com", "--save-settings", "--language", "en"}), 3);
   EXPECT_EQ(run.output.out_text, "ID server rd.example.com:21116: no answer within 3 seconds\n");
-  EXPECT_EQ(run.output.err_text, "Error: " + tr(Msg::check_failed, "en") + "\n");
+  EXPECT_EQ(run.output.err_text, "Error: " + tr(Msg::check_failed, Language::English) + "\n");
   EXPECT_TRUE(run.t.proc.calls.empty());
   EXPECT_FALSE(run.t.exists(rustdesk_config_dir(run.t.env)));
   EXPECT_FALSE(run.t.exists(run.settings_path()));
@@ -404,14 +404,14 @@ TEST(Cli, CustomChecksFirstAndChangesNothingWhenACheckFails) {
   passed({"--custom", "--rendezvous", "rd.example.com", "--no-restart", "--language", "en"});
   EXPECT_EQ(passed.output.out_text.rfind("ID server rd.example.com:21116: answers as a RustDesk ID server", 0), 0u)
       << passed.output.out_text;
-  EXPECT_NE(passed.output.out_text.find(tr(Msg::custom_done, "en")), std::string::npos);
+  EXPECT_NE(passed.output.out_text.find(tr(Msg::custom_done, Language::English)), std::string::npos);
   EXPECT_TRUE(passed.t.exists(rustdesk_config_dir(passed.t.env)));
 
   // --no-check: no connection at all.
   CliRun unchecked;
   unchecked({"--custom", "--rendezvous", "rd.example.com", "--no-restart", "--no-check", "--language", "en"});
   EXPECT_TRUE(unchecked.t.net.connects().empty());
-  EXPECT_NE(unchecked.output.out_text.find(tr(Msg::custom_done, "en")), std::string::npos);
+  EXPECT_NE(unchecked.output.out_text.find(tr(Msg::custom_done, Language::English)), std::string::npos);
 }
 
 }  // namespace
@@ -493,7 +493,7 @@ TEST(CliJson, ASwitchReportsEveryFileAndWhatRustDeskDid) {
   EXPECT_NE(doc["files"][1]["error"].get<std::string>().find("access denied"), std::string::npos);
   EXPECT_EQ(doc["service"], json::parse(R"({"stop":null,"start":null})"));
   EXPECT_EQ(doc["program"], json::parse(R"({"path":null,"ended":null,"start":null})"));
-  EXPECT_EQ(doc["notes"][0], tr(Msg::public_done, "en"));
+  EXPECT_EQ(doc["notes"][0], tr(Msg::public_done, Language::English));
   EXPECT_EQ(doc["error"], nullptr);
 }
 
@@ -578,7 +578,7 @@ TEST(CliConfigString, ImportFillsTheEntriesTheOptionsWinAndExportGivesItBack) {
   CliRun run;
   // RustDesk's window export of {"host":"1.1.1.1",...}, padding in front.
   const std::string exported = "=0nIiojI5V2aiwiIiojIpBXYiwiIiojI5FGblJnIsISMuEjLx4SMiojI0N3boJye";
-  save_settings(run.t.machine, {"en", {"saved.example", "saved-relay", "saved-api", "K0"}});
+  save_settings(run.t.machine, {Language::English, {"saved.example", "saved-relay", "saved-api", "K0"}});
   EXPECT_EQ(run({"--custom", "--no-restart", "--no-check", "--import-config", exported, "--key", "K1"}), 0);
   const RustDeskView view = rustdesk_view(run.t.read(rustdesk_config_file(run.t.env)));
   EXPECT_EQ(option_value(view, "custom-rendezvous-server"), "1.1.1.1");
@@ -586,7 +586,7 @@ TEST(CliConfigString, ImportFillsTheEntriesTheOptionsWinAndExportGivesItBack) {
   EXPECT_EQ(option_value(view, "key"), "K1") << "an option wins over the string";
 
   CliRun out;
-  save_settings(out.t.machine, {"en", {"1.1.1.1", "", "", ""}});
+  save_settings(out.t.machine, {Language::English, {"1.1.1.1", "", "", ""}});
   EXPECT_EQ(out({"--export-config"}), 0);
   EXPECT_EQ(out.output.out_text, exported.substr(1) + "\n");
 

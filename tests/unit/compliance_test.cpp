@@ -58,9 +58,9 @@ TEST(Compliance, EveryCopyMustAgreeAndTheCopyThatCountsNamesTheServer) {
         t.fs.fail("read", path, "access denied");
       if (!text.empty()) t.write(path, text);
     }
-    EXPECT_EQ(check_machine(t.machine, {Mode::Public, ""}, "en").passed, c.is_public) << shown;
-    EXPECT_EQ(check_machine(t.machine, {Mode::Custom, ""}, "en").passed, c.is_custom) << shown;
-    const CheckResult on_a = check_machine(t.machine, {Mode::Custom, "a.example"}, "en");
+    EXPECT_EQ(check_machine(t.machine, {Mode::Public, ""}, Language::English).passed, c.is_public) << shown;
+    EXPECT_EQ(check_machine(t.machine, {Mode::Custom, ""}, Language::English).passed, c.is_custom) << shown;
+    const CheckResult on_a = check_machine(t.machine, {Mode::Custom, "a.example"}, Language::English);
     EXPECT_EQ(on_a.passed, c.is_on_a) << shown << ": " << on_a.line;
   }
 }

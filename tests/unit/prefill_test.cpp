@@ -52,7 +52,7 @@ TEST(Prefill, SavedEntriesWinAndTheUserConfigurationFillsTheRest) {
     TestMachine tm;
     if (!c.user_config.empty()) tm.write(rustdesk_config_file(tm.env), c.user_config);
     if (!c.service_config.empty()) tm.write(rustdesk_service_config_file(tm.env), c.service_config);
-    EXPECT_EQ(profile_from_current_or_settings(tm.machine, Settings{"de", c.saved}), c.expected);
+    EXPECT_EQ(profile_from_current_or_settings(tm.machine, Settings{Language::German, c.saved}), c.expected);
   }
 }
 
@@ -63,7 +63,7 @@ TEST(Prefill, AnUnreadableConfigurationLeavesTheSavedEntriesAsTheyAre) {
     TestMachine tm;
     tm.write(rustdesk_config_file(tm.env), "[options]\nkey = 'K'\ncustom-relay-server = 'r.example.net'\n");
     tm.fs.fail(op, "RustDesk2.toml");
-    EXPECT_EQ(profile_from_current_or_settings(tm.machine, Settings{"de", saved}), saved);
+    EXPECT_EQ(profile_from_current_or_settings(tm.machine, Settings{Language::German, saved}), saved);
   }
 }
 

@@ -122,9 +122,9 @@ TEST(Mode, DetectMode) {
 }
 
 TEST(Mode, LabelsAndCodes) {
-  EXPECT_EQ(mode_label(Mode::Custom, "en"), "Own server settings");
-  EXPECT_EQ(mode_label(Mode::Partial, "de"), "Konfiguration teilweise nicht lesbar");
-  EXPECT_EQ(mode_label(Mode::Public, "en"), "Public RustDesk servers");
+  EXPECT_EQ(mode_label(Mode::Custom, Language::English), "Own server settings");
+  EXPECT_EQ(mode_label(Mode::Partial, Language::German), "Konfiguration teilweise nicht lesbar");
+  EXPECT_EQ(mode_label(Mode::Public, Language::English), "Public RustDesk servers");
   EXPECT_EQ(mode_code(Mode::Public), "public");
   EXPECT_EQ(mode_code(Mode::Custom), "custom");
   EXPECT_EQ(mode_code(Mode::Partial), "partial");
@@ -168,7 +168,7 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
 TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
   f.t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled);
-  EXPECT_EQ(status_report(f.t.machine, "en").text,
+  EXPECT_EQ(status_report(f.t.machine, Language::English).text,
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
             "User configuration: " + f.user + "\n"
@@ -177,7 +177,7 @@ TEST(Status, NoRustDeskAtAllIsSaid) {
             "Settings: " + settings_file(f.t.env) + "\n"
             "RustDesk service: not installed\n"
             "Servers in use: Public RustDesk servers\n" +
-            tr(Msg::no_rustdesk, "en"));
+            tr(Msg::no_rustdesk, Language::English));
 }
 
 // The servers in use come from the service's copy when the service is
@@ -200,7 +200,7 @@ TEST(Status, ServersInUseComeFromTheCopyThatCounts) {
     f.t.write(f.service, "[options]\ncustom-rendezvous-server = 'service.example'\n"
                          "relay-server = 'r.example'\n");
     f.t.services.states["RustDesk"] = c.service;
-    const StatusReport r = status_report(f.t.machine, "en");
+    const StatusReport r = status_report(f.t.machine, Language::English);
     EXPECT_NE(r.text.find("\nRustDesk service: " + c.state + "\n"), std::string::npos) << c.name << r.text;
     EXPECT_NE(r.text.find("\nServers in use: " + c.servers + "\n"), std::string::npos) << c.name << r.text;
     EXPECT_EQ(r.server_in_effect, c.servers.substr(3, c.servers.find(',') - 3)) << c.name;
@@ -218,7 +218,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
   f.t.write(f.program_data, std::string(OWN) + "[options.extra]\n");
   f.t.fs.fail("read", "ServiceProfiles", "Zugriff verweigert (5)");
   f.t.rights.admin = false;
-  EXPECT_EQ(status_report(f.t.machine, "de").text,
+  EXPECT_EQ(status_report(f.t.machine, Language::German).text,
             "Modus: Eigene Serverdaten\n"
             "Administratorrechte: nein\n"
             "Benutzer-Konfiguration: " + f.user + "\n"
@@ -236,7 +236,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
 TEST(Status, AFileRustDeskCannotReadCountsAsPublicAndSaysWhy) {
   Files f;
   f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'own'\n[options\n");
-  const std::string status = status_report(f.t.machine, "en").text;
+  const std::string status = status_report(f.t.machine, Language::English).text;
   EXPECT_EQ(status.rfind("mode: Public RustDesk servers\n", 0), 0u) << status;
   EXPECT_NE(status.find("- " + f.user + ": Public RustDesk servers (RustDesk cannot read this file: "),
             std::string::npos)
@@ -247,7 +247,7 @@ TEST(Status, MissingVariablesTravelUp) {
   Files f;
   f.t.env.vars.erase("APPDATA");
   try {
-    status_report(f.t.machine, "en").text;
+    status_report(f.t.machine, Language::English).text;
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "APPDATA is not set.");

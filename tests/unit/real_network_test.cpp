@@ -16,7 +16,7 @@ using test::LoopbackIdServer;
 const std::string KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
 CheckReport check_loopback(const std::string& rendezvous, const std::string& relay = "") {
-  return check_servers(real_machine(), {rendezvous, relay, "", KEY}, "en");
+  return check_servers(real_machine(), {rendezvous, relay, "", KEY}, Language::English);
 }
 
 TEST(RealNetwork, TheCheckTellsHowAnIdServerOnLoopbackAnswers) {

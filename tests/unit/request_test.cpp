@@ -33,7 +33,7 @@ struct TextField {
 const TextField TEXTS[] = {
     {"--rendezvous", &CliRequest::rendezvous}, {"--relay", &CliRequest::relay},
     {"--api", &CliRequest::api},               {"--key", &CliRequest::key},
-    {"--app", &CliRequest::app},               {"--language", &CliRequest::language},
+    {"--app", &CliRequest::app},
 };
 
 // Each option given alone (beside an action) sets its own field and no other:
@@ -47,8 +47,9 @@ TEST(CliRequest, EachOptionSetsItsOwnFieldOnly) {
       EXPECT_FALSE(r.*other.field) << f.option << " " << other.option;
   }
   for (const TextField& t : TEXTS) {
-    // "en" is a valid value of every one of them, --app and --language included.
+    // "en" is a valid value of every one of them, --app included.
     const CliRequest r = request_for({"--custom", t.option, "en"});
+    EXPECT_FALSE(r.language) << t.option;
     for (const TextField& other : TEXTS)
       EXPECT_EQ(r.*other.field, &other == &t ? std::optional<std::string>("en") : std::nullopt)
           << t.option << " " << other.option;
@@ -57,6 +58,8 @@ TEST(CliRequest, EachOptionSetsItsOwnFieldOnly) {
   }
   // A value given empty is given: it clears that entry.
   EXPECT_EQ(request_for({"--custom", "--relay="}).relay, "");
+  EXPECT_EQ(request_for({"--custom", "--language", "en"}).language, Language::English);
+  EXPECT_EQ(request_for({"--custom", "--language", "de"}).language, Language::German);
 
   const CliRequest check = request_for({"--check", "custom=rd.example:21116"});
   ASSERT_TRUE(check.check);
@@ -91,7 +94,7 @@ TEST(CliRequest, TheActionIsTheFirstInTheTableWhateverTheOrderGiven) {
 // An option added to the list but read nowhere would be accepted and then
 // do nothing.
 TEST(CliRequest, EveryListedOptionIsRead) {
-  std::set<std::string> read = {"--check", "--import-config", "--version"};
+  std::set<std::string> read = {"--check", "--import-config", "--language", "--version"};
   for (const FlagField& f : FLAGS) read.insert(f.option);
   for (const TextField& t : TEXTS) read.insert(t.option);
   for (const Action& a : action_table()) read.insert(a.option);

@@ -23,7 +23,7 @@ const char* const RUSTDESK_FILE =
     "local-ip-addr = '192.168.1.20'\n";
 
 TEST(Rewriting, WorkedExample) {
-  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20"), "en"),
+  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20"), Language::English),
             "#local settings\n"
             "rendezvous_server = \"192.0.2.10:21116\"\n"
             "relay_server = \"192.0.2.20\"\n"
@@ -48,7 +48,7 @@ TEST(Rewriting, WorkedExample) {
 TEST(Rewriting, AllEntriesInRustDesksOrder) {
   EXPECT_EQ(insert_custom_server_settings(
                 "[options]\n", profile(" h.example:21116 ", "r.example:21117 ",
-                                       " https://api.example", " abc=\t"), "en"),
+                                       " https://api.example", " abc=\t"), Language::English),
             "rendezvous_server = \"h.example:21116\"\n"
             "relay_server = \"r.example:21117\"\n"
             "api_server = \"https://api.example\"\n"
@@ -91,7 +91,7 @@ TEST(Rewriting, OptionHostDropsOnlyTheDefaultPort) {
   };
   for (const auto& c : cases) EXPECT_EQ(option_host(c.value, c.port), c.host) << c.value;
 
-  EXPECT_EQ(insert_custom_server_settings("", profile(":21116"), "en"),
+  EXPECT_EQ(insert_custom_server_settings("", profile(":21116"), Language::English),
             "rendezvous_server = \":21116\"\n\n[options]\ncustom-rendezvous-server = \"\"");
 }
 
@@ -120,7 +120,7 @@ TEST(Rewriting, SmallTexts) {
        "[options]\nz = 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h"), "en"), c.custom) << c.in;
+    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h"), Language::English), c.custom) << c.in;
     EXPECT_EQ(public_server_config(c.in), c.pub) << c.in;
   }
 }
@@ -135,7 +135,7 @@ TEST(Rewriting, EveryFormOfTheOptionsHeaderIsTheOneTable) {
   };
   for (const auto& c : cases) {
     const std::string in = "a = 1\n\n" + c.header + "\nkey = 'old'\nb = 'x'";
-    const std::string out = insert_custom_server_settings(in, profile("h"), "en");
+    const std::string out = insert_custom_server_settings(in, profile("h"), Language::English);
     if (c.same_table) {
       EXPECT_EQ(out, "rendezvous_server = \"h\"\n\na = 1\n\n" + c.header +
                          "\ncustom-rendezvous-server = \"h\"\nb = 'x'");
@@ -161,10 +161,10 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
   };
   for (const char* in : refused) {
     try {
-      insert_custom_server_settings(in, profile("h", "", "", "k"), "en");
+      insert_custom_server_settings(in, profile("h", "", "", "k"), Language::English);
       ADD_FAILURE() << "not refused: " << in;
     } catch (const UneditableOptionsError& e) {
-      EXPECT_EQ(e.what(), tr(Msg::options_not_editable, "en"));
+      EXPECT_EQ(e.what(), tr(Msg::options_not_editable, Language::English));
     }
   }
   // Allowed: a sub-table of options, a dotted key that no new line collides
@@ -174,18 +174,18 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
       "[options]\nkey.x = 1\n",
       "[options]\na = '''\nnever closed\n",
   };
-  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h"), "en"));
+  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h"), Language::English));
 }
 
 // RustDesk reads `["options"]` and dotted `options.` keys as its options
 // table, so they are where its servers are found and written.
 TEST(Rewriting, QuotedOptionsHeaderAndDottedServerKeys) {
   EXPECT_EQ(insert_custom_server_settings("[\"options\"]\nkey = 'old'\nx = '1'\n",
-                                          profile("h", "", "", "k"), "en"),
+                                          profile("h", "", "", "k"), Language::English),
             "rendezvous_server = \"h\"\n\n[\"options\"]\ncustom-rendezvous-server = \"h\"\n"
             "key = \"k\"\nx = '1'");
   EXPECT_EQ(insert_custom_server_settings("options.key = 'x'\noptions.relay-server = 'r'\n",
-                                          profile("h"), "en"),
+                                          profile("h"), Language::English),
             "rendezvous_server = \"h\"\n\n[options]\ncustom-rendezvous-server = \"h\"");
   EXPECT_EQ(public_server_config("options.key = 'x'\nrendezvous_server = 'y'\nother = 1"),
             "other = 1");
@@ -224,7 +224,7 @@ TEST(Rewriting, ValuesSpanningLinesAreData) {
       "  'api_server = 1',\n"
       "]\n";
   EXPECT_EQ(public_server_config(in), kept_top + "[options]\nx = 'y'");
-  EXPECT_EQ(insert_custom_server_settings(in, profile("h"), "en"),
+  EXPECT_EQ(insert_custom_server_settings(in, profile("h"), Language::English),
             "rendezvous_server = \"h\"\n\n" + kept_top +
                 "[options]\ncustom-rendezvous-server = \"h\"\nx = 'y'");
 }
@@ -244,15 +244,15 @@ TEST(Rewriting, BlankLines) {
   const Profile p = profile("h");
   const std::string top = "rendezvous_server = \"h\"\n\n";
   const std::string option = "\ncustom-rendezvous-server = \"h\"";
-  EXPECT_EQ(insert_custom_server_settings("a = 1", p, "en"), top + "a = 1\n\n[options]" + option);
-  EXPECT_EQ(insert_custom_server_settings("[options] # x\na = 1", p, "en"),
+  EXPECT_EQ(insert_custom_server_settings("a = 1", p, Language::English), top + "a = 1\n\n[options]" + option);
+  EXPECT_EQ(insert_custom_server_settings("[options] # x\na = 1", p, Language::English),
             top + "[options] # x" + option + "\na = 1");
-  EXPECT_EQ(insert_custom_server_settings("s = '''\n[options]\n'''", p, "en"),
+  EXPECT_EQ(insert_custom_server_settings("s = '''\n[options]\n'''", p, Language::English),
             top + "s = '''\n[options]\n'''\n\n[options]" + option);
 }
 
 TEST(Rewriting, MissingRendezvousIsTheOnlyError) {
-  for (std::string lang : {"en", "de"}) {
+  for (const Language lang : {Language::English, Language::German}) {
     const Profile p = profile(" \t ", "relay");
     try {
       insert_custom_server_settings("options.key = 1", p, lang);
@@ -264,10 +264,10 @@ TEST(Rewriting, MissingRendezvousIsTheOnlyError) {
     }
   }
   try {
-    insert_custom_server_settings("", Profile{}, "fr");
+    insert_custom_server_settings("", Profile{}, Language::German);
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(e.what(), tr(Msg::missing_server, "de"));
+    EXPECT_EQ(e.what(), tr(Msg::missing_server, Language::German));
   }
 }
 
@@ -285,10 +285,10 @@ TEST(Rewriting, TransformsAreIdempotent) {
     const std::string pub = public_server_config(text);
     EXPECT_EQ(public_server_config(pub), pub) << text;
     for (const auto& p : profiles) {
-      const std::string custom = insert_custom_server_settings(text, p, "en");
-      EXPECT_EQ(insert_custom_server_settings(custom, p, "en"), custom) << text;
+      const std::string custom = insert_custom_server_settings(text, p, Language::English);
+      EXPECT_EQ(insert_custom_server_settings(custom, p, Language::English), custom) << text;
       // Whatever servers the text named, the own-server form is the same.
-      EXPECT_EQ(insert_custom_server_settings(pub, p, "en"), custom) << text;
+      EXPECT_EQ(insert_custom_server_settings(pub, p, Language::English), custom) << text;
     }
   }
 }

@@ -132,7 +132,7 @@ TEST(ServerCheck, EachWayAnIdServerAnswersGivesItsOwnOutcomeForServerAndKey) {
   for (const auto& c : cases) {
     TestMachine t;
     t.net.add("rd.example.com", 21116, id_server(c.mode));
-    const CheckReport r = check_servers(t.machine, {"rd.example.com", "", "", KEY}, "en");
+    const CheckReport r = check_servers(t.machine, {"rd.example.com", "", "", KEY}, Language::English);
     ASSERT_EQ(r.servers.size(), 2u);
     EXPECT_EQ(r.servers[0].outcome, c.server) << r.text();
     EXPECT_EQ(r.servers[1].outcome, c.key) << r.text();
@@ -150,7 +150,7 @@ TEST(ServerCheck, LinesNameEachServerWithDefaultPortsAndEachCheckIsBounded) {
   refused.connect_failure = NetFailure::refused;
   t.net.add("api.example.com", 443, refused);
   const CheckReport r =
-      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "https://api.example.com/", KEY}, "en");
+      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "https://api.example.com/", KEY}, Language::English);
   EXPECT_EQ(r.text(),
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
             "Key: accepted by the ID server\n"
@@ -162,14 +162,14 @@ TEST(ServerCheck, LinesNameEachServerWithDefaultPortsAndEachCheckIsBounded) {
   for (double timeout : t.net.timeouts()) EXPECT_EQ(timeout, CHECK_SECONDS);
   EXPECT_EQ(t.net.timeouts().size(), 4u);
 
-  const CheckReport de = check_servers(t.machine, {"nowhere.example.com:5", "", "", ""}, "de");
+  const CheckReport de = check_servers(t.machine, {"nowhere.example.com:5", "", "", ""}, Language::German);
   EXPECT_EQ(de.text(), "ID-Server nowhere.example.com:5: Name nicht gefunden");
 }
 
 TEST(ServerCheck, BadEntriesAreNotCheckedAndSayWhy) {
   TestMachine t;
   const CheckReport r =
-      check_servers(t.machine, {"rd example.com", "[::1]:0", "api.example.com", "short"}, "en");
+      check_servers(t.machine, {"rd example.com", "[::1]:0", "api.example.com", "short"}, Language::English);
   EXPECT_EQ(r.text(),
             "ID server rd example.com: not checked: the entry contains a space\n"
             "Key: not checked, as the ID server does not answer as one\n"
@@ -183,7 +183,7 @@ TEST(ServerCheck, BadEntriesAreNotCheckedAndSayWhy) {
 TEST(ServerCheck, AKeyOfAnotherFormIsAWarningNotAFailure) {
   TestMachine t;
   t.net.add("::1", 21116, id_server(IdServerMode::answers));
-  const CheckReport r = check_servers(t.machine, {"[::1]", "", "", "not-a-key"}, "en");
+  const CheckReport r = check_servers(t.machine, {"[::1]", "", "", "not-a-key"}, Language::English);
   EXPECT_TRUE(r.passed()) << r.text();
   EXPECT_EQ(r.servers.back().outcome, CheckOutcome::key_form);
   EXPECT_EQ(r.servers[0].target, "[::1]:21116");

@@ -12,12 +12,12 @@ namespace {
 // The notes a stop or start adds, in order.
 std::vector<std::string> stop_notes(Machine& m) {
   std::vector<std::string> notes;
-  stop_rustdesk_runtime(m, "en", notes);
+  stop_rustdesk_runtime(m, Language::English, notes);
   return notes;
 }
 std::vector<std::string> start_notes(Machine& m) {
   std::vector<std::string> notes;
-  start_rustdesk_runtime(m, "en", notes);
+  start_rustdesk_runtime(m, Language::English, notes);
   return notes;
 }
 
@@ -42,7 +42,7 @@ const char* const NO_SERVICE_OUTPUT =
     "[SC] EnumQueryServicesStatus:OpenService FAILED 1060:\r\n\r\n"
     "The specified service does not exist as an installed service.\r\n\r\n";
 
-std::string en(Msg id) { return tr(id, "en"); }
+std::string en(Msg id) { return tr(id, Language::English); }
 
 class Service : public ::testing::Test {
  protected:
@@ -311,7 +311,7 @@ TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs)
 
 TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   t.lock.busy = true;
-  const OperationResult busy = restart_rustdesk(m, "en");
+  const OperationResult busy = restart_rustdesk(m, Language::English);
   EXPECT_EQ(busy.outcome, RunOutcome::Failed);
   EXPECT_EQ(busy.error, en(Msg::machine_busy));
   EXPECT_TRUE(t.proc.calls.empty());
@@ -322,7 +322,7 @@ TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
   std::vector<int> held;
   t.proc.on_run = [&] { held.push_back(t.lock.held); };
-  restart_rustdesk(m, "en");
+  restart_rustdesk(m, Language::English);
   EXPECT_EQ(held, (std::vector<int>{1, 1}));
   EXPECT_EQ(t.lock.held, 0);
 }
@@ -348,7 +348,7 @@ TEST_F(Service, RestartJoinsStopAndStartNotes) {
           {"query", 0, state_output("STOPPED")},
           {"start", 0, ""},
           {"query", 0, state_output("RUNNING")}});
-  EXPECT_EQ(restart_rustdesk(m, "en").text(),
+  EXPECT_EQ(restart_rustdesk(m, Language::English).text(),
             "RustDesk service was stopped.\n"
             "RustDesk processes were terminated.\n"
             "RustDesk service was started.\n"
@@ -358,7 +358,7 @@ TEST_F(Service, RestartJoinsStopAndStartNotes) {
 
 TEST_F(Service, NotesFollowTheLanguage) {
   script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
-  EXPECT_EQ(restart_rustdesk(m, "de").text(),
+  EXPECT_EQ(restart_rustdesk(m, Language::German).text(),
             "RustDesk-Prozesse wurden beendet.\n"
             "rustdesk.exe wurde nicht automatisch gefunden.");
 }

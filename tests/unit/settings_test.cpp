@@ -16,7 +16,7 @@ using test::TestMachine;
 Settings with(std::map<std::string, std::string> changes) {
   Settings s;
   for (auto& [k, v] : changes) {
-    if (k == "language") s.language = v;
+    if (k == "language") s.language = language_from_code(v);
     if (k == "app") s.app = v;
     for (const auto& f : PROFILE_FIELDS)
       if (k == f.name) s.profile.*f.member = v;
@@ -33,7 +33,7 @@ TEST(Settings, LoadTakesOnlyStringMembersOfTheSixKeys) {
       {"no file", "", Settings{}},
       {"all five",
        R"({"language": "en", "rendezvous": "r", "relay": "l", "api": "a", "key": "k"})",
-       {"en", {"r", "l", "a", "k"}}},
+       {Language::English, {"r", "l", "a", "k"}}},
       {"foreign language, number, string",
        R"({"language": "fr", "rendezvous": 5, "relay": "relay.example"})",
        with({{"relay", "relay.example"}})},
@@ -95,7 +95,7 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
             "}\n");
 
   // Non-ASCII as itself; only quote, backslash and control characters escaped.
-  save_settings(t.machine, {"en", {"", "r\xC3\xA9lais \xE2\x82\xAC /", "a\"b\\c",
+  save_settings(t.machine, {Language::English, {"", "r\xC3\xA9lais \xE2\x82\xAC /", "a\"b\\c",
                                    "t\tn\nc\x01" "d\x7F"}});
   EXPECT_EQ(t.read(settings_file(t.env)),
             "{\n"
@@ -111,7 +111,7 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
 TEST(Settings, SaveThenLoadGivesTheSameEntries) {
   TestMachine t;
   t.env.vars["LOCALAPPDATA"] = "";  // settings below APPDATA, folder created on the way
-  const Settings s = {"en", {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="},
+  const Settings s = {Language::English, {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="},
                       "ACME-Remote"};
   save_settings(t.machine, s);
   EXPECT_TRUE(t.exists(t.file("Roaming/Kelvora/Zielweiche/settings.json")));

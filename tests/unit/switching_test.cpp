@@ -62,7 +62,7 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   t.proc.on_run = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
 
   const OperationResult result =
-      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART, "en");
+      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART, Language::English);
   EXPECT_EQ(result.outcome, RunOutcome::Done);
   const std::string text = result.text();
 
@@ -103,8 +103,8 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
         "Configuration changed: " + user + " (backup: " +
         path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
         "Configuration newly written: " + rustdesk_service_config_file(t.env);
-    EXPECT_EQ(switch_to_public(t.machine, NO_RESTART, "en").text(),
-              c.warns ? expected + "\n" + tr(Msg::no_restart_warning, "en") : expected)
+    EXPECT_EQ(switch_to_public(t.machine, NO_RESTART, Language::English).text(),
+              c.warns ? expected + "\n" + tr(Msg::no_restart_warning, Language::English) : expected)
         << c.service.state;
     EXPECT_EQ(t.services.asked, std::vector<std::string>{"RustDesk"});
     EXPECT_TRUE(t.proc.calls.empty());
@@ -119,19 +119,19 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   t.write(user, "[options]\nav1-test = 'Y'\n");
   script_stop();
   script_start();
-  EXPECT_EQ(switch_to_public(m, RESTART, "en").outcome, RunOutcome::Done);
+  EXPECT_EQ(switch_to_public(m, RESTART, Language::English).outcome, RunOutcome::Done);
   const auto backups_after_first = t.read(user);
   t.proc = test::ScriptedProcessRunner();
-  const OperationResult again = switch_to_public(m, RESTART, "en");
+  const OperationResult again = switch_to_public(m, RESTART, Language::English);
   EXPECT_EQ(again.outcome, RunOutcome::NothingToDo);
-  EXPECT_EQ(again.text(), tr(Msg::nothing_to_change, "en"));
+  EXPECT_EQ(again.text(), tr(Msg::nothing_to_change, Language::English));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_EQ(t.read(user), backups_after_first);
 
   // One file already right, one not: only the other is written, and the
   // first says "unchanged".
   t.write(service, "[options]\ncustom-rendezvous-server = 'x'\n");
-  const std::string text = switch_to_public(m, NO_RESTART, "en").text();
+  const std::string text = switch_to_public(m, NO_RESTART, Language::English).text();
   EXPECT_NE(text.find("Configuration unchanged: " + user), std::string::npos) << text;
   EXPECT_NE(text.find("Configuration changed: " + service), std::string::npos) << text;
 }
@@ -139,39 +139,39 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
 TEST_F(Switching, AFileThatCouldNotBeChangedMakesThePartialOutcomeWithAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = 'old'\n");
   t.fs.fail("replace", service, "access denied");
-  const OperationResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, NO_RESTART, "en");
+  const OperationResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, NO_RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
-            tr(Msg::partial_warning, "en") + ": " + service);
+            tr(Msg::partial_warning, Language::English) + ": " + service);
 
   // Nothing else to change and a copy that can't even be read: RustDesk is
   // left alone, and the result is still partial.
   t.write(service, "[options]\n");
   t.fs.fail("read", service, "access denied");
-  const OperationResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, RESTART, "en");
+  const OperationResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, RESTART, Language::English);
   EXPECT_EQ(again.outcome, RunOutcome::Partial);
   EXPECT_EQ(again.text(), "Configuration unchanged: " + user + "\n" +
-                            tr(Msg::change_failed, "en") + ": " + service + " (access denied)\n" +
-                            tr(Msg::partial_warning, "en") + ": " + service)
+                            tr(Msg::change_failed, Language::English) + ": " + service + " (access denied)\n" +
+                            tr(Msg::partial_warning, Language::English) + ": " + service)
       << again.text();
 }
 
 TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
   t.fs.fail("create_dirs", parent_path(service), "verweigert");
-  const std::string text = switch_to_public(m, NO_RESTART, "de").text();
+  const std::string text = switch_to_public(m, NO_RESTART, Language::German).text();
   EXPECT_EQ(text,
             "Öffentliche RustDesk-Server wurden aktiviert.\n"
             "Konfiguration neu geschrieben: " + user + "\n"
             "Konfiguration konnte nicht geändert werden: " + service + " (verweigert)\n" +
-            tr(Msg::partial_warning, "de") + ": " + service);
+            tr(Msg::partial_warning, Language::German) + ": " + service);
 }
 
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
   const Profile profile = {"  ", "relay.example", "", ""};
-  const OperationResult r = switch_to_custom(m, profile, RESTART, "en");
+  const OperationResult r = switch_to_custom(m, profile, RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(r.error, tr(Msg::missing_server, "en"));
+  EXPECT_EQ(r.error, tr(Msg::missing_server, Language::English));
   EXPECT_TRUE(r.notes.empty());
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
@@ -226,7 +226,7 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();
-    const OperationResult r = switch_to_public(m, RESTART, "en");
+    const OperationResult r = switch_to_public(m, RESTART, Language::English);
     EXPECT_EQ(r.outcome, RunOutcome::Failed) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
     std::vector<std::string> expected = {
@@ -260,7 +260,7 @@ TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
   script_stop();
   script_start();
   FailingChange change;
-  const OperationResult r = run_change(m, change, RESTART, "en");
+  const OperationResult r = run_change(m, change, RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
   EXPECT_EQ(r.text().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << r.text();
   EXPECT_TRUE(t.proc.script.empty());
@@ -268,7 +268,7 @@ TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
 
 TEST_F(Switching, AFailedStopWritesNothing) {
   t.proc.expect_error(sc("query"), "sc.exe: not found");
-  const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, "en");
+  const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, Language::English);
   EXPECT_EQ(r.error, "sc.exe: not found");
   EXPECT_TRUE(r.notes.empty());
   EXPECT_FALSE(t.exists(user));

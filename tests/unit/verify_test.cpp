@@ -23,8 +23,8 @@ std::string outcome(const CheckedTransform& transform, const std::string& old_te
 }
 
 TEST(Verify, AFileIsWrittenOnlyWhenRustDeskWouldReadTheIntendedServers) {
-  const auto custom = custom_transform(OWN, "en");
-  const auto pub = public_transform("en");
+  const auto custom = custom_transform(OWN, Language::English);
+  const auto pub = public_transform(Language::English);
   struct Case {
     const char* name;
     std::string text;
@@ -60,7 +60,7 @@ TEST(Verify, ARefusedFileIsLeftAsItIsWithoutABackup) {
   const std::string inline_servers = "options = { custom-rendezvous-server = 'own' }\n";
   t.write(user, inline_servers);
   std::vector<std::string> notes;
-  write_all_configs(t.machine, public_transform("en"), "en", notes, WriteMode::Write);
+  write_all_configs(t.machine, public_transform(Language::English), Language::English, notes, WriteMode::Write);
   EXPECT_EQ(notes, (std::vector<std::string>{
                        "Configuration could not be changed: " + user +
                            " (RustDesk would read other servers from the changed file: "

@@ -17,13 +17,13 @@ namespace {
 // Writes every candidate for real; the notes.
 std::vector<std::string> write_notes(Machine& m, const Transform& transform) {
   std::vector<std::string> notes;
-  write_all_configs(m, transform, "en", notes, WriteMode::Write);
+  write_all_configs(m, transform, Language::English, notes, WriteMode::Write);
   return notes;
 }
 
 using test::TestMachine;
 
-std::string en(Msg id) { return tr(id, "en"); }
+std::string en(Msg id) { return tr(id, Language::English); }
 
 // Marks every file it touches, so a test sees which files were rewritten.
 std::string mark(const std::string& old_text) { return old_text + "\nrewritten = true\n"; }
@@ -241,7 +241,7 @@ TEST_F(Writing, AnyOtherErrorEndsTheOperationBeforeAnythingIsWritten) {
   std::vector<std::string> notes;
   EXPECT_THROW(write_all_configs(
                    m, [](const std::string&) -> std::string { throw Error("missing server"); },
-                   "en", notes, WriteMode::Write),
+                   Language::English, notes, WriteMode::Write),
                Error);
   EXPECT_EQ(t.read(user), "old\n");
   // The new text comes before the backup: nothing to back up for a refusal.

@@ -6,12 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 jobs="${JOBS:-$(nproc)}"
+# BUILD_ROOT: the parent of the build folders, as for scripts/build.sh.
+export ZW_BUILD_ROOT="${BUILD_ROOT:-build}"
 
 scripts/build.sh native
 scripts/build.sh windows
 
 echo "== native tests"
-ctest --test-dir build/native --output-on-failure -j"$jobs"
+ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$jobs"
 
 echo "== Windows tests under Wine"
 export ZW_WINEPREFIX="$root/build/wine-test"
@@ -29,9 +31,9 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # One hidden window for the whole run keeps Wine'"'"'s desktop process up
   # between the window tests; its output must not reach ctest'"'"'s pipes.
   WINEPREFIX="$ZW_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 \
-    build/windows/tests/stub_child.exe window >/dev/null 2>&1 </dev/null &
+    "$ZW_BUILD_ROOT"/windows/tests/stub_child.exe window >/dev/null 2>&1 </dev/null &
   # Now and then a Wine process dies at start-up when several start at once
   # (no output at all, a hundredth of a second). Such a test gets one more
   # try; a test that fails twice fails the run, and every failure is printed.
-  ctest --test-dir build/windows --output-on-failure -j'"$jobs"' --repeat until-pass:2
+  ctest --test-dir "$ZW_BUILD_ROOT/windows" --output-on-failure -j'"$jobs"' --repeat until-pass:2
 '

@@ -3,6 +3,10 @@
 // The parser is only used here; exceptions stay off so a fault is a value.
 #define TOML_EXCEPTIONS 0
 #define TOML_ENABLE_FORMATTERS 0
+// Numbers through <charconv> (GCC has it for floating point since 11): the
+// parser's fallback, a string stream, would bring the whole of the C++
+// locale machinery into the executable.
+#define TOML_FLOAT_CHARCONV 1
 #include <toml++/toml.h>
 
 #include "common/text.h"

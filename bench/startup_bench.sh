@@ -36,23 +36,38 @@ def once(program, *args):
         sys.exit(f"{program} {' '.join(args)} failed with status {r.returncode}")
     return elapsed, r.stdout
 
+def measure(label, service_line, target):
+    empty, status = [], []
+    # Alternate the two so drift in the machine's load hits both; other work
+    # only ever adds time, so the fastest run is the figure.
+    for _ in range(runs):
+        empty.append(once(f"{work}/empty.exe")[0])
+        t, out = once(f"{work}/zielweiche.com", "--status", "--language", "en")
+        if not out.startswith(b"mode: Own server settings\n") or service_line not in out:
+            sys.exit(f"--status did not read the seeded machine: {out[:400]!r}")
+        status.append(t)
+    e, s = min(empty), min(status)
+    # Each pair ran back to back under the same load: the median of the
+    # pairs' ratios is the figure least moved by what else the machine does.
+    ratios = sorted(b / a for a, b in zip(empty, status))
+    median = ratios[len(ratios) // 2]
+    print(f"-- {label}")
+    print(f"empty static exe               {e*1000:8.1f} ms (fastest of {runs})")
+    print(f"zielweiche.com --status        {s*1000:8.1f} ms (fastest of {runs})")
+    print(f"ratio of the fastest           {s/e:8.2f}x")
+    verdict = f"target <= 1.30x: {'ok' if median <= 1.3 else 'MISSED'}" if target else "(no target: see below)"
+    print(f"median ratio of {runs} pairs       {median:8.2f}x   {verdict}")
+
 print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
-empty, status = [], []
-# Alternate the two so drift in the machine's load hits both; other work only
-# ever adds time, so the fastest run is the figure.
-for _ in range(runs):
-    empty.append(once(f"{work}/empty.exe")[0])
-    t, out = once(f"{work}/zielweiche.com", "--status", "--language", "en")
-    if not out.startswith(b"mode: Own server settings\n"):
-        sys.exit(f"--status did not read the seeded configuration: {out[:80]!r}")
-    status.append(t)
-e, s = min(empty), min(status)
-# Each pair ran back to back under the same load: the median of the pairs'
-# ratios is the figure least moved by what else the machine is doing.
-ratios = sorted(b / a for a, b in zip(empty, status))
-median = ratios[len(ratios) // 2]
-print(f"empty static exe               {e*1000:8.1f} ms (fastest of {runs})")
-print(f"zielweiche.com --status        {s*1000:8.1f} ms (fastest of {runs})")
-print(f"ratio of the fastest           {s/e:8.2f}x")
-print(f"median ratio of {runs} pairs       {median:8.2f}x   target <= 1.30x: {'ok' if median <= 1.3 else 'MISSED'}")
+wine.remove_service()
+measure("RustDesk's service not installed (the registry answers)", b"RustDesk service: not installed\n", True)
+# With the service installed its state comes from the service manager, and
+# under Wine that is a connection to services.exe (about 15 ms on 2 cores);
+# Windows answers in well under a millisecond.
+wine.install_service()
+try:
+    measure("RustDesk's service installed and running (the service manager answers)",
+            b"RustDesk service: running\n", False)
+finally:
+    wine.remove_service()
 PY

@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Builds both targets and runs every test: native unit and property tests
-# under ASan+UBSan, then the Windows build's unit, Windows, window and
-# whole-program tests under Wine and Xvfb.
+# Builds both targets and runs every test: the Windows build's unit, Windows,
+# window and whole-program tests under Wine and Xvfb, and beside them the
+# native build and its unit and property tests under ASan+UBSan.
+#
+# The Wine tests spend most of their time waiting (for Wine to start a
+# process, for services to stop and start), so the native tree is built and
+# tested meanwhile; its output follows the Wine tests' and the run fails when
+# either fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -9,22 +14,34 @@ jobs="${JOBS:-$(nproc)}"
 # BUILD_ROOT: the parent of the build folders, as for scripts/build.sh.
 export ZW_BUILD_ROOT="${BUILD_ROOT:-build}"
 
-scripts/build.sh native
 scripts/build.sh windows
 
-echo "== native tests"
-ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$jobs"
-
-echo "== Windows tests under Wine"
-export ZW_WINEPREFIX="$root/build/wine-test"
+native_log="$(mktemp)"
+native_pid=
 cleanup() {
+  [ -z "$native_pid" ] || kill -- "-$native_pid" 2>/dev/null || true
+  rm -f "$native_log"
   [ -d "$ZW_WINEPREFIX" ] || return 0
   WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 }
-# A fresh prefix every run; first end the server of an interrupted earlier run.
-cleanup
-rm -rf "$ZW_WINEPREFIX"
+export ZW_WINEPREFIX="$root/build/wine-test"
 trap cleanup EXIT
+# In a process group of its own, so an interrupted run ends all of it; a
+# little below the Wine tests, whose waits have time limits.
+export ZW_JOBS="$jobs"
+setsid nice -n 5 bash -c '
+  set -euo pipefail
+  scripts/build.sh native
+  echo "== native tests"
+  ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$ZW_JOBS"
+' >"$native_log" 2>&1 </dev/null &
+native_pid=$!
+
+echo "== Windows tests under Wine (the native build and tests run meanwhile)"
+# A fresh prefix every run; first end the server of an interrupted earlier run.
+WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+rm -rf "$ZW_WINEPREFIX"
+wine_status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   set -euo pipefail
   scripts/wine-prefix.sh "$ZW_WINEPREFIX"
@@ -36,4 +53,14 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   # (no output at all, a hundredth of a second). Such a test gets one more
   # try; a test that fails twice fails the run, and every failure is printed.
   ctest --test-dir "$ZW_BUILD_ROOT/windows" --output-on-failure -j'"$jobs"' --repeat until-pass:2
-'
+' || wine_status=$?
+
+native_status=0
+wait "$native_pid" || native_status=$?
+native_pid=
+echo "== native build and tests"
+cat "$native_log"
+if [ "$wine_status" -ne 0 ] || [ "$native_status" -ne 0 ]; then
+  echo "test: failed (Windows tests under Wine: status $wine_status; native build and tests: status $native_status)" >&2
+  exit 1
+fi

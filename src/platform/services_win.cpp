@@ -1,6 +1,7 @@
-// The service's state straight from the service manager: the status asks it
-// on every start and on the window's thread, where starting sc.exe and
-// reading its translated output would cost more than the rest of the status.
+// The service's state straight from the registry and the service manager:
+// the status asks it on every start and on the window's thread, where
+// starting sc.exe and reading its translated output would cost more than the
+// rest of the status.
 #include <windows.h>
 
 #include "platform/machine_parts.h"
@@ -10,10 +11,25 @@
 namespace zw {
 namespace {
 
+// Whether the service has no key of its own in the registry, where every
+// installed service is recorded. Asking the registry costs next to nothing;
+// connecting to the service manager costs Wine about 15 ms, a quarter of the
+// whole status. Only a clear "no such key" counts: anything else is for the
+// service manager to answer.
+bool has_no_registry_key(const std::string& service) {
+  if (service.empty() || service.find_first_of("\\/") != std::string::npos) return false;
+  const std::wstring path = L"SYSTEM\\CurrentControlSet\\Services\\" + widen(service);
+  HKEY key = nullptr;
+  const LSTATUS r = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key);
+  if (r == ERROR_SUCCESS) ::RegCloseKey(key);
+  return r == ERROR_FILE_NOT_FOUND;
+}
+
 class WinServices : public ServiceManager {
  public:
   ServiceStatus status(const std::string& service) override {
     using Kind = ServiceStatus::Kind;
+    if (has_no_registry_key(service)) return {Kind::NotInstalled, ""};
     // Connecting and reading a status need no administrator rights.
     const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return {};

@@ -48,14 +48,29 @@ TEST(WinServices, AMissingServiceIsNotInstalled) {
   EXPECT_EQ(s.state, "");
 }
 
+bool has_registry_key(const std::string& service) {
+  HKEY key = nullptr;
+  const std::wstring path = L"SYSTEM\\CurrentControlSet\\Services\\" + widen(service);
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+    return false;
+  ::RegCloseKey(key);
+  return true;
+}
+
 // Each installed service reads as the state the service manager lists it in.
 // Services that settle (stopped or running) are compared; a prefix keeps
-// them still while the test runs.
+// them still while the test runs. Installing a service records it in the
+// registry, which answers "not installed" without the service manager; only
+// Wine's own device hosts (winedevice) live in the service manager alone.
 TEST(WinServices, AnInstalledServiceReadsItsState) {
   const auto services = listed_services();
   ASSERT_FALSE(services.empty());
   int compared = 0;
   for (const auto& [name, listed] : services) {
+    if (!has_registry_key(name)) {
+      EXPECT_EQ(name.rfind("Winedevice", 0), 0u) << name << " is installed without a registry key";
+      continue;
+    }
     const ServiceStatus s = real_machine().services.status(name);
     EXPECT_EQ(s.kind, Kind::Known) << name;
     if (listed != "STOPPED" && listed != "RUNNING") continue;

@@ -12,7 +12,7 @@
 namespace zw {
 namespace {
 
-enum class Service { Installed, Missing, Unknown };
+enum class ServiceIs { Installed, Missing, Unknown };
 
 struct Captured : Output {
   std::string out_text, err_text;
@@ -24,13 +24,13 @@ struct Machine1 {
   test::TestMachine t;
   Captured output;
 
-  Machine1(Service service, const char* user, const char* svc) {
+  Machine1(ServiceIs service, const char* user, const char* svc) {
     if (user) t.write(rustdesk_config_file(t.env), user);
     if (svc) t.write(rustdesk_service_config_file(t.env), svc);
     switch (service) {
-      case Service::Installed: t.services.set("RustDesk", ServiceStatus::Kind::Known, "RUNNING"); break;
-      case Service::Missing: t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled); break;
-      case Service::Unknown: t.services.set("RustDesk", ServiceStatus::Kind::Unknown); break;
+      case ServiceIs::Installed: t.services.set("RustDesk", ServiceStatus::Kind::Known, "RUNNING"); break;
+      case ServiceIs::Missing: t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled); break;
+      case ServiceIs::Unknown: t.services.set("RustDesk", ServiceStatus::Kind::Unknown); break;
     }
   }
   int run(std::vector<std::string> args) {
@@ -43,19 +43,19 @@ TEST(CopyThatCounts, StatusJsonAndCheckAgree) {
   const char* S = "[options]\ncustom-rendezvous-server = 's.example'\n";
   struct Case {
     const char* name;
-    Service service;
+    ServiceIs service;
     const char* user;
     const char* svc;
     std::string in_effect;  // "" for the public servers
   } cases[] = {
-      {"installed, only the user's copy", Service::Installed, A, nullptr, ""},
-      {"unknown, only the user's copy", Service::Unknown, A, nullptr, "a.example"},
-      {"missing, only the user's copy", Service::Missing, A, nullptr, "a.example"},
-      {"installed, both", Service::Installed, A, S, "s.example"},
-      {"unknown, both", Service::Unknown, A, S, "s.example"},
-      {"missing, both", Service::Missing, A, S, "a.example"},
-      {"installed, only the service's copy", Service::Installed, nullptr, S, "s.example"},
-      {"missing, only the service's copy", Service::Missing, nullptr, S, ""},
+      {"installed, only the user's copy", ServiceIs::Installed, A, nullptr, ""},
+      {"unknown, only the user's copy", ServiceIs::Unknown, A, nullptr, "a.example"},
+      {"missing, only the user's copy", ServiceIs::Missing, A, nullptr, "a.example"},
+      {"installed, both", ServiceIs::Installed, A, S, "s.example"},
+      {"unknown, both", ServiceIs::Unknown, A, S, "s.example"},
+      {"missing, both", ServiceIs::Missing, A, S, "a.example"},
+      {"installed, only the service's copy", ServiceIs::Installed, nullptr, S, "s.example"},
+      {"missing, only the service's copy", ServiceIs::Missing, nullptr, S, ""},
   };
   for (const auto& c : cases) {
     Machine1 text(c.service, c.user, c.svc);

@@ -138,13 +138,13 @@ struct Files {
 };
 
 const char* OWN = "[options]\ncustom-rendezvous-server = '192.0.2.10'\n";
-const char* PUBLIC = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\n";
+const char* PUBLIC_FILE = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n[options]\n";
 
 TEST(Mode, EffectiveModeOverAllCandidates) {
   {
     Files f;
     EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Public);
-    f.t.write(f.user, PUBLIC);
+    f.t.write(f.user, PUBLIC_FILE);
     f.t.write(f.program_data, OWN);
     EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Custom);
   }
@@ -157,10 +157,10 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
   for (const char* failing : {"read", "exists"}) {
     Files f;
     f.t.write(f.user, OWN);
-    f.t.write(f.service, PUBLIC);
+    f.t.write(f.service, PUBLIC_FILE);
     f.t.fs.fail(failing, "ServiceProfiles");
     EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Custom) << failing;
-    f.t.write(f.user, PUBLIC);
+    f.t.write(f.user, PUBLIC_FILE);
     EXPECT_EQ(effective_mode(scan_config_files(f.t.machine)), Mode::Partial) << failing;
   }
 }
@@ -214,7 +214,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
   const std::string exe = f.t.file("Program Files/RustDesk/rustdesk.exe");
   f.t.write(exe, "");
   f.t.write(f.user, OWN);
-  f.t.write(f.service, PUBLIC);
+  f.t.write(f.service, PUBLIC_FILE);
   f.t.write(f.program_data, std::string(OWN) + "[options.extra]\n");
   f.t.fs.fail("read", "ServiceProfiles", "Zugriff verweigert (5)");
   f.t.rights.admin = false;

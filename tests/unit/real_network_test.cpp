@@ -13,10 +13,10 @@ namespace {
 using test::IdServerMode;
 using test::LoopbackIdServer;
 
-const std::string KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
+const std::string SERVER_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
 CheckReport check_loopback(const std::string& rendezvous, const std::string& relay = "") {
-  return check_servers(real_machine(), {rendezvous, relay, "", KEY}, Language::English);
+  return check_servers(real_machine(), {rendezvous, relay, "", SERVER_KEY}, Language::English);
 }
 
 TEST(RealNetwork, TheCheckTellsHowAnIdServerOnLoopbackAnswers) {

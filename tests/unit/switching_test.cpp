@@ -25,7 +25,7 @@ using test::TestMachine;
 
 Mode mode_of(const std::string& bytes) { return detect_mode(rustdesk_view(bytes)); }
 
-std::string state_output(const std::string& number_and_state) {
+std::string sc_state_text(const std::string& number_and_state) {
   return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
 }
 
@@ -40,14 +40,14 @@ class Switching : public ::testing::Test {
     return {t.proc.system_program("sc.exe"), verb, "RustDesk"};
   }
   void script_stop() {
-    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
     t.proc.expect(sc("stop"), 0);
-    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
   }
   void script_start() {
-    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
     t.proc.expect(sc("start"), 0);
-    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
   }
 };
 
@@ -193,7 +193,7 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
   } cases[] = {
       {"sc.exe start runs past its limit",
        [&] {
-         t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+         t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
          t.proc.expect_time_out(sc("start"));
          script_start();
        },
@@ -201,17 +201,17 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
        {"RustDesk service was started.", "RustDesk GUI was started: " + exe}},
       {"a state query runs past its limit while waiting",
        [&] {
-         t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+         t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
          t.proc.expect(sc("start"), 0);
          t.proc.expect_time_out(sc("query"));
-         t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+         t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
        },
        sc("query")[0] + " did not finish within 20 seconds and was ended.",
        {"RustDesk service was already running.", "RustDesk GUI was started: " + exe}},
       {"the program can't be started",
        [&] {
          script_start();
-         t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+         t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
          t.proc.start_error = "rustdesk.exe: access denied";
        },
        "rustdesk.exe: access denied",
@@ -220,9 +220,9 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
   };
   for (const auto& c : cases) {
     t.proc = test::ScriptedProcessRunner();
-    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
     t.proc.expect(sc("stop"), 0);
-    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();

@@ -23,7 +23,7 @@ std::vector<std::string> write_notes(Machine& m, const Transform& transform) {
 
 using test::TestMachine;
 
-std::string en(Msg id) { return tr(id, Language::English); }
+std::string english(Msg id) { return tr(id, Language::English); }
 
 // Marks every file it touches, so a test sees which files were rewritten.
 std::string mark(const std::string& old_text) { return old_text + "\nrewritten = true\n"; }
@@ -53,7 +53,7 @@ class Writing : public ::testing::Test {
     return path_join(backups, backup_safe_name(cfg) + "." + stamp + suffix + ".bak");
   }
   std::string changed(const std::string& cfg, const std::string& backup) {
-    return en(Msg::changed) + ": " + cfg + " (" + en(Msg::backup) + ": " + backup + ")";
+    return english(Msg::changed) + ": " + cfg + " (" + english(Msg::backup) + ": " + backup + ")";
   }
 };
 
@@ -101,8 +101,8 @@ TEST_F(Writing, MissingUserAndServiceFilesAreCreatedWithTheirFolders) {
         seen.push_back(old);
         return "[options]\ncustom-rendezvous-server = 'host'\n\n \t\n";
       });
-  EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
-                                             en(Msg::created) + ": " + service}));
+  EXPECT_EQ(notes, (std::vector<std::string>{english(Msg::created) + ": " + user,
+                                             english(Msg::created) + ": " + service}));
   EXPECT_EQ(seen, (std::vector<std::string>{"", ""}));
   for (const auto& cfg : {user, service})
     EXPECT_EQ(t.read(cfg), "[options]\r\ncustom-rendezvous-server = 'host'\r\n");
@@ -143,8 +143,8 @@ TEST_F(Writing, WithoutAdminRightsTheWarningComesFirstAndFilesAreStillWritten) {
 TEST_F(Writing, OptionalCandidatesAreHandledOnlyWhenTheyExist) {
   t.write(program_data, "old = 1\n");
   const auto notes = write_notes(m, mark);
-  EXPECT_EQ(notes, (std::vector<std::string>{en(Msg::created) + ": " + user,
-                                             en(Msg::created) + ": " + service,
+  EXPECT_EQ(notes, (std::vector<std::string>{english(Msg::created) + ": " + user,
+                                             english(Msg::created) + ": " + service,
                                              changed(program_data, backup_of(program_data))}));
   EXPECT_EQ(t.read(program_data), "old = 1\r\n\r\nrewritten = true\r\n");
   EXPECT_EQ(t.read(backup_of(program_data)), "old = 1\n");
@@ -208,7 +208,7 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
       const std::string backup = path_join(
           backup_dir(t.env), backup_safe_name(files[i]) + ".20260707-090503.bak");
       if (i == c.victim) {
-        EXPECT_EQ(notes[i], en(Msg::change_failed) + ": " + files[i] + " (disk says no)") << c.step;
+        EXPECT_EQ(notes[i], english(Msg::change_failed) + ": " + files[i] + " (disk says no)") << c.step;
         EXPECT_EQ(t.read(files[i]), bytes[i]) << c.step;
         EXPECT_EQ(t.exists(backup), c.backed_up) << c.step;
       } else {
@@ -230,9 +230,9 @@ TEST_F(Writing, ATransformThatRefusesAFileIsThatFilesNote) {
         return "fresh";
       });
   EXPECT_EQ(notes, (std::vector<std::string>{
-                       en(Msg::change_failed) + ": " + user +
+                       english(Msg::change_failed) + ": " + user +
                            " (the options table is written in a form not edited here)",
-                       en(Msg::created) + ": " + service}));
+                       english(Msg::created) + ": " + service}));
   EXPECT_EQ(t.read(user), "options.key = 'x'\n");
 }
 
@@ -255,9 +255,9 @@ TEST_F(Writing, AFailingExistenceTestIsThatFilesNoteAndTheOthersGoOn) {
   t.fs.fail("exists", service, "device not ready");
   const auto notes = write_notes(m, mark);
   EXPECT_EQ(notes, (std::vector<std::string>{
-                       en(Msg::created) + ": " + user,
-                       en(Msg::change_failed) + ": " + service + " (device not ready)",
-                       en(Msg::change_failed) + ": " + program_data + " (access denied)"}));
+                       english(Msg::created) + ": " + user,
+                       english(Msg::change_failed) + ": " + service + " (device not ready)",
+                       english(Msg::change_failed) + ": " + program_data + " (access denied)"}));
   EXPECT_TRUE(t.exists(user));
 }
 

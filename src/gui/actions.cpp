@@ -81,6 +81,9 @@ void SwitcherApp::check_servers() {
 
 void SwitcherApp::activate_public() {
   if (busy_) return;
+  // Both restart RustDesk, which drops a connection through it: often the
+  // one of the admin using this window.
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
   start_operation(true, [&m, language] {
@@ -90,6 +93,7 @@ void SwitcherApp::activate_public() {
 
 void SwitcherApp::restart_only() {
   if (busy_) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
   start_operation(false, [&m, language] {

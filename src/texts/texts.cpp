@@ -287,6 +287,26 @@ constexpr Entry ENTRIES[] = {
      "nicht leer, nicht '.' oder '..'):",
      "That is no RustDesk client's name (letters, digits, '-', '_' and '.' only; not empty, "
      "not '.' or '..'):"},
+    {Msg::confirm_restart,
+     "RustDesk jetzt neu starten?\n\nDienst und Programm von RustDesk werden beendet und wieder "
+     "gestartet. Eine Verbindung über RustDesk, vielleicht diese, bricht dabei kurz ab.",
+     "Restart RustDesk now?\n\nRustDesk's service and program are stopped and started again. "
+     "A connection through RustDesk, perhaps this one, drops for a moment."},
+    {Msg::confirm_public,
+     "RustDesk auf die öffentlichen Server umstellen?\n\nDie eigenen Serverdaten werden aus den "
+     "Dateien von RustDesk entfernt, und RustDesk startet neu. Eine Verbindung über RustDesk, "
+     "vielleicht diese, bricht dabei kurz ab.",
+     "Switch RustDesk to the public servers?\n\nThe own server settings are removed from "
+     "RustDesk's files and RustDesk restarts. A connection through RustDesk, perhaps this one, "
+     "drops for a moment."},
+    {Msg::missing_rendezvous_option,
+     "Kein ID-/Rendezvous-Server angegeben: --rendezvous HOST[:PORT] angeben (oder einen mit "
+     "--save-settings speichern).",
+     "No ID / rendezvous server given: add --rendezvous HOST[:PORT] (or save one with "
+     "--save-settings)."},
+    {Msg::taken_from_saved, "Aus den gespeicherten Eingaben übernommen:",
+     "Taken from the saved entries:"},
+    {Msg::key_word, "Schlüssel", "key"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

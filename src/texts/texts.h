@@ -48,6 +48,7 @@ enum class Msg : unsigned short {
   trail_failed, undo_menu, undo_confirm, undo_confirm_note, undo_done, restored, removed_again,
   edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
   set_not_recorded, retention_failed, would_remove, app_name_label, invalid_app_name,
+  confirm_restart, confirm_public, missing_rendezvous_option, taken_from_saved, key_word,
   COUNT
 };
 
@@ -57,5 +58,7 @@ std::string tr(Msg id, Language language);
 // Help and about texts per language (help_texts.cpp); each line ends with LF.
 extern const std::map<Language, std::string> HELP_TEXT;
 extern const std::map<Language, std::string> INFO_TEXT;
+// The command line's --help per language (cli_help.cpp).
+extern const std::map<Language, std::string> CLI_HELP_TEXT;
 
 }  // namespace zw

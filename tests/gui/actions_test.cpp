@@ -15,10 +15,10 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   const std::string mode_before = text(ids::MODE), status_before = text(ids::STATUS);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
   no_service();
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   no_service();
-  command(ids::MENU_RESTART);
+  confirm(ids::MENU_RESTART, true);
   wait_idle();
   const std::string entry =
       "[09:05:03] " + tr(Msg::processes_killed, Language::German) + "\nrustdesk.exe " + tr(Msg::exe_not_found, Language::German) + "\n\n";
@@ -28,7 +28,7 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   EXPECT_TRUE(boxes.shown.empty());
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
@@ -42,7 +42,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_FALSE(IsWindowVisible(item(ids::RESULT_TEXT)));
 
   no_service();
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
@@ -61,7 +61,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::English));
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
   EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, Language::English));
@@ -92,7 +92,7 @@ void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
   t.tm.proc.calls.clear();  // reading the status asks for the service's state
   gate.hold(t.tm.proc);
   t.no_service();
-  t.click(ids::RESTART);
+  t.confirm(ids::RESTART);
   ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
 }
 

@@ -37,7 +37,7 @@ void SwitcherApp::apply_dpi(UINT dpi) {
     if (GetDlgCtrlID(child) == ids::ACTIVE_MODE_LABEL) f = mode_font_.get();
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   }
-  if (last_result_ != LastResult::none) load_result_icon();
+  if (last_work_) load_result_icon();
   layout();
   InvalidateRect(root_, nullptr, TRUE);
 }
@@ -166,11 +166,12 @@ void SwitcherApp::layout_entries(LayoutPass& pass) const {
   const int group_h = row_y + s(GROUP_PAD) - group_y;
   pass.place(item(ids::CUSTOM_GROUP), x0, group_y, width, group_h);
   pass.y += group_h;
-  if (entries_note_shown_) {
-    pass.y += s(4);
-    pass.place(item(ids::ENTRIES_NOTE), x0, pass.y, width, font_h);
-    pass.y += font_h;
-  }
+  // The note's line is kept free whether it shows or not: it comes and goes
+  // while the user types, and a button row that moved then would take a
+  // click meant for another button.
+  pass.y += s(4);
+  pass.place(item(ids::ENTRIES_NOTE), x0, pass.y, width, font_h);
+  pass.y += font_h;
 }
 
 // All buttons but the last from the left, the last (the status button) at

@@ -143,6 +143,9 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_OPERATION_DONE:
       finish_operation();
       return 0;
+    case WM_OPERATION_STEP:
+      if (busy_) show_step(static_cast<gui::WorkStep>(wp));
+      return 0;
     case WM_CLOSE:
       on_close();
       return 0;

@@ -217,7 +217,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::SUBTITLE), tr(Msg::subtitle, lang_));
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
-  gui::set_text(item(ids::BUSY_TEXT), tr(Msg::busy, lang_));
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_));
   gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));
   show_last_result();
   // An open hover help would still speak the old language.

@@ -107,8 +107,8 @@ void SwitcherApp::update_entries_note() {
   }
   if (entries_note_shown_ == !active) return;
   entries_note_shown_ = !active;
+  // Its line is kept free (see layout_entries): nothing else moves.
   ShowWindow(note, active ? SW_HIDE : SW_SHOWNA);
-  layout();
 }
 
 Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
@@ -162,9 +162,10 @@ void SwitcherApp::open_backup_folder() {
 }
 
 void SwitcherApp::load_result_icon() {
-  const wchar_t* which = last_result_ == LastResult::done      ? IDI_INFORMATION
-                         : last_result_ == LastResult::partial ? IDI_WARNING
-                                                               : IDI_ERROR;
+  const LastResult result = last_result();
+  const wchar_t* which = result == LastResult::partial  ? IDI_WARNING
+                         : result == LastResult::failed ? IDI_ERROR
+                                                        : IDI_INFORMATION;
   // The system's icon at the small icon size of this DPI, picked from its
   // images rather than the 32-pixel one squeezed (LoadIcon's). Not shared,
   // so it can be destroyed when the DPI or the result changes.
@@ -178,17 +179,20 @@ void SwitcherApp::load_result_icon() {
 void SwitcherApp::show_last_result() {
   HWND icon = item(ids::RESULT_ICON), text = item(ids::RESULT_TEXT);
   if (!icon || !text) return;
-  if (last_result_ != LastResult::none) {
-    const Msg words = last_result_ == LastResult::done      ? Msg::result_done
-                      : last_result_ == LastResult::partial ? Msg::result_partial
-                                                            : Msg::result_failed;
-    gui::set_text(text, tr(words, lang_));
+  if (last_work_) {
+    gui::set_text(text, last_work_->headline(lang_));
     load_result_icon();
   }
-  // While an operation runs, the busy indicator speaks instead.
-  const int show = last_result_ != LastResult::none && !busy_ ? SW_SHOWNA : SW_HIDE;
+  // While an operation runs, the busy line speaks instead.
+  const int show = last_work_ && !busy_ ? SW_SHOWNA : SW_HIDE;
   ShowWindow(icon, show);
   ShowWindow(text, show);
+}
+
+void SwitcherApp::show_step(gui::WorkStep step) {
+  step_ = step;
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step, lang_));
+  layout();
 }
 
 void SwitcherApp::guarded(const std::function<void()>& handler) {

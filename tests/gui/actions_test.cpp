@@ -48,7 +48,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_TEXT)));
   EXPECT_NE(SendMessageW(item(ids::RESULT_ICON), STM_GETICON, 0, 0), 0);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::German));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "RustDesk neu gestartet");
   // Beside the log caption, below the status and above the log.
   RECT caption, icon, log_rect;
   GetWindowRect(item(ids::LOG_LABEL), &caption);
@@ -58,32 +58,15 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_LE(icon.bottom, log_rect.top);
 
   choose_language("English");
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::English));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "RustDesk restarted");
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
   confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, Language::English));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Restart of RustDesk failed: sc.exe ran past its time limit");
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
 }
-
-// Holds the worker inside its first command until released.
-struct Gate {
-  Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  ~Gate() { release(); }
-  void hold(ScriptedProcessRunner& proc) {
-    ResetEvent(entered.get());
-    ResetEvent(released.get());
-    proc.on_run = [this] {
-      SetEvent(entered.get());
-      WaitForSingleObject(released.get(), INFINITE);
-    };
-  }
-  void release() { SetEvent(released.get()); }
-  bool is_entered() const { return WaitForSingleObject(entered.get(), 0) == WAIT_OBJECT_0; }
-};
 
 // Opens the window and starts a restart that the gate holds in its first
 // command.

@@ -18,6 +18,7 @@
 #include "gui/message_boxes.h"
 #include "gui/mnemonics.h"
 #include "gui/switcher_app.h"
+#include "platform/win_handles.h"
 
 namespace zw::test {
 
@@ -114,6 +115,23 @@ class ActionTest : public WindowTest {
     for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
     return n;
   }
+};
+
+// Holds the worker inside its first command until released.
+struct Gate {
+  Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ~Gate() { release(); }
+  void hold(ScriptedProcessRunner& proc) {
+    ResetEvent(entered.get());
+    ResetEvent(released.get());
+    proc.on_run = [this] {
+      SetEvent(entered.get());
+      WaitForSingleObject(released.get(), INFINITE);
+    };
+  }
+  void release() { SetEvent(released.get()); }
+  bool is_entered() const { return WaitForSingleObject(entered.get(), 0) == WAIT_OBJECT_0; }
 };
 
 }  // namespace zw::test

@@ -139,6 +139,7 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lp) == item(ids::LOG)) return gui::window_coloured(wp);
+      if (reinterpret_cast<HWND>(lp) == item(ids::MODE)) return mode_badge_colours(reinterpret_cast<HDC>(wp));
       break;
     case WM_OPERATION_DONE:
       finish_operation();

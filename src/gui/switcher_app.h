@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/reading.h"
 #include "env/settings.h"
 #include "gui/message_boxes.h"
 #include "gui/operation_worker.h"
@@ -91,6 +92,9 @@ class SwitcherApp {
   void copy_server_config();
   // The sign and words beside the log caption for last_result_.
   void show_last_result();
+  // The colours of the active mode's badge, one per mode; the system's
+  // under a high-contrast theme.
+  LRESULT mode_badge_colours(HDC dc) const;
   void load_result_icon();
   // Runs a handler, showing any error that escapes it.
   void guarded(const std::function<void()>& handler);
@@ -164,6 +168,8 @@ class SwitcherApp {
   // RustDesk's service as last read: it decides which copy counts for the
   // note under the entries.
   ServiceState service_;
+  // The mode as last read, for its badge.
+  Mode mode_ = Mode::Public;
   gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP};
 };
 

@@ -13,6 +13,7 @@
 #include "gui/control_text.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
+#include "gui/top_level.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 
@@ -81,6 +82,7 @@ void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
   const StatusReport report = status_report(machine_, lang_);
   service_ = report.service;
+  mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
   gui::set_text(item(ids::MODE), mode);
@@ -187,6 +189,23 @@ void SwitcherApp::show_last_result() {
   const int show = last_work_ && !busy_ ? SW_SHOWNA : SW_HIDE;
   ShowWindow(icon, show);
   ShowWindow(text, show);
+}
+
+LRESULT SwitcherApp::mode_badge_colours(HDC dc) const {
+  HIGHCONTRASTW contrast{sizeof(contrast), 0, nullptr};
+  if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON))
+    return gui::window_coloured(reinterpret_cast<WPARAM>(dc));  // the user's contrast colours
+  // Light backgrounds under black text: green for own servers, blue for
+  // public ones, amber for a machine switched only in part. The words say
+  // the same, for whoever can't tell the colours apart.
+  const COLORREF back = mode_ == Mode::Custom   ? RGB(0xCF, 0xEE, 0xD4)
+                        : mode_ == Mode::Public ? RGB(0xD6, 0xE6, 0xFA)
+                                                : RGB(0xFF, 0xE2, 0xB0);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, back);
+  SetDCBrushColor(dc, back);
+  return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
 }
 
 void SwitcherApp::show_step(gui::WorkStep step) {

@@ -1,5 +1,6 @@
 // What the window says about an operation: the last-result line names the
 // action and how it ended, and while it runs the busy line names the step.
+#include "config/reading.h"
 #include "harness.h"
 #include "texts/texts.h"
 
@@ -76,6 +77,37 @@ TEST_F(LastResults, TheBusyLineNamesTheStep) {
   gate.release();
   wait_idle();
   EXPECT_FALSE(IsWindowVisible(item(ids::BUSY_TEXT)));
+}
+
+// The active mode is a badge: its words on a colour of its own per mode.
+TEST_F(LastResults, TheModeIsABadgeWithAColourPerMode) {
+  save_settings_file(Language::English);
+  const struct {
+    const char* config;
+    Mode mode;
+  } cases[] = {{"[options]\ncustom-rendezvous-server = 'rd.example.com'\n", Mode::Custom}, {"[options]\n", Mode::Public}};
+  std::vector<COLORREF> colours;
+  for (const auto& c : cases) {
+    tm.write(user_config_path(), c.config);
+    tm.write(service_config_path(), c.config);
+    open();
+    EXPECT_EQ(text(ids::MODE).rfind(mode_label(c.mode, Language::English), 0), 0u);
+    HDC dc = CreateCompatibleDC(nullptr);
+    const LRESULT brush = SendMessageW(app->root(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                                       reinterpret_cast<LPARAM>(item(ids::MODE)));
+    EXPECT_NE(brush, 0);
+    colours.push_back(GetBkColor(dc));
+    EXPECT_EQ(GetTextColor(dc), RGB(0, 0, 0));
+    EXPECT_NE(GetBkColor(dc), GetSysColor(COLOR_BTNFACE));
+    DeleteDC(dc);
+    // Just wide enough for its words: a badge, not a bar.
+    RECT badge, client;
+    GetWindowRect(item(ids::MODE), &badge);
+    GetClientRect(app->root(), &client);
+    EXPECT_LT(badge.right - badge.left, (client.right - client.left) / 2);
+    app.reset();
+  }
+  EXPECT_NE(colours[0], colours[1]);
 }
 
 }  // namespace

@@ -325,6 +325,8 @@ constexpr Entry ENTRIES[] = {
      "Stopping RustDesk, writing the files, starting RustDesk …"},
     {Msg::step_undoing, "RustDesk wird beendet, die Dateien zurückgeholt, RustDesk gestartet …",
      "Stopping RustDesk, restoring the files, starting RustDesk …"},
+    {Msg::time_limit_passed, "{program} wurde nicht innerhalb von {seconds} Sekunden fertig und wurde beendet.",
+     "{program} did not finish within {seconds} seconds and was ended."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -51,7 +51,7 @@ enum class Msg : unsigned short {
   confirm_restart, confirm_public, missing_rendezvous_option, taken_from_saved, key_word,
   result_check_passed, result_check_failed, result_custom, result_public, result_undo, result_restart,
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
-  step_switching, step_undoing,
+  step_switching, step_undoing, time_limit_passed,
   COUNT
 };
 

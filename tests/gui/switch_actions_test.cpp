@@ -112,7 +112,8 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   else
     click(GetParam());
   wait_idle();
-  const std::string error = "program did not finish within 20 seconds and was ended.";
+  // In the window's language, like the lines before it.
+  const std::string error = "program wurde nicht innerhalb von 20 Sekunden fertig und wurde beendet.";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
   EXPECT_EQ(boxes.shown[0].text, error);

@@ -252,5 +252,20 @@ TEST(CliUsage, TheLanguageGivenWinsOverTheSavedOneForTheWindowToo) {
   }
 }
 
+// A program ended at its time limit is told in the language asked for, like
+// the lines around it.
+TEST(CliUsage, ATimeLimitIsToldInTheLanguageAsked) {
+  for (Language language : {Language::German, Language::English}) {
+    CliRun run;
+    const std::string sc = run.t.proc.system_program("sc.exe");
+    run.t.proc.expect_time_out({sc, "query", "RustDesk"});
+    EXPECT_EQ(run({"--restart", "--language", std::string(language_code(language))}), 1);
+    const std::string expected = language == Language::German
+                                     ? sc + " wurde nicht innerhalb von 20 Sekunden fertig und wurde beendet."
+                                     : sc + " did not finish within 20 seconds and was ended.";
+    EXPECT_EQ(run.output.err_text, "Error: " + expected + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace zw

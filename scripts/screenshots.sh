@@ -70,10 +70,12 @@ settings de
 shot main-de main
 shot main-de-minimum minimum
 shot warning-de warning
+shot confirm-de confirm
 settings en
 shot main-en main
 shot main-en-minimum minimum
 shot main-en-busy busy
+shot confirm-en confirm
 shot main-en-hover hover
 shot main-en-switched custom
 shot help-en help

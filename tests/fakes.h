@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/machine.h"
+#include "platform/time_limit.h"
 
 namespace zw::test {
 
@@ -134,7 +135,7 @@ class ScriptedProcessRunner : public ProcessRunner {
     script.pop_front();
     if (!step.command.empty() && step.command != command)
       throw Error("expected " + joined(step.command) + " but ran " + joined(command));
-    if (step.time_out) throw TimeLimitError(step.error);
+    if (step.time_out) throw past_time_limit(step.command.empty() ? "program" : step.command[0], 20);
     if (!step.error.empty()) throw Error(step.error);
     return step.result;
   }
@@ -142,7 +143,7 @@ class ScriptedProcessRunner : public ProcessRunner {
     calls.push_back(command);
     timeouts.push_back(timeout);
     if (!discard_error.empty()) {
-      if (discard_times_out) throw TimeLimitError(discard_error);
+      if (discard_times_out) throw TimeLimitError(discard_error, "", "");
       throw Error(discard_error);
     }
   }

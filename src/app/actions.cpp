@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "check/server_check.h"
+#include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "config/server_string.h"
@@ -35,9 +36,14 @@ void run_check(ActionContext& c, ActionResult& r) {
   r.text_to_error_stream = !result.passed;
 }
 
+// The console's word for a missing ID server names the option that gives one.
+void require_rendezvous_option(const Profile& profile, Language language) {
+  if (!has_rendezvous(profile)) throw Error(tr(Msg::missing_rendezvous_option, language));
+}
+
 void run_export(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
-  require_rendezvous(profile, c.language);
+  require_rendezvous_option(profile, c.language);
   r.text = encode_server_string(profile);
   r.details["config"] = r.text;
   r.details["servers"] = servers_json(profile);
@@ -84,15 +90,30 @@ void check_into(ActionContext& c, const Profile& profile, ActionResult& r) {
 
 void run_check_servers(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
-  require_rendezvous(profile, c.language);
+  require_rendezvous_option(profile, c.language);
   check_into(c, profile, r);
 }
 
-// The own-server action: the profile from the options, else the saved
-// entries, switched to once their servers have passed the check.
-void run_custom(ActionContext& c, ActionResult& r) {
-  const Profile profile = given_or_saved(c.request, c.settings);
-  require_rendezvous(profile, c.language);
+// Says which entries a switch took from the saved ones: a key saved for
+// another server must not ride along unnoticed.
+void tell_taken_from_saved(const ActionContext& c, const Profile& profile, ActionResult& r) {
+  const std::vector<std::string> taken = taken_from_saved(c.request, c.settings);
+  r.details["from_saved"] = taken;
+  if (taken.empty()) return;
+  std::string line = tr(Msg::taken_from_saved, c.language);
+  for (size_t i = 0; i < taken.size(); ++i) {
+    line += i ? ", " : " ";
+    const std::string& t = taken[i];
+    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + profile.rendezvous;
+    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + profile.relay;
+    if (t == "api") line += "API " + profile.api;
+    if (t == "key") line += tr(Msg::key_word, c.language);  // never the key itself
+  }
+  r.text = r.text.empty() ? line : line + "\n" + r.text;
+  r.notes.insert(r.notes.begin(), line);
+}
+
+void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   ActionResult checked;
   if (!c.request.no_check) {
     check_into(c, profile, checked);
@@ -116,6 +137,15 @@ void run_custom(ActionContext& c, ActionResult& r) {
     r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());
     r.details["server_check"] = checked.details["server_check"];
   }
+}
+
+// The own-server action: the profile from the options, else the saved
+// entries, switched to once their servers have passed the check.
+void run_custom(ActionContext& c, ActionResult& r) {
+  const Profile profile = given_or_saved(c.request, c.settings);
+  require_rendezvous_option(profile, c.language);
+  switch_custom(c, profile, r);
+  tell_taken_from_saved(c, profile, r);
 }
 
 void run_restart(ActionContext& c, ActionResult& r) {

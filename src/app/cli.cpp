@@ -12,6 +12,21 @@
 
 namespace zw {
 
+namespace {
+
+// --language, else the saved language; settings that can't be read don't
+// keep the help from being shown.
+Language help_language(Machine& m, const CliRequest& request) {
+  if (request.language) return *request.language;
+  try {
+    return load_settings(m).language;
+  } catch (const std::exception&) {
+    return Language::German;
+  }
+}
+
+}  // namespace
+
 int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
              const WindowRunner& open_window, bool console_only) {
   const OptionParser parser = build_parser();
@@ -23,7 +38,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     return 2;
   }
   if (request.help) {
-    output.out(parser.help());
+    output.out(CLI_HELP_TEXT.at(help_language(m, request)));
     return 0;
   }
   if (request.version) {
@@ -42,8 +57,10 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     if (request.app) settings.app = *request.app;
     m.env.set_app_name(settings.app);
     if (!action) {
-      // The window starts with the values given, not yet saved.
+      // The window starts with the values given, not yet saved, and in the
+      // language asked for on this call.
       settings.profile = given_or_saved(request, settings);
+      if (request.language) settings.language = *request.language;
       return open_window(m, settings);
     }
     ActionContext context{m, request, settings, language, !request.no_restart};

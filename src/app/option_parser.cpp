@@ -26,22 +26,43 @@ std::string quoted_list(const std::vector<std::string>& items) {
   return s;
 }
 
-std::vector<std::string> split_words(const std::string& text) {
-  std::vector<std::string> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && text[i] == ' ') ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
-}
-
 // An argument that the parser would take for an option rather than a value.
 // A lone "-" and negative numbers are values.
 bool looks_like_option(const std::string& a) {
   return a.size() > 1 && a[0] == '-' && !(a[1] >= '0' && a[1] <= '9') && a[1] != '.';
+}
+
+// Edits (insert, delete, replace, swap two neighbours) from a to b.
+size_t edit_distance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The option a typo most likely meant: the nearest within two edits, and
+// only when no other is as near.
+const CliOption* nearest(const std::string& given, const std::vector<const CliOption*>& all) {
+  const CliOption* best = nullptr;
+  size_t best_distance = 3;
+  bool tie = false;
+  for (const CliOption* o : all) {
+    const size_t d = edit_distance(given, o->name);
+    if (d < best_distance) {
+      best = o;
+      best_distance = d;
+      tie = false;
+    } else if (d == best_distance) {
+      tie = true;
+    }
+  }
+  return tie ? nullptr : best;
 }
 
 }  // namespace
@@ -63,7 +84,11 @@ const CliOption& OptionParser::match(const std::string& given) const {
   std::vector<const CliOption*> found;
   for (const CliOption* o : all)
     if (o->name.compare(0, given.size(), given) == 0) found.push_back(o);
-  if (found.empty()) throw UsageError("unrecognized arguments: " + given);
+  if (found.empty()) {
+    const CliOption* meant = nearest(given, all);
+    throw UsageError("unrecognized arguments: " + given +
+                     (meant ? " (did you mean " + meant->name + "?)" : std::string()));
+  }
   if (found.size() > 1) {
     std::string names;
     for (const CliOption* o : found) names += (names.empty() ? "" : ", ") + o->name;
@@ -74,6 +99,17 @@ const CliOption& OptionParser::match(const std::string& given) const {
 
 ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
   ParsedArgs parsed;
+  try {
+    parse_into(args, parsed);
+  } catch (const UsageError&) {
+    // Once the help is asked for, what follows it can't make the call wrong;
+    // it is read only for its language.
+    if (!parsed.help) throw;
+  }
+  return parsed;
+}
+
+void OptionParser::parse_into(const std::vector<std::string>& args, ParsedArgs& parsed) const {
   bool options_ended = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -84,12 +120,12 @@ ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
     // "/?" and "-?" are how Windows programs are asked for their help.
     if (!options_ended && (a == "/?" || a == "-?")) {
       parsed.help = true;
-      return parsed;
+      continue;
     }
     if (options_ended || !looks_like_option(a)) throw UsageError("unrecognized arguments: " + a);
     if (a == "-h") {
       parsed.help = true;
-      return parsed;
+      continue;
     }
     if (a.compare(0, 2, "--") != 0 || a.size() == 2) throw UsageError("unrecognized arguments: " + a);
     const size_t eq = a.find('=');
@@ -102,11 +138,12 @@ ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
                          "'");
       if (o.name == HELP_NAME) {
         parsed.help = true;
-        return parsed;
+        continue;
       }
       if (o.name == "--version") {
         parsed.version = true;
-        return parsed;
+        if (!parsed.help) return;
+        continue;
       }
       parsed.flags.insert(o.name);
       continue;
@@ -125,7 +162,6 @@ ParsedArgs OptionParser::parse(const std::vector<std::string>& args) const {
                        quoted_list(o.choices) + ")");
     parsed.values[o.name] = value;
   }
-  return parsed;
 }
 
 std::string OptionParser::usage() const {
@@ -145,42 +181,6 @@ std::string OptionParser::usage() const {
     column += 1 + item.size();
   }
   return out + "\n";
-}
-
-std::string OptionParser::help() const {
-  const size_t column = 24;
-  auto row = [&](const std::string& left, const std::string& text) {
-    std::string line = "  " + left;
-    if (line.size() + 2 <= column)
-      line += std::string(column - line.size(), ' ');
-    else
-      line += "\n" + std::string(column, ' ');
-    // The text wraps at word boundaries to fit an 80-column console.
-    const size_t width = 79;
-    size_t used = column;
-    bool first = true;
-    for (const std::string& word : split_words(text)) {
-      if (!first && used + 1 + word.size() > width) {
-        line += "\n" + std::string(column, ' ');
-        used = column;
-        first = true;
-      }
-      if (!first) {
-        line += ' ';
-        ++used;
-      }
-      line += word;
-      used += word.size();
-      first = false;
-    }
-    return line + "\n";
-  };
-  std::string out = usage() + "\n" + description_ + "\n\noptions:\n";
-  out += row("-h, --help", HELP_HELP);
-  for (const auto& o : options_)
-    out += row(o.name + (o.kind == CliOption::Kind::Text ? " " + metavar(o) : ""), o.help);
-  if (!epilog_.empty()) out += "\n" + epilog_;
-  return out;
 }
 
 }  // namespace zw

@@ -1,6 +1,7 @@
 #pragma once
 // A small argparse-like option parser: long options with unique prefixes, the
-// usage line and the help, and argparse's wording for a wrong command line.
+// usage line, and argparse's wording for a wrong command line (the help is a
+// page of its own per language, texts/cli_help.cpp).
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -40,14 +41,15 @@ class OptionParser {
  public:
   OptionParser(std::string prog, std::string description, std::vector<CliOption> options,
                std::string epilog = "");
-  // Throws UsageError. Stops at the help option, as later arguments no longer matter.
+  // Throws UsageError, except after the help option: then only --language
+  // still matters, for the help's language.
   ParsedArgs parse(const std::vector<std::string>& args) const;
   std::string usage() const;  // one line, with its line end
-  std::string help() const;   // usage, description and every option
   const std::vector<CliOption>& options() const { return options_; }
 
  private:
   const CliOption& match(const std::string& given) const;
+  void parse_into(const std::vector<std::string>& args, ParsedArgs& parsed) const;
   std::string prog_, description_, epilog_;
   std::vector<CliOption> options_;
 };

@@ -16,7 +16,8 @@ void print_result(Output& output, const ActionResult& r, bool json, bool quiet) 
 
 void print_usage_error(Output& output, const std::string& usage, const std::string& message,
                        bool json) {
-  output.err(usage + std::string(APP_NAME) + ": error: " + message + "\n");
+  output.err(usage + std::string(APP_NAME) + ": error: " + message + "\n" +
+             "See --help for the actions, the options and examples.\n");
   if (json) {
     ActionResult r;
     r.exit_status = 2;

@@ -1,9 +1,11 @@
 #include "app/request.h"
 
+#include <iterator>
 #include <utility>
 
 #include "app/actions.h"
 #include "common/errors.h"
+#include "common/text.h"
 #include "config/server_string.h"
 #include "env/locations.h"
 
@@ -15,17 +17,34 @@ std::optional<std::string> text_of(const ParsedArgs& parsed, const char* name) {
   return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
+// The four original actions keep their order of precedence, which scripts
+// rely on. Any other given beside another action would silently not run (a
+// compliance check that never ran reads as "compliant"): a usage error.
+bool shares_precedence(CliAction a) {
+  return a == CliAction::Status || a == CliAction::Public || a == CliAction::Custom ||
+         a == CliAction::Restart;
+}
+
+std::optional<CliAction> chosen_action(const ParsedArgs& parsed) {
+  std::vector<const Action*> given;
+  for (const Action& a : action_table())
+    if (parsed.flag(a.option) || parsed.value(a.option)) given.push_back(&a);
+  if (given.empty()) return std::nullopt;
+  for (const Action* a : given) {
+    if (shares_precedence(a->id) || given.size() == 1) continue;
+    const Action* other = given.front() == a ? given[1] : given.front();
+    throw UsageError(std::string(other->option) + " and " + a->option +
+                     " can't be given together: choose one action");
+  }
+  return given.front()->id;
+}
+
 // The one place that reads options by name. Values with a grammar of their
 // own are checked as they are read, --app first, so the first wrong one is
 // the one named.
 CliRequest read_request(const ParsedArgs& parsed) {
   CliRequest r;
-  for (const Action& a : action_table()) {
-    if (parsed.flag(a.option) || parsed.value(a.option)) {
-      r.action = a.id;
-      break;
-    }
-  }
+  r.action = chosen_action(parsed);
   r.rendezvous = text_of(parsed, "--rendezvous");
   r.relay = text_of(parsed, "--relay");
   r.api = text_of(parsed, "--api");
@@ -105,6 +124,13 @@ void check_combinations(const CliRequest& r, bool console_only) {
 }  // namespace
 
 CliRequest build_request(const ParsedArgs& parsed, bool console_only) {
+  if (parsed.help) {
+    // The help wins over everything else given; only its language is read.
+    CliRequest help;
+    help.help = true;
+    if (const std::string* code = parsed.value("--language")) help.language = language_from_code(*code);
+    return help;
+  }
   CliRequest request = read_request(parsed);
   check_combinations(request, console_only);
   return request;
@@ -127,6 +153,19 @@ Profile given_or_saved(const CliRequest& request, const Settings& settings) {
   profile.api = request.api.value_or(base.api);
   profile.key = request.key.value_or(base.key);
   return profile;
+}
+
+std::vector<std::string> taken_from_saved(const CliRequest& request, const Settings& settings) {
+  std::vector<std::string> taken;
+  if (request.imported) return taken;
+  const Profile& saved = settings.profile;
+  const std::pair<const std::optional<std::string>*, const std::string*> fields[] = {
+      {&request.rendezvous, &saved.rendezvous}, {&request.relay, &saved.relay},
+      {&request.api, &saved.api}, {&request.key, &saved.key}};
+  const char* const names[] = {"rendezvous", "relay", "api", "key"};
+  for (size_t i = 0; i < std::size(fields); ++i)
+    if (!*fields[i].first && !trim(*fields[i].second).empty()) taken.push_back(names[i]);
+  return taken;
 }
 
 }  // namespace zw

@@ -51,4 +51,9 @@ bool wants_json(const std::vector<std::string>& args);
 // A value given empty (--relay "") clears that entry: it was asked for.
 Profile given_or_saved(const CliRequest& request, const Settings& settings);
 
+// The entries given_or_saved takes from the saved ones (neither given nor
+// imported, and not empty), as the JSON names them: "rendezvous", "relay",
+// "api", "key".
+std::vector<std::string> taken_from_saved(const CliRequest& request, const Settings& settings);
+
 }  // namespace zw

@@ -2,6 +2,9 @@
 // The two kinds of failure the program knows.
 #include <stdexcept>
 #include <string>
+#include <utility>
+
+#include "texts/language.h"
 
 namespace zw {
 
@@ -20,10 +23,17 @@ class IoError : public Error {
   explicit IoError(const std::string& message) : Error(message) {}
 };
 
-// A program that ran past its time limit and was ended.
+// A program that ran past its time limit and was ended. The message is
+// English; message_in() words it in the user's language.
 class TimeLimitError : public Error {
  public:
-  explicit TimeLimitError(const std::string& message) : Error(message) {}
+  TimeLimitError(const std::string& message, std::string program, std::string seconds)
+      : Error(message), program(std::move(program)), seconds(std::move(seconds)) {}
+  std::string program, seconds;
 };
+
+// The message of a failure in `language`: the program's own failures in the
+// text table's words, the system's descriptions as the system gave them.
+std::string message_in(const std::exception& e, Language language);
 
 }  // namespace zw

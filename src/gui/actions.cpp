@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "check/server_check.h"
@@ -47,12 +48,15 @@ void SwitcherApp::activate_custom() {
     return;
   }
   Machine& m = machine_;
+  const gui::OperationWorker& worker = worker_;
   const Language language = lang_;
   pending_custom_ = profile;
-  start_operation(true, [&m, profile, language] {
-    gui::WorkResult done;
+  start_operation(true, gui::WorkStep::checking, [&m, &worker, profile, language] {
+    auto done = gui::WorkResult::of(Operation::Custom, profile.rendezvous);
     done.check = ::zw::check_servers(m, profile, language);
-    if (!done.check_failed()) done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
+    if (done.check_failed()) return done;
+    worker.post_step(gui::WorkStep::switching);
+    done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
     return done;
   });
 }
@@ -60,8 +64,10 @@ void SwitcherApp::activate_custom() {
 void SwitcherApp::switch_to_custom_unchecked(const Profile& profile) {
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(true, [&m, profile, language] {
-    return gui::WorkResult{std::nullopt, switch_to_custom(m, profile, WINDOW_SWITCH, language), ""};
+  start_operation(true, gui::WorkStep::switching, [&m, profile, language] {
+    auto done = gui::WorkResult::of(Operation::Custom, profile.rendezvous);
+    done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
+    return done;
   });
 }
 
@@ -74,26 +80,36 @@ void SwitcherApp::check_servers() {
   }
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(false, [&m, profile, language] {
-    return gui::WorkResult{::zw::check_servers(m, profile, language), std::nullopt, ""};
+  start_operation(false, gui::WorkStep::checking, [&m, profile, language] {
+    gui::WorkResult done;
+    done.check = ::zw::check_servers(m, profile, language);
+    return done;
   });
 }
 
 void SwitcherApp::activate_public() {
   if (busy_) return;
+  // Both restart RustDesk, which drops a connection through it: often the
+  // one of the admin using this window.
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(true, [&m, language] {
-    return gui::WorkResult{std::nullopt, switch_to_public(m, WINDOW_SWITCH, language), ""};
+  start_operation(true, gui::WorkStep::switching, [&m, language] {
+    auto done = gui::WorkResult::of(Operation::Public);
+    done.run = switch_to_public(m, WINDOW_SWITCH, language);
+    return done;
   });
 }
 
 void SwitcherApp::restart_only() {
   if (busy_) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(false, [&m, language] {
-    return gui::WorkResult{std::nullopt, restart_rustdesk(m, language), ""};
+  start_operation(false, gui::WorkStep::restarting, [&m, language] {
+    auto done = gui::WorkResult::of(Operation::Restart);
+    done.run = restart_rustdesk(m, language);
+    return done;
   });
 }
 
@@ -110,13 +126,18 @@ void SwitcherApp::undo_last() {
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(true, [&m, language] {
-    return gui::WorkResult{std::nullopt, undo_last_switch(m, WINDOW_SWITCH, language), ""};
+  // The minute is what the user knows the switch by.
+  const std::string when = set->time.substr(0, std::min<size_t>(set->time.size(), 16));
+  start_operation(true, gui::WorkStep::undoing, [&m, language, when] {
+    auto done = gui::WorkResult::of(Operation::Undo, when);
+    done.run = undo_last_switch(m, WINDOW_SWITCH, language);
+    return done;
   });
 }
 
-void SwitcherApp::start_operation(bool refresh, std::function<gui::WorkResult()> work) {
+void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work) {
   refresh_after_ = refresh;
+  show_step(first);
   set_busy(true);
   try {
     worker_.start(root_, std::move(work));
@@ -131,19 +152,29 @@ void SwitcherApp::finish_operation() {
   if (!worker_.running()) return;
   const gui::WorkResult done = worker_.finish();
   const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
-  last_result_ = done.summary();
+  last_work_ = done;
   set_busy(false);
   if (!done.escaped.empty()) {
     show_error(done.escaped);
   } else if (done.check_failed()) {
-    // Nothing was changed. The lines say which server failed; switching
-    // anyway is the user's call, and No is the default.
+    // Nothing was changed. Switching anyway is the user's call, made with
+    // the failing lines in front of them, and No is the default.
     append_log(done.check->text());
-    if (unchecked && !close_when_done_ &&
-        boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::check_ask_anyway, lang_)) == IDYES && root_ &&
-        !busy_) {
-      switch_to_custom_unchecked(*unchecked);
-      return;
+    if (unchecked && !close_when_done_) {
+      std::string question = tr(Msg::check_ask_anyway, lang_);
+      question.replace(question.find("{lines}"), 7, join_lines(done.failed_check_lines()));
+      if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) {
+        // The answer is part of what happened.
+        auto declined = gui::WorkResult::of(Operation::Custom, unchecked->rendezvous);
+        declined.declined = true;
+        last_work_ = declined;
+        append_log(tr(Msg::result_declined, lang_));
+        show_last_result();
+        layout();
+      } else if (root_ && !busy_) {
+        switch_to_custom_unchecked(*unchecked);
+        return;
+      }
     }
   } else {
     show_done(done);

@@ -37,7 +37,7 @@ void SwitcherApp::apply_dpi(UINT dpi) {
     if (GetDlgCtrlID(child) == ids::ACTIVE_MODE_LABEL) f = mode_font_.get();
     SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(f), FALSE);
   }
-  if (last_result_ != LastResult::none) load_result_icon();
+  if (last_work_) load_result_icon();
   layout();
   InvalidateRect(root_, nullptr, TRUE);
 }
@@ -138,9 +138,14 @@ void SwitcherApp::layout_mode_row(LayoutPass& pass) const {
   const SIZE caption = pass.extent(item(ids::ACTIVE_MODE_LABEL), mode_font_.get());
   const int mode_x = x0 + caption.cx + pass.s(8);
   const int row_h = std::max<int>(caption.cy, font_h);
-  pass.place(item(ids::ACTIVE_MODE_LABEL), x0, pass.y + (row_h - caption.cy) / 2, caption.cx, caption.cy);
-  pass.place(item(ids::MODE), mode_x, pass.y + (row_h - font_h) / 2, std::max(0, x0 + pass.width - mode_x), font_h);
-  pass.y += row_h;
+  // A badge: the mode's words on its colour, with a little room around them.
+  const int pad_x = pass.s(6), badge_h = font_h + pass.s(4);
+  const int badge_w = std::min<int>(pass.extent(item(ids::MODE), pass.font).cx + 2 * pad_x,
+                                    std::max(0, x0 + pass.width - mode_x));
+  const int badge_row_h = std::max(row_h, badge_h);
+  pass.place(item(ids::ACTIVE_MODE_LABEL), x0, pass.y + (badge_row_h - caption.cy) / 2, caption.cx, caption.cy);
+  pass.place(item(ids::MODE), mode_x, pass.y + (badge_row_h - badge_h) / 2, badge_w, badge_h);
+  pass.y += badge_row_h;
 }
 
 // The group of entry fields: captions in one column, entries taking the
@@ -166,11 +171,12 @@ void SwitcherApp::layout_entries(LayoutPass& pass) const {
   const int group_h = row_y + s(GROUP_PAD) - group_y;
   pass.place(item(ids::CUSTOM_GROUP), x0, group_y, width, group_h);
   pass.y += group_h;
-  if (entries_note_shown_) {
-    pass.y += s(4);
-    pass.place(item(ids::ENTRIES_NOTE), x0, pass.y, width, font_h);
-    pass.y += font_h;
-  }
+  // The note's line is kept free whether it shows or not: it comes and goes
+  // while the user types, and a button row that moved then would take a
+  // click meant for another button.
+  pass.y += s(4);
+  pass.place(item(ids::ENTRIES_NOTE), x0, pass.y, width, font_h);
+  pass.y += font_h;
 }
 
 // All buttons but the last from the left, the last (the status button) at

@@ -4,13 +4,94 @@
 #include <utility>
 
 #include "common/text.h"
+#include "texts/texts.h"
 
 namespace zw::gui {
 
+namespace {
+
+std::string filled(Msg id, Language language, std::string_view field, const std::string& value) {
+  std::string text = tr(id, language);
+  const size_t at = text.find(field);
+  if (at != std::string::npos) text.replace(at, field.size(), value);
+  return text;
+}
+
+// What was done, and the run's name for when it failed.
+Msg done_words(Operation op) {
+  switch (op) {
+    case Operation::Custom: return Msg::result_custom;
+    case Operation::Public: return Msg::result_public;
+    case Operation::Undo: return Msg::result_undo;
+    case Operation::Restart: break;
+  }
+  return Msg::result_restart;
+}
+
+Msg run_name(Operation op) {
+  switch (op) {
+    case Operation::Custom: return Msg::run_custom;
+    case Operation::Public: return Msg::run_public;
+    case Operation::Undo: return Msg::run_undo;
+    case Operation::Restart: break;
+  }
+  return Msg::run_restart;
+}
+
+}  // namespace
+
 LastResult WorkResult::summary() const {
+  if (declined) return LastResult::declined;
   if (!escaped.empty() || check_failed() || run_failed()) return LastResult::failed;
   if (run && run->outcome == RunOutcome::Partial) return LastResult::partial;
   return LastResult::done;
+}
+
+std::vector<std::string> WorkResult::failed_check_lines() const {
+  std::vector<std::string> lines;
+  if (check)
+    for (const ServerCheck& s : check->servers)
+      if (!s.passed()) lines.push_back(s.text);
+  return lines;
+}
+
+std::string WorkResult::headline(Language language) const {
+  if (declined) return tr(Msg::result_declined, language);
+  if (check_failed()) {
+    const auto failed = failed_check_lines();
+    return filled(Msg::result_check_failed, language, "{reason}", failed.empty() ? "" : failed.front());
+  }
+  const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
+  if (!op) {
+    if (!escaped.empty()) return filled(Msg::result_check_failed, language, "{reason}", escaped);
+    const size_t n = check ? check->servers.size() : 0;
+    std::string text = filled(Msg::result_check_passed, language, "{total}", std::to_string(n));
+    const size_t at = text.find("{n}");
+    if (at != std::string::npos) text.replace(at, 3, std::to_string(n));
+    return text;
+  }
+  if (!escaped.empty() || run_failed())
+    return filled(Msg::result_failed, language, "{action}", filled(run_name(*op), language, "{subject}", subject)) +
+           (escaped.empty() ? *run->error : escaped);
+  if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
+  std::string text = filled(done_words(*op), language, "{subject}", subject);
+  if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
+  if (run->outcome == RunOutcome::Partial) text += tr(Msg::result_partial, language);
+  return text;
+}
+
+std::string step_text(WorkStep step, Language language) {
+  switch (step) {
+    case WorkStep::checking: {
+      // The longest a check takes: its servers are checked at once.
+      const int seconds = static_cast<int>(CHECK_SECONDS + 0.5);
+      return filled(Msg::step_checking, language, "{seconds}", std::to_string(seconds));
+    }
+    case WorkStep::switching: return tr(Msg::step_switching, language);
+    case WorkStep::undoing: return tr(Msg::step_undoing, language);
+    case WorkStep::restarting: break;
+  }
+  return tr(Msg::step_restarting, language);
 }
 
 std::vector<std::string> WorkResult::log_lines() const {
@@ -29,6 +110,7 @@ OperationWorker::~OperationWorker() {
 }
 
 void OperationWorker::start(HWND target, std::function<WorkResult()> work) {
+  target_ = target;
   thread_ = std::thread([this, target, work = std::move(work)] {
     WorkResult result;
     try {

@@ -8,46 +8,76 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "check/server_check.h"
 #include "ops/result.h"
+#include "texts/language.h"
 
 namespace zw::gui {
 
-// How the window sums up an operation beside the log's caption.
-enum class LastResult { none, done, partial, failed };
+// How the window sums up an operation beside the log's caption; declined:
+// the user said No to switching after a failed check.
+enum class LastResult { none, done, partial, failed, declined };
 
 // What one operation of the window did: a server check, a run that changed
 // the machine (a switch after its check, an undo, a restart), or both.
 struct WorkResult {
+  // Which run it was meant to be, for its headline when it failed before it
+  // had a result (the check alone: none).
+  std::optional<Operation> operation;
+  // What the headline names: the ID server of a switch to own servers, the
+  // time of the switch an undo takes back.
+  std::string subject;
   std::optional<CheckReport> check;
   std::optional<OperationResult> run;
   std::string escaped;  // a failure that escaped the operation itself
+  bool declined = false;
 
+  // The result of `op`, before it has run.
+  static WorkResult of(Operation op, std::string subject = "") {
+    WorkResult w;
+    w.operation = op;
+    w.subject = std::move(subject);
+    return w;
+  }
   bool check_failed() const { return check && !check->passed(); }
   bool run_failed() const { return run && run->failed(); }
   LastResult summary() const;
+  // The last-result line: the action and how it ended ("Switched to own
+  // servers (id.example.com); RustDesk restarted").
+  std::string headline(Language language) const;
   // The log's entry: the check's lines, then the run's, then its error.
   std::vector<std::string> log_lines() const;
+  // The lines of the servers that failed their check.
+  std::vector<std::string> failed_check_lines() const;
 };
+
+// What the window is doing while an operation runs, as the busy line says it.
+enum class WorkStep { checking, switching, restarting, undoing };
+std::string step_text(WorkStep step, Language language);
 
 class OperationWorker {
  public:
   // `done` is the message posted to the window when the work has returned.
-  explicit OperationWorker(UINT done) : done_(done) {}
   ~OperationWorker();
   OperationWorker(const OperationWorker&) = delete;
   OperationWorker& operator=(const OperationWorker&) = delete;
 
+  // `step` is the message that posts a WorkStep (as its wParam) from the work.
+  OperationWorker(UINT done, UINT step) : done_(done), step_(step) {}
   // Throws when no thread can be started.
   void start(HWND target, std::function<WorkResult()> work);
+  // From the work: the window is told the step it has come to.
+  void post_step(WorkStep step) const { PostMessageW(target_, step_, static_cast<WPARAM>(step), 0); }
   bool running() const { return thread_.joinable(); }
   // After `done` arrived: waits for the thread and hands over its result.
   WorkResult finish();
 
  private:
-  UINT done_;
+  UINT done_, step_;
+  HWND target_ = nullptr;
   std::thread thread_;
   WorkResult result_;  // written by the worker, read after join()
 };

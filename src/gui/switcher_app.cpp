@@ -139,9 +139,13 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lp) == item(ids::LOG)) return gui::window_coloured(wp);
+      if (reinterpret_cast<HWND>(lp) == item(ids::MODE)) return mode_badge_colours(reinterpret_cast<HDC>(wp));
       break;
     case WM_OPERATION_DONE:
       finish_operation();
+      return 0;
+    case WM_OPERATION_STEP:
+      if (busy_) show_step(static_cast<gui::WorkStep>(wp));
       return 0;
     case WM_CLOSE:
       on_close();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/reading.h"
 #include "env/settings.h"
 #include "gui/message_boxes.h"
 #include "gui/operation_worker.h"
@@ -48,7 +49,7 @@ class SwitcherApp {
 
   // How the last action that touched RustDesk ended, as the window shows it.
   using LastResult = gui::LastResult;
-  LastResult last_result() const { return last_result_; }
+  LastResult last_result() const { return last_work_ ? last_work_->summary() : LastResult::none; }
 
  private:
   // Building (switcher_build.cpp), in the order the constructor calls them.
@@ -91,6 +92,9 @@ class SwitcherApp {
   void copy_server_config();
   // The sign and words beside the log caption for last_result_.
   void show_last_result();
+  // The colours of the active mode's badge, one per mode; the system's
+  // under a high-contrast theme.
+  LRESULT mode_badge_colours(HDC dc) const;
   void load_result_icon();
   // Runs a handler, showing any error that escapes it.
   void guarded(const std::function<void()>& handler);
@@ -109,7 +113,9 @@ class SwitcherApp {
   // Runs `work` on the worker thread; when it returns, its lines go to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.
-  void start_operation(bool refresh, std::function<gui::WorkResult()> work);
+  void start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work);
+  // The busy line: what the running operation is doing now.
+  void show_step(gui::WorkStep step);
   void finish_operation();
   void show_done(const gui::WorkResult& done);
   void set_busy(bool on);
@@ -125,12 +131,16 @@ class SwitcherApp {
 
   // Posted by the worker thread when its operation has returned.
   static constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
+  // Posted by the worker thread when its operation comes to its next step.
+  static constexpr UINT WM_OPERATION_STEP = WM_APP + 2;
 
   Machine& machine_;
   // F5 and F1, for the window and every control in it.
   HACCEL accelerators_ = nullptr;
   std::function<void(const std::string&)> open_folder_;
-  LastResult last_result_ = LastResult::none;
+  // The last operation as it ended (none yet: nothing to show).
+  std::optional<gui::WorkResult> last_work_;
+  gui::WorkStep step_ = gui::WorkStep::restarting;
   bool entries_note_shown_ = false;
   // The system's sign for the last result at the window's DPI.
   HICON result_icon_ = nullptr;
@@ -158,7 +168,9 @@ class SwitcherApp {
   // RustDesk's service as last read: it decides which copy counts for the
   // note under the entries.
   ServiceState service_;
-  gui::OperationWorker worker_{WM_OPERATION_DONE};
+  // The mode as last read, for its badge.
+  Mode mode_ = Mode::Public;
+  gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP};
 };
 
 }  // namespace zw

@@ -138,7 +138,7 @@ void SwitcherApp::build_ui(const Profile& prefill) {
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, Language::English)).c_str()));
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::SUBTITLE);
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ACTIVE_MODE_LABEL);
-  add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::MODE);
+  add_control(L"STATIC", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0, ids::MODE);
   add_control(L"BUTTON", BS_GROUPBOX, 0, ids::CUSTOM_GROUP);
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row) {
     add_control(L"STATIC", SS_LEFT, 0, ids::FIELD_ROWS[row].label);
@@ -217,7 +217,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::SUBTITLE), tr(Msg::subtitle, lang_));
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
-  gui::set_text(item(ids::BUSY_TEXT), tr(Msg::busy, lang_));
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_));
   gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));
   show_last_result();
   // An open hover help would still speak the old language.

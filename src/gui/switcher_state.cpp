@@ -13,6 +13,7 @@
 #include "gui/control_text.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
+#include "gui/top_level.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
 
@@ -81,6 +82,7 @@ void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
   const StatusReport report = status_report(machine_, lang_);
   service_ = report.service;
+  mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
   gui::set_text(item(ids::MODE), mode);
@@ -107,8 +109,8 @@ void SwitcherApp::update_entries_note() {
   }
   if (entries_note_shown_ == !active) return;
   entries_note_shown_ = !active;
+  // Its line is kept free (see layout_entries): nothing else moves.
   ShowWindow(note, active ? SW_HIDE : SW_SHOWNA);
-  layout();
 }
 
 Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
@@ -162,9 +164,10 @@ void SwitcherApp::open_backup_folder() {
 }
 
 void SwitcherApp::load_result_icon() {
-  const wchar_t* which = last_result_ == LastResult::done      ? IDI_INFORMATION
-                         : last_result_ == LastResult::partial ? IDI_WARNING
-                                                               : IDI_ERROR;
+  const LastResult result = last_result();
+  const wchar_t* which = result == LastResult::partial  ? IDI_WARNING
+                         : result == LastResult::failed ? IDI_ERROR
+                                                        : IDI_INFORMATION;
   // The system's icon at the small icon size of this DPI, picked from its
   // images rather than the 32-pixel one squeezed (LoadIcon's). Not shared,
   // so it can be destroyed when the DPI or the result changes.
@@ -178,17 +181,37 @@ void SwitcherApp::load_result_icon() {
 void SwitcherApp::show_last_result() {
   HWND icon = item(ids::RESULT_ICON), text = item(ids::RESULT_TEXT);
   if (!icon || !text) return;
-  if (last_result_ != LastResult::none) {
-    const Msg words = last_result_ == LastResult::done      ? Msg::result_done
-                      : last_result_ == LastResult::partial ? Msg::result_partial
-                                                            : Msg::result_failed;
-    gui::set_text(text, tr(words, lang_));
+  if (last_work_) {
+    gui::set_text(text, last_work_->headline(lang_));
     load_result_icon();
   }
-  // While an operation runs, the busy indicator speaks instead.
-  const int show = last_result_ != LastResult::none && !busy_ ? SW_SHOWNA : SW_HIDE;
+  // While an operation runs, the busy line speaks instead.
+  const int show = last_work_ && !busy_ ? SW_SHOWNA : SW_HIDE;
   ShowWindow(icon, show);
   ShowWindow(text, show);
+}
+
+LRESULT SwitcherApp::mode_badge_colours(HDC dc) const {
+  HIGHCONTRASTW contrast{sizeof(contrast), 0, nullptr};
+  if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0) &&
+      (contrast.dwFlags & HCF_HIGHCONTRASTON))
+    return gui::window_coloured(reinterpret_cast<WPARAM>(dc));  // the user's contrast colours
+  // Light backgrounds under black text: green for own servers, blue for
+  // public ones, amber for a machine switched only in part. The words say
+  // the same, for whoever can't tell the colours apart.
+  const COLORREF back = mode_ == Mode::Custom   ? RGB(0xCF, 0xEE, 0xD4)
+                        : mode_ == Mode::Public ? RGB(0xD6, 0xE6, 0xFA)
+                                                : RGB(0xFF, 0xE2, 0xB0);
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkColor(dc, back);
+  SetDCBrushColor(dc, back);
+  return reinterpret_cast<LRESULT>(GetStockObject(DC_BRUSH));
+}
+
+void SwitcherApp::show_step(gui::WorkStep step) {
+  step_ = step;
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step, lang_));
+  layout();
 }
 
 void SwitcherApp::guarded(const std::function<void()>& handler) {

@@ -12,13 +12,13 @@ namespace {
 
 class SystemMessageBoxes : public MessageBoxes {
  public:
-  int show(HWND owner, BoxKind kind, const std::string& title, const std::string& text) override {
+  int present(HWND owner, const Box& box) override {
     UINT type = MB_OK | MB_ICONWARNING;
-    if (kind == BoxKind::error) type = MB_OK | MB_ICONERROR;
-    if (kind == BoxKind::information) type = MB_OK | MB_ICONINFORMATION;
-    // "No" is the default: a stray Enter keeps the window open.
-    if (kind == BoxKind::question) type = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
-    return MessageBoxW(owner, widen(text).c_str(), widen(title).c_str(), type);
+    if (box.kind == BoxKind::error) type = MB_OK | MB_ICONERROR;
+    if (box.kind == BoxKind::information) type = MB_OK | MB_ICONINFORMATION;
+    if (box.kind == BoxKind::question)
+      type = MB_YESNO | MB_ICONQUESTION | (box.default_button == DefaultButton::yes ? MB_DEFBUTTON1 : MB_DEFBUTTON2);
+    return MessageBoxW(owner, widen(box.text).c_str(), widen(box.title).c_str(), type);
   }
 };
 

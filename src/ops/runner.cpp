@@ -77,9 +77,9 @@ void record_set(Machine& m, Operation operation, const std::tm& when,
   }
 }
 
-void fail(OperationResult& result, const std::exception& e) {
+void fail(OperationResult& result, const std::exception& e, Language language) {
   result.outcome = RunOutcome::Failed;
-  result.error = e.what();
+  result.error = message_in(e, language);
 }
 
 // Runs `work` between stopping RustDesk and starting it again (or without
@@ -97,10 +97,10 @@ void run_stopped(Machine& m, bool restart, Language language, OperationResult& r
       try {
         start_rustdesk_runtime(m, language, result.notes, &result.runtime);
       } catch (const std::exception& again) {
-        result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + again.what());
+        result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(again, language));
       }
     }
-    fail(result, e);
+    fail(result, e, language);
   }
 }
 
@@ -143,7 +143,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     if (!options.dry_run) lock = lock_machine(m, language);
     result.files = change.plan(planned);
   } catch (const std::exception& e) {
-    fail(result, e);
+    fail(result, e, language);
     return result;
   }
   const bool would_change = writes_any(result.files);
@@ -194,7 +194,7 @@ OperationResult restart_rustdesk(Machine& m, Language language) {
   try {
     lock = lock_machine(m, language);
   } catch (const std::exception& e) {
-    fail(result, e);
+    fail(result, e, language);
     return result;
   }
   run_stopped(m, true, language, result, [] {});

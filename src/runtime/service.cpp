@@ -158,7 +158,7 @@ void stop_rustdesk_runtime(Machine& m, Language language, std::vector<std::strin
     m.proc.run_discarding_output({m.proc.system_program("taskkill.exe"), "/IM", program_file_name(m.env), "/F"},
                                  CONTROL_TIMEOUT);
   } catch (const TimeLimitError& e) {
-    notes.push_back(tr(Msg::processes_not_killed, language) + ": " + e.what());
+    notes.push_back(tr(Msg::processes_not_killed, language) + ": " + message_in(e, language));
     rec.program_end = ProgramEnd::NotEnded;
     return;
   }

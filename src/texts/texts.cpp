@@ -164,7 +164,7 @@ constexpr Entry ENTRIES[] = {
      "RustDesk does not seem to be installed on this computer (no service, no program, no "
      "configuration)."},
     // Window state
-    {Msg::busy, "Bitte warten, RustDesk wird bearbeitet …", "Please wait, working on RustDesk …"},
+    {Msg::step_restarting, "RustDesk wird neu gestartet …", "Restarting RustDesk …"},
     {Msg::close_while_busy,
      "Ein Vorgang läuft noch. Ein Abbruch jetzt könnte RustDesk gestoppt zurücklassen.\n\n"
      "Soll das Fenster geschlossen werden, sobald der Vorgang beendet ist?",
@@ -173,10 +173,9 @@ constexpr Entry ENTRIES[] = {
     // Backups, the last result, and entries that differ from RustDesk's
     {Msg::open_backups, "Sicherungsordner öffnen", "Open backup folder"},
     {Msg::no_backups, "Es gibt noch keine Sicherungen.", "There are no backups yet."},
-    {Msg::result_done, "Letzte Aktion: erledigt", "Last action: done"},
-    {Msg::result_partial, "Letzte Aktion: erledigt, aber nicht für jede Datei",
-     "Last action: done, but not for every file"},
-    {Msg::result_failed, "Letzte Aktion: fehlgeschlagen", "Last action: failed"},
+    {Msg::result_declined, "Nicht umgeschaltet: Sie haben Nein gewählt", "Not switched: you chose No"},
+    {Msg::result_partial, "; nicht für jede Datei (siehe Protokoll)", "; not for every file (see the log)"},
+    {Msg::result_failed, "{action} fehlgeschlagen: ", "{action} failed: "},
     {Msg::entries_not_active, "Die Eingaben sind noch nicht aktiv.", "These entries are not active yet."},
     // The server check: one line per server, "<server> <target>: <result>"
     {Msg::check_rendezvous, "ID-Server", "ID server"},
@@ -220,10 +219,10 @@ constexpr Entry ENTRIES[] = {
      "The server check failed; nothing was changed. Please check the entries (or switch without "
      "the check: --no-check)."},
     {Msg::check_ask_anyway,
-     "Die Serverprüfung ist fehlgeschlagen (siehe Protokoll). Mit Servern, die nicht antworten "
+     "Die Serverprüfung ist fehlgeschlagen:\n\n{lines}\n\nMit Servern, die nicht antworten "
      "oder den Schlüssel ablehnen, ist dieser Rechner über RustDesk womöglich nicht mehr "
      "erreichbar.\n\nTrotzdem auf diese Server umschalten?",
-     "The server check failed (see the log). With servers that don't answer or reject the key, "
+     "The server check failed:\n\n{lines}\n\nWith servers that don't answer or reject the key, "
      "this computer may no longer be reachable through RustDesk.\n\nSwitch to these servers "
      "anyway?"},
     {Msg::check_servers, "Server testen", "Test servers"},
@@ -287,6 +286,47 @@ constexpr Entry ENTRIES[] = {
      "nicht leer, nicht '.' oder '..'):",
      "That is no RustDesk client's name (letters, digits, '-', '_' and '.' only; not empty, "
      "not '.' or '..'):"},
+    {Msg::confirm_restart,
+     "RustDesk jetzt neu starten?\n\nDienst und Programm von RustDesk werden beendet und wieder "
+     "gestartet. Eine Verbindung über RustDesk, vielleicht diese, bricht dabei kurz ab.",
+     "Restart RustDesk now?\n\nRustDesk's service and program are stopped and started again. "
+     "A connection through RustDesk, perhaps this one, drops for a moment."},
+    {Msg::confirm_public,
+     "RustDesk auf die öffentlichen Server umstellen?\n\nDie eigenen Serverdaten werden aus den "
+     "Dateien von RustDesk entfernt, und RustDesk startet neu. Eine Verbindung über RustDesk, "
+     "vielleicht diese, bricht dabei kurz ab.",
+     "Switch RustDesk to the public servers?\n\nThe own server settings are removed from "
+     "RustDesk's files and RustDesk restarts. A connection through RustDesk, perhaps this one, "
+     "drops for a moment."},
+    {Msg::missing_rendezvous_option,
+     "Kein ID-/Rendezvous-Server angegeben: --rendezvous HOST[:PORT] angeben (oder einen mit "
+     "--save-settings speichern).",
+     "No ID / rendezvous server given: add --rendezvous HOST[:PORT] (or save one with "
+     "--save-settings)."},
+    {Msg::taken_from_saved, "Aus den gespeicherten Eingaben übernommen:",
+     "Taken from the saved entries:"},
+    {Msg::key_word, "Schlüssel", "key"},
+    // The window's last-result line and busy line
+    {Msg::result_check_passed, "Serverprüfung bestanden ({n} von {total})", "Server check passed ({n} of {total})"},
+    {Msg::result_check_failed, "Serverprüfung fehlgeschlagen: {reason}", "Server check failed: {reason}"},
+    {Msg::result_custom, "Auf eigene Server umgeschaltet ({subject})", "Switched to own servers ({subject})"},
+    {Msg::result_public, "Auf öffentliche Server umgeschaltet", "Switched to public servers"},
+    {Msg::result_undo, "Rückgängig gemacht: die Umschaltung vom {subject}", "Undone: the switch of {subject}"},
+    {Msg::result_restart, "RustDesk neu gestartet", "RustDesk restarted"},
+    {Msg::result_restarted_too, "; RustDesk neu gestartet", "; RustDesk restarted"},
+    {Msg::result_nothing, "Nichts geändert: Die Dateien hatten diese Server schon",
+     "Nothing changed: the files already had these servers"},
+    {Msg::run_custom, "Umschaltung auf eigene Server ({subject})", "Switch to own servers ({subject})"},
+    {Msg::run_public, "Umschaltung auf öffentliche Server", "Switch to public servers"},
+    {Msg::run_undo, "Rückgängigmachen der Umschaltung vom {subject}", "Undo of the switch of {subject}"},
+    {Msg::run_restart, "Neustart von RustDesk", "Restart of RustDesk"},
+    {Msg::step_checking, "Server werden geprüft (bis zu {seconds} s) …", "Checking servers (up to {seconds} s) …"},
+    {Msg::step_switching, "RustDesk wird beendet, die Dateien geschrieben, RustDesk gestartet …",
+     "Stopping RustDesk, writing the files, starting RustDesk …"},
+    {Msg::step_undoing, "RustDesk wird beendet, die Dateien zurückgeholt, RustDesk gestartet …",
+     "Stopping RustDesk, restoring the files, starting RustDesk …"},
+    {Msg::time_limit_passed, "{program} wurde nicht innerhalb von {seconds} Sekunden fertig und wurde beendet.",
+     "{program} did not finish within {seconds} seconds and was ended."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -34,8 +34,8 @@ enum class Msg : unsigned short {
   rustdesk_cannot_read, options_ignored, result_unreadable, result_mismatch,
   processes_not_killed, gui_not_started, machine_busy, unchanged, nothing_to_change,
   partial_warning, servers_written, relay_word, key_set, no_restart_warning, service_label,
-  service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, busy,
-  close_while_busy, open_backups, no_backups, result_done, result_partial, result_failed,
+  service_missing, state_running, state_stopped, state_unknown, servers_in_use, no_rustdesk, step_restarting,
+  close_while_busy, open_backups, no_backups, result_declined, result_partial, result_failed,
   entries_not_active, check_rendezvous, check_key, check_relay, check_api, check_id_server,
   check_reachable, check_key_accepted, check_key_rejected, check_key_unclear, check_key_skipped,
   check_key_form, check_not_found, check_refused, check_timed_out, check_not_rustdesk,
@@ -48,6 +48,10 @@ enum class Msg : unsigned short {
   trail_failed, undo_menu, undo_confirm, undo_confirm_note, undo_done, restored, removed_again,
   edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
   set_not_recorded, retention_failed, would_remove, app_name_label, invalid_app_name,
+  confirm_restart, confirm_public, missing_rendezvous_option, taken_from_saved, key_word,
+  result_check_passed, result_check_failed, result_custom, result_public, result_undo, result_restart,
+  result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
+  step_switching, step_undoing, time_limit_passed,
   COUNT
 };
 
@@ -57,5 +61,7 @@ std::string tr(Msg id, Language language);
 // Help and about texts per language (help_texts.cpp); each line ends with LF.
 extern const std::map<Language, std::string> HELP_TEXT;
 extern const std::map<Language, std::string> INFO_TEXT;
+// The command line's --help per language (cli_help.cpp).
+extern const std::map<Language, std::string> CLI_HELP_TEXT;
 
 }  // namespace zw

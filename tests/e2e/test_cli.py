@@ -92,7 +92,7 @@ class ArgumentsAndStatuses(unittest.TestCase):
     def test_exit_statuses_and_streams(self):
         cases = [
             # args, env, status, which stream has text, what the text begins with
-            (["--help"], {}, 0, "out", "usage: "),
+            (["--help", "--language", "en"], {}, 0, "out", "usage: "),
             (["--bogus"], {}, 2, "err", "usage: "),
             (["--re", "x"], {}, 2, "err", "usage: "),  # ambiguous prefix
             (["--language", "fr", "--status"], {}, 2, "err", "usage: "),

@@ -315,7 +315,8 @@ class Switch(unittest.TestCase):
         self.assertEqual(r.status, 1)
         self.assertEqual(r.out, b"")
         self.assertEqual(r.err.decode().rstrip("\n"),
-                         "Error: Please enter at least the ID / rendezvous server.")
+                         "Error: No ID / rendezvous server given: add --rendezvous HOST[:PORT] "
+                         "(or save one with --save-settings).")
         self.assertEqual([e.split()[0] for e in wine.service_log()], ["start"])
         self.assertEqual(w.read(w.user_config), wine.RUSTDESK_CONFIG.encode())
         self.assertFalse(w.exists(w.service_config))

@@ -15,10 +15,10 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   const std::string mode_before = text(ids::MODE), status_before = text(ids::STATUS);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
   no_service();
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   no_service();
-  command(ids::MENU_RESTART);
+  confirm(ids::MENU_RESTART, true);
   wait_idle();
   const std::string entry =
       "[09:05:03] " + tr(Msg::processes_killed, Language::German) + "\nrustdesk.exe " + tr(Msg::exe_not_found, Language::German) + "\n\n";
@@ -28,7 +28,7 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   EXPECT_TRUE(boxes.shown.empty());
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
@@ -42,13 +42,13 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_FALSE(IsWindowVisible(item(ids::RESULT_TEXT)));
 
   no_service();
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_TEXT)));
   EXPECT_NE(SendMessageW(item(ids::RESULT_ICON), STM_GETICON, 0, 0), 0);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::German));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "RustDesk neu gestartet");
   // Beside the log caption, below the status and above the log.
   RECT caption, icon, log_rect;
   GetWindowRect(item(ids::LOG_LABEL), &caption);
@@ -58,32 +58,15 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   EXPECT_LE(icon.bottom, log_rect.top);
 
   choose_language("English");
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_done, Language::English));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "RustDesk restarted");
 
   tm.proc.expect_error({}, "sc.exe ran past its time limit");
-  click(ids::RESTART);
+  confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_failed, Language::English));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Restart of RustDesk failed: sc.exe ran past its time limit");
   EXPECT_TRUE(IsWindowVisible(item(ids::RESULT_ICON)));
 }
-
-// Holds the worker inside its first command until released.
-struct Gate {
-  Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
-  ~Gate() { release(); }
-  void hold(ScriptedProcessRunner& proc) {
-    ResetEvent(entered.get());
-    ResetEvent(released.get());
-    proc.on_run = [this] {
-      SetEvent(entered.get());
-      WaitForSingleObject(released.get(), INFINITE);
-    };
-  }
-  void release() { SetEvent(released.get()); }
-  bool is_entered() const { return WaitForSingleObject(entered.get(), 0) == WAIT_OBJECT_0; }
-};
 
 // Opens the window and starts a restart that the gate holds in its first
 // command.
@@ -92,7 +75,7 @@ void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
   t.tm.proc.calls.clear();  // reading the status asks for the service's state
   gate.hold(t.tm.proc);
   t.no_service();
-  t.click(ids::RESTART);
+  t.confirm(ids::RESTART);
   ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
 }
 

@@ -58,11 +58,17 @@ TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::question);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, Language::English));
-  EXPECT_EQ(log(), "[09:05:03] ID server id.example.net:21116: no answer within 3 seconds\n\n");
+  // The question lists the failing lines; No is the default and is logged.
+  EXPECT_EQ(boxes.shown[0].default_button, gui::DefaultButton::no);
+  EXPECT_NE(boxes.shown[0].text.find("failed:\n\nID server id.example.net:21116: no answer within 3 seconds\n\nWith"),
+            std::string::npos)
+      << boxes.shown[0].text;
+  EXPECT_EQ(log(), "[09:05:03] ID server id.example.net:21116: no answer within 3 seconds\n\n"
+                   "[09:05:03] Not switched: you chose No\n\n");
   EXPECT_TRUE(tm.proc.calls.empty());
   EXPECT_FALSE(tm.exists(user_config_path()));
-  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::declined);
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Not switched: you chose No");
 }
 
 TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
@@ -75,7 +81,9 @@ TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, tr(Msg::check_ask_anyway, Language::German));
+  EXPECT_EQ(boxes.shown[0].text.find("{lines}"), std::string::npos);
+  EXPECT_NE(boxes.shown[0].text.find("ID-Server id.example.net:21116: " + tr(Msg::check_not_rustdesk, Language::German)),
+            std::string::npos);
   EXPECT_EQ(tm.net.connects().size(), 1u);
   const std::string entry = log();
   EXPECT_EQ(entry.rfind("[09:05:03] ID-Server id.example.net:21116: " + tr(Msg::check_not_rustdesk, Language::German) + "\n", 0),

@@ -18,6 +18,7 @@
 #include "gui/message_boxes.h"
 #include "gui/mnemonics.h"
 #include "gui/switcher_app.h"
+#include "platform/win_handles.h"
 
 namespace zw::test {
 
@@ -26,15 +27,16 @@ class FakeBoxes : public gui::MessageBoxes {
   struct Shown {
     gui::BoxKind kind;
     std::string title, text;
+    gui::DefaultButton default_button;
   };
   std::vector<Shown> shown;
   std::deque<int> answers;  // for questions; IDNO when none is left
   std::function<void()> on_show;
 
-  int show(HWND, gui::BoxKind kind, const std::string& title, const std::string& text) override {
-    shown.push_back({kind, title, text});
+  int present(HWND, const gui::Box& box) override {
+    shown.push_back({box.kind, box.title, box.text, box.default_button});
     if (on_show) on_show();
-    if (kind != gui::BoxKind::question) return IDOK;
+    if (box.kind != gui::BoxKind::question) return IDOK;
     if (answers.empty()) return IDNO;
     const int a = answers.front();
     answers.pop_front();
@@ -93,11 +95,43 @@ class ActionTest : public WindowTest {
     for (int i = 0; i < 2; ++i)
       tm.proc.expect({}, 1060, "", "The specified service does not exist as an installed service.");
   }
+  // Starts an action that asks first (a click, or a menu command) and
+  // answers Yes. The question must have No as its default; it is taken off
+  // boxes.shown, which then holds only the action's own boxes.
+  void confirm(int id, bool from_menu = false) {
+    const size_t before = boxes.shown.size();
+    boxes.answers.push_front(IDYES);
+    if (from_menu)
+      command(id);
+    else
+      click(id);
+    ASSERT_GT(boxes.shown.size(), before);
+    EXPECT_EQ(boxes.shown[before].kind, gui::BoxKind::question);
+    EXPECT_EQ(boxes.shown[before].default_button, gui::DefaultButton::no);
+    boxes.shown.erase(boxes.shown.begin() + static_cast<std::ptrdiff_t>(before));
+  }
   static size_t count(const std::string& haystack, const std::string& needle) {
     size_t n = 0;
     for (size_t p = haystack.find(needle); p != std::string::npos; p = haystack.find(needle, p + 1)) ++n;
     return n;
   }
+};
+
+// Holds the worker inside its first command until released.
+struct Gate {
+  Handle entered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  ~Gate() { release(); }
+  void hold(ScriptedProcessRunner& proc) {
+    ResetEvent(entered.get());
+    ResetEvent(released.get());
+    proc.on_run = [this] {
+      SetEvent(entered.get());
+      WaitForSingleObject(released.get(), INFINITE);
+    };
+  }
+  void release() { SetEvent(released.get()); }
+  bool is_entered() const { return WaitForSingleObject(entered.get(), 0) == WAIT_OBJECT_0; }
 };
 
 }  // namespace zw::test

@@ -56,7 +56,7 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, Language::German) + " (id.example.net)");
   type(ids::RENDEZVOUS, "typed.example.net");
   no_service();
-  click(ids::ACTIVATE_PUBLIC);
+  confirm(ids::ACTIVATE_PUBLIC);
   wait_idle();
   EXPECT_EQ(text(ids::RENDEZVOUS), "typed.example.net");
   EXPECT_EQ(tm.read(settings_path()), before);
@@ -107,9 +107,13 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   tm.proc.expect({}, 1060, "", none);
   tm.proc.expect_time_out({});
   tm.proc.expect({}, 1060, "", none);
-  click(GetParam());
+  if (GetParam() == ids::RESTART)
+    confirm(ids::RESTART);
+  else
+    click(GetParam());
   wait_idle();
-  const std::string error = "program did not finish within 20 seconds and was ended.";
+  // In the window's language, like the lines before it.
+  const std::string error = "program wurde nicht innerhalb von 20 Sekunden fertig und wurde beendet.";
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
   EXPECT_EQ(boxes.shown[0].text, error);

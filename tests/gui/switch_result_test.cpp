@@ -30,7 +30,7 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
   // The box says what the log entry's last line says.
   EXPECT_EQ(log().substr(log().size() - warning.size() - 2), warning + "\n\n");
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
-  EXPECT_EQ(text(ids::RESULT_TEXT), tr(Msg::result_partial, Language::English));
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Switched to own servers (id.example.net); RustDesk restarted; not for every file (see the log)");
   // The mode and status were read again, so they show what the files hold now.
   const StatusReport now = status_report(tm.machine, Language::English);
   EXPECT_EQ(text(ids::MODE), mode_label(now.mode, Language::English) +
@@ -73,15 +73,32 @@ TEST_F(SwitchResults, TheNoteSaysWhenTheEntriesAreNotActiveYet) {
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
   EXPECT_FALSE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
-  RECT moved;
-  GetWindowRect(item(ids::ACTIVATE_CUSTOM), &moved);
-  EXPECT_LT(moved.top, buttons.top);  // the buttons take the note's room
+  // Nothing moves when the note goes or comes: a click aimed at a button
+  // while typing must land on it.
+  const int below_the_note[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::RESTART, ids::STATUS};
+  std::vector<LONG> tops;
+  for (int id : below_the_note) {
+    RECT r;
+    GetWindowRect(item(id), &r);
+    tops.push_back(r.top);
+  }
+  EXPECT_EQ(tops[0], buttons.top) << "the note's going moved the buttons";
+  const auto buttons_stay = [&] {
+    for (size_t i = 0; i < std::size(below_the_note); ++i) {
+      RECT r;
+      GetWindowRect(item(below_the_note[i]), &r);
+      EXPECT_EQ(r.top, tops[i]) << below_the_note[i];
+    }
+  };
+  buttons_stay();
 
   // Typing another server shows it; typing the active one back hides it.
   type(ids::RENDEZVOUS, "other.example.net");
   EXPECT_TRUE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  buttons_stay();
   type(ids::RENDEZVOUS, "id.example.net");
   EXPECT_FALSE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
+  buttons_stay();
   EXPECT_TRUE(boxes.shown.empty());
 }
 

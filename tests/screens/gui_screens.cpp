@@ -1,6 +1,7 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial <marker file>
+//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm <marker file>
 // (hover: the pointer on "Save entries locally" and its hover help open;
+// confirm: the question before a restart;
 // partial: a switch to own servers that misses a file, and its warning box).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
@@ -65,6 +66,16 @@ class AnsweringNetwork : public zw::Network {
   }
 };
 
+// The system's boxes, but a question is answered Yes unseen: for the
+// pictures of what follows it.
+class YesBoxes : public zw::gui::MessageBoxes {
+ public:
+  int present(HWND owner, const zw::gui::Box& box) override {
+    if (box.kind == zw::gui::BoxKind::question) return IDYES;
+    return zw::gui::system_message_boxes().present(owner, box);
+  }
+};
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -77,7 +88,9 @@ int wmain(int argc, wchar_t** argv) {
   zw::Machine& real = zw::real_machine();
   zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network,
                       real.services};
-  zw::SwitcherApp app(machine, zw::gui::system_message_boxes(), zw::load_settings(machine));
+  YesBoxes yes_boxes;
+  zw::gui::MessageBoxes& boxes = scenario == L"confirm" ? zw::gui::system_message_boxes() : yes_boxes;
+  zw::SwitcherApp app(machine, boxes, zw::load_settings(machine));
   app.show();
   const DWORD thread = GetCurrentThreadId();
   const wchar_t* target_class = L"ZielweicheMainWindow";
@@ -101,6 +114,9 @@ int wmain(int argc, wchar_t** argv) {
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
   } else if (scenario == L"partial") {
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
+    target_class = L"#32770";
+  } else if (scenario == L"confirm") {
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
     target_class = L"#32770";
   } else if (scenario == L"warning") {
     SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/cli.h"
+#include "cli_run.h"
 #include "app/options.h"
 
 #include <algorithm>
@@ -18,135 +18,6 @@
 namespace zw {
 namespace {
 
-using test::TestMachine;
-
-struct CapturedOutput : Output {
-  std::string out_text, err_text;
-  void out(std::string_view s) override { out_text += s; }
-  void err(std::string_view s) override { err_text += s; }
-};
-
-// One run of the command line against a test machine; the window is a stub
-// that records being opened.
-struct CliRun {
-  TestMachine t;
-  CapturedOutput output;
-  int window_opened = 0;
-  int window_status = 0;
-
-  Settings window_settings;
-
-  int operator()(std::vector<std::string> args, bool console_only = false) {
-    return run_main(
-        t.machine, output, args,
-        [this](Machine&, const Settings& s) {
-          ++window_opened;
-          window_settings = s;
-          return window_status;
-        },
-        console_only);
-  }
-  int run_console(std::vector<std::string> args) { return (*this)(std::move(args), true); }
-  std::string settings_path() { return settings_file(t.env); }
-};
-
-TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
-  const std::vector<std::vector<std::string>> cases = {
-      {"--bogus"},
-      {"stray"},
-      {"--status", "stray"},
-      {"-x"},
-      {"-"},
-      {"--status", "--", "x"},
-      {"--rendezvous"},
-      {"--custom", "--key"},
-      {"--rendezvous", "--status"},  // an option is no value
-      {"--re"},                      // --rendezvous, --relay, --restart
-      {"--r=x"},
-      {"--status=yes"},
-      {"--no-restart="},
-      {"--help=x"},
-      {"--language", "fr"},
-      {"--language=EN"},
-      {"--language", ""},
-      {"--lang", "fr", "--status"},
-      {"--status", "--dry-run"},  // only a switch or an undo can be previewed
-      {"--restart", "--dry-run"},
-      {"--list-backups", "--dry-run"},
-      {"--app", ""},  // a client's name: no path, no shell syntax
-      {"--app", ".."},
-      {"--app", "..\\RustDesk"},
-      {"--app=My Desk", "--status"},
-      {"--app", "x&calc", "--public"},
-  };
-  for (const auto& args : cases) {
-    CliRun run;
-    const std::string shown = ::testing::PrintToString(args);
-    EXPECT_EQ(run(args), 2) << shown;
-    EXPECT_EQ(run.output.out_text, "") << shown;
-    EXPECT_EQ(run.output.err_text.rfind("usage: Zielweiche ", 0), 0u) << shown;
-    EXPECT_NE(run.output.err_text.find("\nZielweiche: error: "), std::string::npos) << shown;
-    EXPECT_EQ(run.output.err_text.back(), '\n');
-    EXPECT_TRUE(run.t.fs.calls.empty()) << shown;
-    EXPECT_EQ(run.window_opened, 0);
-  }
-}
-
-TEST(Cli, HelpGoesToStandardOutputWithStatusZero) {
-  for (const char* h : {"-h", "--help", "--he"}) {
-    CliRun run;
-    EXPECT_EQ(run({"--status", h, "--bogus"}), 0) << h;
-    EXPECT_EQ(run.output.err_text, "");
-    EXPECT_TRUE(run.t.fs.calls.empty());
-    const std::string& help = run.output.out_text;
-    EXPECT_EQ(help.rfind("usage: Zielweiche ", 0), 0u);
-    EXPECT_NE(help.find("Switch RustDesk between public RustDesk servers and user supplied own "
-                        "server settings."),
-              std::string::npos);
-    // Option texts wrap to fit an 80-column console; read as running text,
-    // each is there in full.
-    std::string running;
-    for (const std::string& line : split_lines(help)) {
-      if (line.rfind("usage: ", 0) != 0 && line.rfind("Switch RustDesk", 0) != 0) {
-        EXPECT_LE(line.size(), 79u) << line;
-      }
-      running += trim(line) + " ";
-    }
-    const OptionParser parser = build_parser();
-    for (const auto& option : parser.options()) {
-      EXPECT_NE(running.find(option.name), std::string::npos) << option.name;
-      EXPECT_NE(running.find(option.help), std::string::npos) << option.help;
-    }
-    EXPECT_NE(running.find(std::string("for example ") + EXAMPLE_SERVER), std::string::npos);
-  }
-}
-
-TEST(Cli, OptionParsing) {
-  const OptionParser parser = build_parser();
-  const ParsedArgs p = parser.parse({"--stat", "--rel=r1", "--relay", "r2", "--api=", "--key",
-                                     "-", "--rendezvous", "h:21116", "--no-r", "--no-restart",
-                                     "--lang", "en", "--save-s", "--no-c", "--check-s"});
-  EXPECT_EQ(p.flags, (std::set<std::string>{"--status", "--no-restart", "--save-settings", "--no-check",
-                                            "--check-servers"}));
-  EXPECT_EQ(p.values, (std::map<std::string, std::string>{{"--relay", "r2"},
-                                                           {"--api", ""},
-                                                           {"--key", "-"},
-                                                           {"--rendezvous", "h:21116"},
-                                                           {"--language", "en"}}));
-  EXPECT_FALSE(p.help);
-  EXPECT_EQ(parser.parse({"--status", "--stat"}).flags, (std::set<std::string>{"--status"}));
-  EXPECT_EQ(parser.parse({"--key=a=b", "--relay", "-1"}).values,
-            (std::map<std::string, std::string>{{"--key", "a=b"}, {"--relay", "-1"}}));
-
-  // A full name wins over a longer name it is a prefix of.
-  const OptionParser keys("p", "d",
-                          {{"--key", CliOption::Kind::Flag, {}, ""},
-                           {"--keys", CliOption::Kind::Flag, {}, ""}});
-  EXPECT_EQ(keys.parse({"--key"}).flags, (std::set<std::string>{"--key"}));
-  EXPECT_EQ(keys.parse({"--keys"}).flags, (std::set<std::string>{"--keys"}));
-  EXPECT_THROW(keys.parse({"--ke"}), UsageError);
-}
-
 TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   CliRun run;
   save_settings(run.t.machine, Settings{Language::English, {}});
@@ -160,42 +31,6 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
   save_settings(german.t.machine, Settings{Language::English, {}});
   EXPECT_EQ(german({"--status", "--language", "de"}), 0);
   EXPECT_EQ(german.output.out_text.rfind("Modus: ", 0), 0u);
-}
-
-TEST(Cli, FirstActionWins) {
-  // The process runner has no script, so any switch or restart fails; the
-  // rendezvous is missing, so --custom fails with its own message.
-  const std::string missing = "Error: " + tr(Msg::missing_server, Language::English) + "\n";
-  struct Case {
-    std::vector<std::string> args;
-    int status;
-    const char* outcome;  // "status", "missing", "other error", "window"
-  } cases[] = {
-      {{"--status", "--public", "--custom", "--restart"}, 0, "status"},
-      {{"--public", "--custom"}, 1, "other error"},
-      {{"--custom", "--restart"}, 1, "missing"},
-      {{"--restart", "--no-restart"}, 1, "other error"},
-      {{"--rendezvous", "h:21116", "--save-settings"}, 0, "window"},  // the window's own front end
-      {{"--language", "en"}, 0, "window"},
-      {{}, 0, "window"},
-  };
-  for (const auto& c : cases) {
-    CliRun run;
-    std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--language", "en"});
-    const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(run(c.args.empty() ? std::vector<std::string>{} : args), c.status) << shown;
-    const std::string outcome = c.outcome;
-    EXPECT_EQ(run.window_opened, outcome == "window" ? 1 : 0) << shown;
-    EXPECT_EQ(run.output.out_text.rfind("mode: ", 0) == 0, outcome == "status") << shown;
-    EXPECT_EQ(run.output.err_text == missing, outcome == "missing") << shown;
-    if (outcome == "other error") {
-      EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u) << shown;
-      EXPECT_EQ(run.output.out_text, "") << shown;
-    }
-    // Only --save-settings together with --custom stores anything.
-    EXPECT_FALSE(run.t.exists(run.settings_path())) << shown;
-  }
 }
 
 TEST(Cli, AHalfDoneOperationPrintsItsNotesThenTheErrorWithStatusOne) {
@@ -281,8 +116,7 @@ TEST(Cli, CustomWithoutRendezvousChangesNothing) {
   for (const auto& args : cases) {
     CliRun run;
     EXPECT_EQ(run(args), 1);
-    EXPECT_EQ(run.output.err_text,
-              "Error: Bitte mindestens den ID-/Rendezvous-Server eintragen.\n");
+    EXPECT_EQ(run.output.err_text, "Error: " + tr(Msg::missing_rendezvous_option, Language::German) + "\n");
     EXPECT_EQ(run.output.out_text, "");
     EXPECT_FALSE(run.t.exists(run.settings_path()));
     EXPECT_TRUE(run.t.proc.calls.empty());
@@ -291,7 +125,8 @@ TEST(Cli, CustomWithoutRendezvousChangesNothing) {
   CliRun english;
   EXPECT_EQ(english({"--custom", "--language", "en"}), 1);
   EXPECT_EQ(english.output.err_text,
-            "Error: Please enter at least the ID / rendezvous server.\n");
+            "Error: No ID / rendezvous server given: add --rendezvous HOST[:PORT] (or save one with "
+            "--save-settings).\n");
 }
 
 TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
@@ -384,7 +219,7 @@ TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
 
   CliRun nothing;
   EXPECT_EQ(nothing({"--check-servers", "--language", "en"}), 1);
-  EXPECT_EQ(nothing.output.err_text, "Error: Please enter at least the ID / rendezvous server.\n");
+  EXPECT_EQ(nothing.output.err_text, "Error: " + tr(Msg::missing_rendezvous_option, Language::English) + "\n");
   EXPECT_TRUE(nothing.t.net.connects().empty());
 }
 
@@ -529,7 +364,7 @@ TEST(CliScripting, QuietHelpFormsAndVersion) {
   CliRun quiet_failure;
   EXPECT_EQ(quiet_failure({"--custom", "--quiet", "--language", "en"}), 1);
   EXPECT_EQ(quiet_failure.output.err_text,
-            "Error: Please enter at least the ID / rendezvous server.\n");
+            "Error: " + tr(Msg::missing_rendezvous_option, Language::English) + "\n");
 
   CliRun reference;
   reference({"-h"});

@@ -76,17 +76,46 @@ TEST(CliRequest, EachOptionSetsItsOwnFieldOnly) {
   EXPECT_FALSE(imported.rendezvous) << "the string's entries are not options given";
 }
 
-TEST(CliRequest, TheActionIsTheFirstInTheTableWhateverTheOrderGiven) {
-  const std::vector<Action> table(action_table().begin(), action_table().end());
-  for (size_t i = 0; i < table.size(); ++i) {
-    // Every action under its table name, after all the actions that lose to it.
+// An action's option with its value, if it takes one.
+std::vector<std::string> given(const Action& a) {
+  if (a.id == CliAction::Check) return {a.option, "public"};
+  return {a.option};
+}
+
+TEST(CliRequest, TheFourFirstActionsKeepTheirOrderAndAnyOtherBesideAnActionIsAUsageError) {
+  const struct {
     std::vector<std::string> args;
-    for (size_t j = table.size(); j-- > i;) {
-      args.push_back(table[j].option);
-      if (table[j].id == CliAction::Check) args.push_back("public");
+    CliAction wins;
+  } shared[] = {
+      {{"--restart", "--custom", "--public", "--status"}, CliAction::Status},
+      {{"--restart", "--custom", "--public"}, CliAction::Public},
+      {{"--restart", "--custom"}, CliAction::Custom},
+      {{"--no-restart", "--restart"}, CliAction::Restart},
+  };
+  for (const auto& c : shared) EXPECT_EQ(request_for(c.args).action, c.wins) << c.args[0];
+  for (const Action& a : action_table()) {
+    EXPECT_EQ(request_for(given(a)).action, a.id) << a.option;
+    EXPECT_EQ(std::string("--") + a.name, a.option) << "the JSON names the option";
+    const bool shares = a.id == CliAction::Status || a.id == CliAction::Public ||
+                        a.id == CliAction::Custom || a.id == CliAction::Restart;
+    for (const Action& b : action_table()) {
+      if (&a == &b || (shares && (b.id == CliAction::Status || b.id == CliAction::Public ||
+                                  b.id == CliAction::Custom || b.id == CliAction::Restart)))
+        continue;
+      // Both orders: the message names both, whichever came first.
+      for (bool a_first : {true, false}) {
+        std::vector<std::string> args = a_first ? given(a) : given(b);
+        for (const auto& s : a_first ? given(b) : given(a)) args.push_back(s);
+        try {
+          request_for(args);
+          ADD_FAILURE() << a.option << " with " << b.option << " was accepted";
+        } catch (const UsageError& e) {
+          const std::string message = e.what();
+          EXPECT_NE(message.find(std::string(a.option) + " "), std::string::npos) << message;
+          EXPECT_NE(message.find(std::string(b.option) + " "), std::string::npos) << message;
+        }
+      }
     }
-    EXPECT_EQ(request_for(args).action, table[i].id) << table[i].option;
-    EXPECT_EQ(std::string("--") + table[i].name, table[i].option) << "the JSON names the option";
   }
   EXPECT_FALSE(request_for({}).action);
 }

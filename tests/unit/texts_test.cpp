@@ -16,7 +16,7 @@ TEST(Texts, EveryTextInBothLanguages) {
   EXPECT_EQ(tr(Msg::key, Language::German), "Server-Schl\xC3\xBCssel (optional):");
   EXPECT_EQ(tr(Msg::key, Language::English), "Server key (optional):");
   EXPECT_EQ(tr(Msg::window_title, Language::English), std::string("Zielweiche ") + APP_VERSION);
-  EXPECT_EQ(tr(Msg::busy, Language::English), "Please wait, working on RustDesk \xE2\x80\xA6");
+  EXPECT_EQ(tr(Msg::step_restarting, Language::English), "Restarting RustDesk \xE2\x80\xA6");
 }
 
 TEST(Texts, OnlyEnglishsCodeIsEnglish) {

@@ -9,7 +9,7 @@ namespace {
 
 using LastResults = ActionTest;
 
-const std::string KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
+const std::string SERVER_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
 TEST_F(LastResults, TheLineNamesTheActionAndItsOutcomeWithItsSign) {
   save_settings_file(Language::English);
@@ -28,7 +28,7 @@ TEST_F(LastResults, TheLineNamesTheActionAndItsOutcomeWithItsSign) {
   shows("Server check passed (2 of 2)", R::done);
 
   tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::rejects_key));
-  type(ids::KEY, KEY);
+  type(ids::KEY, SERVER_KEY);
   click(ids::CHECK_SERVERS);
   shows("Server check failed: Key: rejected by the ID server: it has a different key", R::failed);
 

@@ -182,7 +182,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   void append(const std::string& path, const std::string& bytes) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) throw IoError("a symbolic link, not a file");
     if (fd < 0) throw io_error(errno);
     if (const int e = write_all(fd, bytes)) {
       ::close(fd);

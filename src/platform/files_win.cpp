@@ -238,10 +238,17 @@ class WinFileSystem : public FileSystem {
   void append(const std::string& path, const std::string& bytes) override {
     // Append-only access makes every write land at the end, whoever else
     // appends at the same time.
-    Handle file(::CreateFileW(api_path(path).c_str(), FILE_APPEND_DATA,
+    // The reparse point itself is opened, and refused before a byte goes
+    // through it to what it points at.
+    Handle file(::CreateFileW(api_path(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
     if (!file.valid()) throw path_error(::GetLastError(), path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      throw IoError("a link (reparse point), not a file");
     DWORD wrote = 0;
     if (bytes.size() > 0xFFFFFFFFu) throw IoError("too much to append at once");
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||

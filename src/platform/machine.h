@@ -82,7 +82,8 @@ class FileSystem {
   // or change files in this folder. False when that can't be told.
   virtual bool only_admins_can_write(const std::string& folder) = 0;
   // Adds bytes to the end of a file, creating it when missing; other
-  // processes may append at the same time without mixing two writes.
+  // processes may append at the same time without mixing two writes. A link
+  // (a reparse point) at the path is refused, never written through.
   virtual void append(const std::string& path, const std::string& bytes) = 0;
   // The file's size in bytes; nothing when it doesn't exist.
   virtual std::optional<unsigned long long> size(const std::string& path) = 0;

@@ -373,6 +373,27 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
   EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
 
+#ifndef _WIN32
+  // The log's folder may be anybody's: a link at the log's name is refused,
+  // not written through, and a rotation blocked by a folder names that.
+  const std::string target = t.file("elsewhere.txt");
+  t.write(target, "mine");
+  std::filesystem::remove(log);
+  std::filesystem::create_symlink(target, log);
+  const OperationResult linked = switch_to_public(m, NO_RESTART, Language::English);
+  EXPECT_EQ(t.read(target), "mine");
+  EXPECT_EQ(linked.warnings.back(), tr(Msg::trail_failed, Language::English) + ": " + log +
+                                        " (a symbolic link, not a file)");
+  std::filesystem::remove(log);
+  t.write(log, std::string(TRAIL_LIMIT, 'x'));
+  std::filesystem::remove(log + ".1");
+  std::filesystem::create_directory(log + ".1");
+  const OperationResult blocked = switch_to_public(m, NO_RESTART, Language::English);
+  EXPECT_EQ(blocked.warnings.back().rfind(tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0), 0u)
+      << blocked.warnings.back();
+  std::filesystem::remove(log + ".1");
+#endif
+
   // A history that can't be written is a note; the switch is done.
   t.fs.fail("append", "zielweiche.log", "disk full");
   const OperationResult r = switch_to_custom(m, own, NO_RESTART, Language::English);

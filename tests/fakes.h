@@ -52,6 +52,10 @@ class FaultyFileSystem : public FileSystem {
 
   bool exists(const std::string& p) override { check("exists", p); return inner_.exists(p); }
   std::string read(const std::string& p) override { check("read", p); return inner_.read(p); }
+  std::string read_regular(const std::string& p, unsigned long long limit) override {
+    check("read", p);
+    return inner_.read_regular(p, limit);
+  }
   void create_dirs(const std::string& p) override { check("create_dirs", p); inner_.create_dirs(p); }
   bool create_new(const std::string& p, const std::string& b) override {
     check("create_new", p);
@@ -300,6 +304,12 @@ class FakeServices : public ServiceManager {
   std::vector<std::string> asked;  // every name asked for, in order
   void set(const std::string& name, ServiceStatus::Kind kind, std::string state = "") {
     states[name] = {kind, std::move(state)};
+  }
+  std::map<std::string, std::string> command_lines;  // by service name
+  std::optional<std::string> command_line(const std::string& name) override {
+    const auto it = command_lines.find(name);
+    if (it == command_lines.end()) return std::nullopt;
+    return it->second;
   }
   ServiceStatus status(const std::string& name) override {
     asked.push_back(name);

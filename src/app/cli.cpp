@@ -8,6 +8,8 @@
 #include "app/request.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "env/locations.h"
+#include "runtime/client.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -53,8 +55,24 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     // The JSON never depends on the language: its notes and errors are English.
     const Language language =
         request.json ? Language::English : request.language.value_or(settings.language);
-    // The client whose files, service and program everything below means.
-    if (request.app) settings.app = *request.app;
+    // The client whose files, service and program everything below means:
+    // one given that isn't proven installed is a usage error; a saved one,
+    // which anybody signed in could have written, gives way to RustDesk.
+    std::string app_warning;
+    if (request.app) {
+      const ClientProof proof = prove_client(m, *request.app);
+      if (!proof.proven) {
+        print_usage_error(output, parser.usage(),
+                          "argument --app: no RustDesk client '" + *request.app +
+                              "' is installed here (looked for " + proof.looked_for + ")",
+                          request.json);
+        return 2;
+      }
+      settings.app = *request.app;
+    } else if (!prove_client(m, settings.app).proven) {
+      app_warning = tr(Msg::saved_app_not_client, language) + ": " + settings.app;
+      settings.app = DEFAULT_APP_NAME;
+    }
     m.env.set_app_name(settings.app);
     if (!action) {
       // The window starts with the values given, not yet saved, and in the
@@ -65,6 +83,10 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     }
     ActionContext context{m, request, settings, language, !request.no_restart};
     action->run(context, result);
+    if (!app_warning.empty()) {
+      result.notes.insert(result.notes.begin(), app_warning);
+      result.text = result.text.empty() ? app_warning : app_warning + "\n" + result.text;
+    }
   } catch (const std::exception& e) {
     result.exit_status = 1;
     result.text.clear();

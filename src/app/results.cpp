@@ -71,6 +71,7 @@ json status_json(const StatusReport& report) {
   d["rustdesk_exe"] = text_or_null(report.rustdesk_exe);
   d["settings"] = decode_utf8_lossy(report.settings_file);
   d["server_in_effect"] = text_or_null(report.server_in_effect);
+  d["interrupted_run"] = text_or_null(report.interrupted_run);
   json files = json::array();
   for (const auto& f : report.files) {
     json j = json::object();
@@ -117,7 +118,11 @@ json runtime_json(const RuntimeRecord& r) {
 
 json operation_json(const OperationResult& result) {
   json d = json::object();
-  if (result.operation == Operation::Restart) return runtime_json(result.runtime);
+  if (result.operation == Operation::Restart) {
+    d = runtime_json(result.runtime);
+    d["interrupted_run_recovered"] = text_or_null(result.recovered);
+    return d;
+  }
   if (!result.failed()) d["result"] = run_outcome_code(result.outcome);
   json files = json::array();
   for (const auto& f : result.files) {
@@ -134,6 +139,12 @@ json operation_json(const OperationResult& result) {
   const json runtime = runtime_json(result.runtime);
   for (const auto& [name, value] : runtime.items()) d[name] = value;
   d["dry_run"] = result.dry_run;
+  d["interrupted_run_recovered"] = text_or_null(result.recovered);
+  // The closing lines, apart: a script must see "this can't be undone"
+  // without reading the notes.
+  json warnings = json::array();
+  for (const auto& w : result.warnings) warnings.push_back(decode_utf8_lossy(w));
+  d["warnings"] = std::move(warnings);
   return d;
 }
 
@@ -143,6 +154,7 @@ json check_json(const CheckWanted& wanted, const CheckResult& result) {
   d["server"] = text_or_null(wanted.server);
   d["passed"] = result.passed;
   d["server_in_effect"] = text_or_null(result.server_in_effect);
+  d["interrupted_run"] = text_or_null(result.interrupted_run);
   return d;
 }
 

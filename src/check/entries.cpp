@@ -1,5 +1,7 @@
 #include "check/entries.h"
 
+#include <optional>
+
 #include "common/text.h"
 
 namespace zw {
@@ -31,16 +33,26 @@ bool is_ipv6_text(std::string_view s) {
   return true;
 }
 
-// Letters, digits, '-', '.', '_' and anything beyond ASCII (names in other
-// scripts are resolved as they are).
-bool is_host_name(std::string_view s) {
+// Labels of letters, digits and '-', none empty, between dots (an IPv4
+// address is one of these too); a name beyond ASCII is a problem of its own,
+// as it has an ASCII form to give instead.
+std::optional<EntryProblem> host_name_problem(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return EntryProblem::not_ascii;
+  size_t label = 0;
   for (char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (!(u >= 0x80 || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-          c == '.' || c == '_'))
-      return false;
+    if (c == '.') {
+      if (label == 0) return EntryProblem::bad_character;
+      label = 0;
+    } else if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c == '-') {
+      ++label;
+    } else {
+      return EntryProblem::bad_character;
+    }
   }
-  return true;
+  if (label == 0) return EntryProblem::bad_character;
+  return std::nullopt;
 }
 
 ParsedEntry with_port(std::string host, std::string_view port_text, bool has_port, int default_port) {
@@ -82,7 +94,7 @@ ParsedEntry parse_host_port(std::string_view entry, int default_port) {
   }
   const std::string host = text.substr(0, first);
   if (host.empty()) return EntryProblem::no_host;
-  if (!is_host_name(host)) return EntryProblem::bad_character;
+  if (const auto problem = host_name_problem(host)) return *problem;
   if (first == std::string::npos) return Endpoint{host, default_port};
   return with_port(host, std::string_view(text).substr(first + 1), true, default_port);
 }

@@ -23,6 +23,7 @@ enum class EntryProblem {
   bad_port,       // not a number from 1 to 65535
   bad_brackets,   // [ without ], or something between ] and the port
   bad_character,  // a character no host name or address has
+  not_ascii,      // a name in another script, which RustDesk's resolver can't use
   no_scheme,      // an API URL without http:// or https://
   bad_scheme,     // another scheme
 };
@@ -30,7 +31,9 @@ enum class EntryProblem {
 using ParsedEntry = std::variant<Endpoint, EntryProblem>;
 
 // host, host:port, IPv6 address (with brackets, and a port after them, or
-// without both); `default_port` when none is given. The entry is trimmed.
+// without both); `default_port` when none is given. The entry is trimmed. A
+// host name is ASCII labels of letters, digits and '-' between dots: RustDesk
+// hands it to the plain system resolver, which knows no other scripts.
 ParsedEntry parse_host_port(std::string_view entry, int default_port);
 
 // http[s]://host[:port][/path...]; port 80 or 443 when none is given.

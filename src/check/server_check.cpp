@@ -38,6 +38,7 @@ Msg problem_text(EntryProblem p) {
     case EntryProblem::bad_port: return Msg::problem_bad_port;
     case EntryProblem::bad_brackets: return Msg::problem_bad_brackets;
     case EntryProblem::bad_character: return Msg::problem_bad_character;
+    case EntryProblem::not_ascii: return Msg::problem_not_ascii;
     case EntryProblem::no_scheme:
     case EntryProblem::bad_scheme: return Msg::problem_no_scheme;
   }
@@ -191,6 +192,19 @@ bool key_has_usual_form(std::string_view key) {
     if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'))
       return false;
   return true;
+}
+
+std::optional<std::string> entries_problem(const Profile& profile, Language language) {
+  const Profile p = profile.trimmed();
+  const std::pair<CheckRole, ParsedEntry> entries[] = {
+      {CheckRole::rendezvous, parse_host_port(p.rendezvous, RENDEZVOUS_PORT)},
+      {CheckRole::relay, p.relay.empty() ? ParsedEntry(Endpoint{}) : parse_host_port(p.relay, RELAY_PORT)},
+      {CheckRole::api, p.api.empty() ? ParsedEntry(Endpoint{}) : parse_api_url(p.api)},
+  };
+  for (const auto& [role, entry] : entries)
+    if (const auto* problem = std::get_if<EntryProblem>(&entry))
+      return tr(role_label(role), language) + ": " + tr(problem_text(*problem), language);
+  return std::nullopt;
 }
 
 CheckReport check_servers(Machine& m, const Profile& entries, Language language) {

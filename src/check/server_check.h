@@ -55,6 +55,11 @@ struct CheckReport {
 // rendezvous is the caller's to refuse (require_rendezvous).
 CheckReport check_servers(Machine& m, const Profile& profile, Language language);
 
+// Why an entry of `profile` can't be written, for the first that can't
+// ("ID server: the entry contains a space"); nothing when every entry given
+// is a host (and port) or URL RustDesk can use. The switch writes no other.
+std::optional<std::string> entries_problem(const Profile& profile, Language language);
+
 // Whether `key` is what RustDesk's servers print: 32 bytes in base64.
 bool key_has_usual_form(std::string_view key);
 

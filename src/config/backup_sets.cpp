@@ -44,7 +44,13 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
   BackupSet set;
   set.manifest = name;
   try {
-    set.sequence = doc.at("sequence").get<long long>();
+    // A positive whole number is read as unsigned; anything else (negative,
+    // a fraction, text) or past the count's limit makes no sense here.
+    const json& sequence = doc.at("sequence");
+    if (!sequence.is_number_unsigned()) return std::nullopt;
+    const unsigned long long n = sequence.get<unsigned long long>();
+    if (n < 1 || n > static_cast<unsigned long long>(MAX_SEQUENCE)) return std::nullopt;
+    set.sequence = static_cast<long long>(n);
     set.time = doc.at("time").get<std::string>();
     const auto action = operation_from_code(doc.at("action").get<std::string>());
     if (!action || *action == Operation::Restart) return std::nullopt;
@@ -52,7 +58,7 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
     set.first_backups_only = doc.value("first_backups_only", false);
     for (const auto& f : doc.at("files")) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
-                   f.value("written", std::string())};
+                   f.value("written", std::string()), f.value("backup_fingerprint", std::string())};
       if (file.path.empty() || (!file.backup.empty() && !is_backup_name(file.backup)))
         return std::nullopt;
       set.files.push_back(std::move(file));
@@ -76,6 +82,7 @@ std::string manifest_text(const BackupSet& set) {
     entry["path"] = f.path;
     entry["backup"] = f.backup;
     entry["written"] = f.written;
+    if (!f.backup.empty()) entry["backup_fingerprint"] = f.backup_fingerprint;
     files.push_back(std::move(entry));
   }
   doc["files"] = std::move(files);
@@ -109,7 +116,7 @@ std::vector<BackupSet> read_backup_sets(Machine& m) {
     if (e.is_dir || !is_manifest_name(e.name)) continue;
     std::string text;
     try {
-      text = m.fs.read(path_join(dir, e.name));
+      text = m.fs.read_regular(path_join(dir, e.name), MANIFEST_LIMIT);
     } catch (const IoError&) {
       continue;  // one unreadable manifest must not hide the others
     }
@@ -135,7 +142,9 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
   // The order of sets comes from a counter, not the clock: a clock set back
   // (or the end of summer time) must not make an older set the "last" one.
   const auto existing = read_backup_sets(m);
-  set.sequence = existing.empty() ? 1 : existing.front().sequence + 1;
+  // Every sequence read is at most MAX_SEQUENCE, which counting never
+  // reaches; at it, the file names (the time) order two sets alike.
+  set.sequence = existing.empty() ? 1 : std::min(existing.front().sequence + 1, MAX_SEQUENCE);
   set.time = set_time_text(when);
   set.action = action;
   set.files = files;

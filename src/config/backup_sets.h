@@ -20,6 +20,9 @@ struct SetFile {
   std::string path;     // the configuration file
   std::string backup;   // the backup's file name in backup_dir(); empty: the file didn't exist
   std::string written;  // fingerprint() of what the run wrote there; empty: it removed the file
+  // fingerprint() of the backup's bytes as it was made; empty in the sets of
+  // versions that didn't record it.
+  std::string backup_fingerprint;
 };
 
 struct BackupSet {
@@ -46,7 +49,13 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
 
 // Every manifest in the backup folder, newest first; the complete sets and
 // the remains kept for first backups alike. A missing folder has none; a
-// manifest that can't be read or makes no sense is left out.
+// manifest that can't be read or makes no sense is left out, and so is
+// anything but a regular file under MANIFEST_LIMIT (the folder is the
+// user's: a pipe or a huge file there must not hang or swamp a run).
+inline constexpr unsigned long long MANIFEST_LIMIT = 1024 * 1024;
+// Sets are counted from 1; a manifest numbered beyond this was not counted
+// here and is left out, so the count can never run over.
+inline constexpr long long MAX_SEQUENCE = 1LL << 53;
 std::vector<BackupSet> read_backup_sets(Machine& m);
 // The most recent complete set, if any.
 std::optional<BackupSet> last_backup_set(Machine& m);

@@ -96,6 +96,15 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
   throw IoError("no free backup name for " + base + ".bak");
 }
 
+void discard_backup(FileSystem& fs, const std::string& backup) {
+  if (backup.empty()) return;
+  try {
+    fs.remove(backup);
+  } catch (const IoError&) {
+    // Then it stays behind; the write's own failure is what gets said.
+  }
+}
+
 std::string config_file_bytes(const std::string& text) {
   return crlf_line_ends(trim_right(text) + "\n");
 }
@@ -141,7 +150,7 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
   const std::string new_bytes = config_file_bytes(
       transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string()));
   FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", "",
-                    fingerprint(new_bytes), ""};
+                    fingerprint(new_bytes), "", ""};
   if (exists && new_bytes == bytes) {
     result.outcome = FileOutcome::Unchanged;
     note = file_note(Msg::unchanged, cfg, language);
@@ -151,10 +160,20 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
     result.diff = preview_diff(cfg, exists ? std::optional(bytes) : std::nullopt, new_bytes, language);
     return result;
   }
-  if (exists) result.backup = make_backup_of(m, cfg, bytes, when);
-  m.fs.create_dirs(parent_path(cfg));
-  remove_stale_temporary_files(m.fs, parent_path(cfg));
-  write_file_atomically(m.fs, cfg, new_bytes);
+  if (exists) {
+    result.backup = make_backup_of(m, cfg, bytes, when);
+    result.backup_fingerprint = fingerprint(bytes);
+  }
+  try {
+    m.fs.create_dirs(parent_path(cfg));
+    remove_stale_temporary_files(m.fs, parent_path(cfg));
+    write_file_atomically(m.fs, cfg, new_bytes);
+  } catch (const IoError&) {
+    // The file is as it was: a backup of it would belong to no set and stay
+    // behind for good.
+    discard_backup(m.fs, result.backup);
+    throw;
+  }
   if (!exists)
     note = file_note(Msg::created, cfg, language);
   else
@@ -183,7 +202,7 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
           write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, language, note));
       if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
-      results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", ""});
+      results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", "", ""});
       notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + e.what() + ")");
     }
   }

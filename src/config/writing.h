@@ -28,6 +28,9 @@ std::string backup_stamp(const std::tm& local_time);
 // {safe name}.{stamp}.bak, or {safe name}.{stamp}-2.bak, -3, ... when that
 // name is taken; stamped with `when` (every backup of one run carries the
 // same). Throws IoError.
+// Removes a backup just made for a write that then failed; "" and a backup
+// that can't be removed are left as they are.
+void discard_backup(FileSystem& fs, const std::string& backup);
 std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes,
                            const std::tm& when);
 // The backup's file name without ".bak": the safe name and the stamp, the
@@ -45,6 +48,7 @@ struct FileResult {
   std::string error;   // why a failed one failed
   std::string written;  // fingerprint() of the bytes written (or, dry, to be written)
   std::string diff;     // dry run: the change as a unified diff, the key masked
+  std::string backup_fingerprint;  // fingerprint() of the bytes backed up
 };
 // The result's outcome as a word for machines: "changed", "created",
 // "unchanged", "failed", "removed".

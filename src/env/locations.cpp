@@ -114,6 +114,10 @@ std::string trail_file(const Env& env) {
   return below(var_or(env, "ProgramData", DEFAULT_PROGRAM_DATA), {SETTINGS_APP, "zielweiche.log"});
 }
 
+std::string stopped_record_file(const Env& env) {
+  return path_join(parent_path(trail_file(env)), "stopped-" + lower_ascii(env.app_name()) + ".json");
+}
+
 std::vector<std::string> candidate_config_files(const Env& env) {
   std::vector<std::string> result;
   for (std::string p : {rustdesk_config_file(env), rustdesk_service_config_file(env),
@@ -132,6 +136,10 @@ bool is_optional_candidate(const Env& env, const std::string& path) {
       same_path(path, rustdesk_service_config_file(env)))
     return false;
   return same_path(path, system_profile_config(env)) || same_path(path, program_data_config(env));
+}
+
+std::string program_files_dir(const Env& env) {
+  return var_or(env, "ProgramFiles", DEFAULT_PROGRAM_FILES);
 }
 
 std::optional<std::string> find_rustdesk_exe(Machine& m) {

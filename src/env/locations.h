@@ -32,12 +32,18 @@ std::string rustdesk_service_config_file(const Env& env);  // the service config
 std::string backup_dir(const Env& env);
 // The history of switches, undos and restarts: %ProgramData%\Zielweiche\zielweiche.log.
 std::string trail_file(const Env& env);
+// The note a run leaves beside the history while it has RustDesk stopped:
+// %ProgramData%\Zielweiche\stopped-<app>.json (the app name in lower case).
+std::string stopped_record_file(const Env& env);
 
 // User configuration, service configuration, then the optional candidates,
 // dropping any path equal (ignoring case) to an earlier one.
 std::vector<std::string> candidate_config_files(const Env& env);
 // Whether a candidate is one of the optional ones (not user or service copy).
 bool is_optional_candidate(const Env& env, const std::string& path);
+
+// %ProgramFiles% (its usual place where unset).
+std::string program_files_dir(const Env& env);
 
 // The first existing RustDesk program, or nothing. Errors of the existence
 // test count as "doesn't exist".

@@ -42,8 +42,13 @@ std::string append_trail(Machine& m, const TrailEntry& entry, Language language)
     path = trail_file(m.env);
     const std::string line = trail_line(m, entry);
     m.fs.create_dirs(parent_path(path));
-    if (const auto size = m.fs.size(path); size && *size + line.size() > TRAIL_LIMIT)
-      m.fs.replace(path, path + ".1");
+    if (const auto size = m.fs.size(path); size && *size + line.size() > TRAIL_LIMIT) {
+      // A rotation that fails names the file in its way, not the log.
+      const std::string log = path;
+      path += ".1";
+      m.fs.replace(log, path);
+      path = log;
+    }
     m.fs.append(path, line);
     return "";
   } catch (const std::exception& e) {

@@ -17,7 +17,9 @@
 #include "gui/top_level.h"
 #include "gui/visual_styles.h"
 #include "gui/window_class.h"
+#include "env/locations.h"
 #include "platform/wide_win.h"
+#include "runtime/client.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -57,7 +59,16 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   settings_ = settings;
   lang_ = settings_.language;
   // The client the window means from the start; its field can change it.
-  if (is_valid_app_name(settings_.app)) machine_.env.set_app_name(settings_.app);
+  // A saved name (anybody signed in could have written it) counts only for
+  // a client that is installed here; otherwise RustDesk is meant.
+  std::string refused_app;
+  if (is_valid_app_name(settings_.app) && prove_client(machine_, settings_.app).proven) {
+    machine_.env.set_app_name(settings_.app);
+  } else {
+    refused_app = settings_.app;
+    settings_.app = DEFAULT_APP_NAME;
+    machine_.env.set_app_name(DEFAULT_APP_NAME);
+  }
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
@@ -79,6 +90,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
     build_ui(profile_from_current_or_settings(machine_, settings_));
     apply_language();
     reload_status();
+    if (!refused_app.empty()) append_log(tr(Msg::saved_app_not_client, lang_) + ": " + refused_app);
 
     // 900 x 700 (at least 780 x 600) is the room for the content; the frame
     // and the menu bar come on top. It must still fit the screen.

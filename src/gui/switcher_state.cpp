@@ -9,6 +9,7 @@
 #include "config/server_string.h"
 #include "ops/status.h"
 #include "env/locations.h"
+#include "runtime/client.h"
 #include "gui/clipboard.h"
 #include "gui/control_text.h"
 #include "gui/ids.h"
@@ -44,6 +45,14 @@ void SwitcherApp::apply_app_name() {
     gui::set_text(field, machine_.env.app_name());
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
                 tr(Msg::invalid_app_name, lang_) + "\n" + name);
+    return;
+  }
+  // What the window then stops and ends with administrator rights must be
+  // a client installed here.
+  if (const ClientProof proof = prove_client(machine_, name); !proof.proven) {
+    gui::set_text(field, machine_.env.app_name());
+    boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
+                tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + proof.looked_for + ")");
     return;
   }
   machine_.env.set_app_name(name);

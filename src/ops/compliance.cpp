@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "ops/status.h"
+#include "runtime/interrupted.h"
 #include "runtime/service_state.h"
 #include "texts/texts.h"
 
@@ -65,6 +66,11 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language langua
   const ConfigFileState* counts = copy_that_counts(files, read_service_state(m));
   result.server_in_effect = servers_in(counts).rendezvous;
   if (counts && !counts->exists) counts = nullptr;
+  if (const auto record = pending_stopped_record(m)) {
+    result.interrupted_run = record->time;
+    return failed(interrupted_run_text(*record, language) + "; " +
+                  tr(Msg::starts_again_next, language));
+  }
   for (const auto& f : files) {
     if (!f.exists) continue;
     if (f.failure) return failed(f.path + ": " + tr(Msg::not_readable, language) + " (" + *f.failure + ")");

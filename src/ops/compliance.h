@@ -26,11 +26,14 @@ struct CheckResult {
   bool passed = false;
   std::string line;              // the one line for people, in the language asked for
   std::string server_in_effect;  // the ID server of the copy that counts ("" for none)
+  std::optional<std::string> interrupted_run;  // the time of a run that left RustDesk stopped
 };
 // Public: every existing copy uses the public servers. Custom: every existing
 // copy has own server settings, and the copy that counts (ops/status.h)
 // exists; with a server, that copy names it. A copy that can't be read passes
-// neither.
+// neither, nor does a machine where a run was ended with RustDesk stopped:
+// the files may be right, but RustDesk isn't running them, and a failed check
+// is what makes a deployment tool run the switch that starts it again.
 CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language);
 
 }  // namespace zw

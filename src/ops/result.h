@@ -36,6 +36,9 @@ struct OperationResult {
   std::vector<FileResult> files;
   RuntimeRecord runtime;
   bool rustdesk_stopped = false;  // RustDesk was (a preview: would be) stopped and started
+  // When RustDesk had been left stopped by an interrupted run and this run
+  // started it first: that run's time.
+  std::optional<std::string> recovered;
   std::optional<std::string> error;  // why a Failed run ended
 
   bool failed() const { return outcome == RunOutcome::Failed; }

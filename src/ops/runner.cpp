@@ -6,6 +6,8 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "config/backup_sets.h"
+#include "env/locations.h"
+#include "runtime/interrupted.h"
 #include "runtime/service.h"
 #include "runtime/service_state.h"
 #include "texts/texts.h"
@@ -55,19 +57,23 @@ void add_preview(const std::vector<FileResult>& files, bool would_stop, Language
 }
 
 // After a run that wrote files: records its set and prunes old sets. The
-// files are written already, so a failure here is a note, not an error.
+// files are written already, so a failure here is no error of the run; a set
+// that isn't recorded is a closing warning (the run can't be undone), a
+// retention that fails a note.
 void record_set(Machine& m, Operation operation, const std::tm& when,
-                const std::vector<FileResult>& files, std::vector<std::string>& notes,
+                const std::vector<FileResult>& files, OperationResult& result,
                 Language language) {
+  std::vector<std::string>& notes = result.notes;
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
-      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written});
+      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written,
+                     f.backup.empty() ? "" : f.backup_fingerprint});
   if (set.empty()) return;
   try {
     record_backup_set(m, operation, when, set);
   } catch (const Error& e) {
-    notes.push_back(tr(Msg::set_not_recorded, language) + " (" + e.what() + ")");
+    result.warnings.push_back(tr(Msg::set_not_recorded, language) + " (" + e.what() + ")");
     return;
   }
   try {
@@ -77,6 +83,32 @@ void record_set(Machine& m, Operation operation, const std::tm& when,
   }
 }
 
+// The note is a safety net: a run whose note can't be written still goes on,
+// and says that it has none.
+void note_stop(Machine& m, Language language, OperationResult& result) {
+  try {
+    write_stopped_record(m);
+  } catch (const std::exception& e) {
+    result.warnings.push_back(tr(Msg::stopped_record_failed, language) + ": " +
+                              stopped_record_file(m.env) + " (" + e.what() + ")");
+  }
+}
+
+void forget_stop(Machine& m) {
+  try {
+    remove_stopped_record(m);
+  } catch (const std::exception&) {
+    // Left behind, it makes the next run start a running RustDesk: no harm.
+  }
+}
+
+// Holding the lock, before anything else: RustDesk left stopped by a run that
+// was ended part-way is started first.
+void recover(Machine& m, Language language, OperationResult& result) {
+  if (const auto record = recover_interrupted_run(m, language, result.notes))
+    result.recovered = record->time;
+}
+
 void fail(OperationResult& result, const std::exception& e, Language language) {
   result.outcome = RunOutcome::Failed;
   result.error = message_in(e, language);
@@ -84,21 +116,30 @@ void fail(OperationResult& result, const std::exception& e, Language language) {
 
 // Runs `work` between stopping RustDesk and starting it again (or without
 // either when `restart` is off). Whatever fails once the stop has begun,
-// RustDesk is started again: it is often the only way into this machine.
+// RustDesk is started again: it is often the only way into this machine. A
+// run that is killed meanwhile can't do that, so a note of the stop is left
+// for the next run until RustDesk is started again.
 void run_stopped(Machine& m, bool restart, Language language, OperationResult& result,
                  const std::function<void()>& work) {
   bool stopping = false;  // once a stop or taskkill was asked for
+  if (restart) note_stop(m, language, result);
   try {
     if (restart) stop_rustdesk_runtime(m, language, result.notes, &stopping, &result.runtime);
     work();
-    if (restart) start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+    if (restart) {
+      start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+      forget_stop(m);
+    }
   } catch (const std::exception& e) {
     if (stopping) {
       try {
         start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+        forget_stop(m);
       } catch (const std::exception& again) {
         result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(again, language));
       }
+    } else if (restart) {
+      forget_stop(m);
     }
     fail(result, e, language);
   }
@@ -140,7 +181,10 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   std::unique_ptr<LockHolder> lock;
   std::vector<std::string> planned;
   try {
-    if (!options.dry_run) lock = lock_machine(m, language);
+    if (!options.dry_run) {
+      lock = lock_machine(m, language);
+      recover(m, language, result);
+    }
     result.files = change.plan(planned);
   } catch (const std::exception& e) {
     fail(result, e, language);
@@ -163,9 +207,9 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     result.outcome = RunOutcome::NothingToDo;
     settle_outcome(result, language);
     if (result.outcome == RunOutcome::Partial)
-      result.notes = planned;
+      result.notes.insert(result.notes.end(), planned.begin(), planned.end());
     else
-      result.notes = {tr(Msg::nothing_to_change, language)};
+      result.notes.push_back(tr(Msg::nothing_to_change, language));
     record_trail(m, trail, result, language);
     return result;
   }
@@ -173,7 +217,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   std::vector<FileResult> written;
   run_stopped(m, options.restart, language, result, [&] {
     written = change.apply(when, result.notes);
-    record_set(m, change.operation(), when, written, result.notes, language);
+    record_set(m, change.operation(), when, written, result, language);
   });
   result.files = std::move(written);
   if (!result.failed()) {
@@ -193,6 +237,7 @@ OperationResult restart_rustdesk(Machine& m, Language language) {
   std::unique_ptr<LockHolder> lock;
   try {
     lock = lock_machine(m, language);
+    recover(m, language, result);
   } catch (const std::exception& e) {
     fail(result, e, language);
     return result;

@@ -5,6 +5,7 @@
 #include "config/rustdesk_keys.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "runtime/interrupted.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -129,6 +130,11 @@ StatusReport status_report(Machine& m, Language language) {
   }
   if (!report.service.installed() && !report.rustdesk_exe && !any_file)
     lines.push_back(tr(Msg::no_rustdesk, language));
+  if (const auto record = pending_stopped_record(m)) {
+    report.interrupted_run = record->time;
+    lines.push_back(interrupted_run_text(*record, language) + "; " +
+                    tr(Msg::starts_again_next, language));
+  }
   report.text = join_lines(lines);
   return report;
 }

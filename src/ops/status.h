@@ -48,6 +48,8 @@ struct StatusReport {
   ServiceState service;
   std::optional<std::string> rustdesk_exe;
   std::string settings_file;
+  // When a run was ended with RustDesk stopped: that run's time.
+  std::optional<std::string> interrupted_run;
 };
 StatusReport status_report(Machine& m, Language language);
 

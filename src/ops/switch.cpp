@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "check/server_check.h"
 #include "common/errors.h"
 #include "config/verify.h"
 #include "config/writing.h"
@@ -65,12 +66,19 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
                                  Language language) {
   // Checked before anything: nothing to switch to is no reason to interrupt
   // anybody's session.
-  if (!has_rendezvous(profile)) {
+  // An entry RustDesk can't use (a name in another script among them) is
+  // refused here too, whether or not the servers were checked.
+  std::optional<std::string> refusal;
+  if (!has_rendezvous(profile))
+    refusal = tr(Msg::missing_server, language);
+  else
+    refusal = entries_problem(profile, language);
+  if (refusal) {
     OperationResult result;
     result.operation = Operation::Custom;
     result.dry_run = options.dry_run;
     result.outcome = RunOutcome::Failed;
-    result.error = tr(Msg::missing_server, language);
+    result.error = std::move(refusal);
     return result;
   }
   SwitchChange change(m, Operation::Custom, custom_transform(profile, language), profile, language);

@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
+#include "config/rustdesk_view.h"
 #include "config/writing.h"
 #include "env/locations.h"
 #include "env/settings.h"
@@ -16,6 +17,9 @@
 
 namespace zw {
 namespace {
+
+// Far more than any configuration RustDesk writes.
+constexpr unsigned long long BACKUP_LIMIT = 16 * 1024 * 1024;
 
 std::optional<std::string> read_if_there(Machine& m, const std::string& path) {
   if (!m.fs.exists(path)) return std::nullopt;
@@ -39,12 +43,25 @@ bool is_config_file(const Env& env, const std::string& path) {
   return false;
 }
 
+// The backup folder is the user's too: a backup comes back only as the set
+// recorded it and only when RustDesk can read it. Sets of versions that
+// recorded no fingerprint have the second test only.
+std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
+  std::string bytes = m.fs.read_regular(path_join(dir, f.backup), BACKUP_LIMIT);
+  if (!f.backup_fingerprint.empty() && fingerprint(bytes) != f.backup_fingerprint)
+    throw IoError("its backup " + f.backup + " was changed since it was made");
+  const RustDeskView view = rustdesk_view(bytes);
+  if (!view.readable())
+    throw IoError("RustDesk cannot read its backup " + f.backup + ": " + view.parse_error);
+  return bytes;
+}
+
 Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, Language language) {
-  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", ""}, false};
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
     const auto current = read_if_there(m, f.path);
-    if (!f.backup.empty()) r.target = m.fs.read(path_join(dir, f.backup));
+    if (!f.backup.empty()) r.target = read_backup(m, dir, f);
     r.edited = (current ? fingerprint(*current) : std::string()) != f.written;
     r.result.written = r.target ? fingerprint(*r.target) : "";
     if (current == r.target)
@@ -69,16 +86,25 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
   try {
     const auto current = read_if_there(m, path);
     r.edited = (current ? fingerprint(*current) : std::string()) != r.file.written;
-    if (current) r.result.backup = make_backup_of(m, path, *current, when);
-    if (r.target) {
-      m.fs.create_dirs(parent_path(path));
-      remove_stale_temporary_files(m.fs, parent_path(path));
-      write_file_atomically(m.fs, path, *r.target);
-      r.result.outcome = current ? FileOutcome::Changed : FileOutcome::Created;
-    } else {
-      m.fs.remove(path);
-      r.result.outcome = FileOutcome::Removed;
+    if (current) {
+      r.result.backup = make_backup_of(m, path, *current, when);
+      r.result.backup_fingerprint = fingerprint(*current);
     }
+    try {
+      if (r.target) {
+        m.fs.create_dirs(parent_path(path));
+        remove_stale_temporary_files(m.fs, parent_path(path));
+        write_file_atomically(m.fs, path, *r.target);
+      } else {
+        m.fs.remove(path);
+      }
+    } catch (const IoError&) {
+      discard_backup(m.fs, r.result.backup);
+      r.result.backup.clear();
+      throw;
+    }
+    r.result.outcome = !r.target ? FileOutcome::Removed
+                                 : current ? FileOutcome::Changed : FileOutcome::Created;
     std::string note = tr(r.target ? Msg::restored : Msg::removed_again, language) + ": " + path;
     if (!r.result.backup.empty())
       note += " (" + tr(Msg::backup, language) + ": " + r.result.backup + ")";

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/errors.h"
@@ -48,10 +49,41 @@ class PosixFileSystem : public FileSystem {
   std::string read(const std::string& path) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw io_error(errno);
+    return read_all(fd);
+  }
+
+  std::string read_regular(const std::string& path, unsigned long long limit) override {
+    // Without following a link, and without blocking: opening a pipe for
+    // reading would otherwise wait for a writer that never comes.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0 && errno == ELOOP) throw IoError("a symbolic link, not a file");
+    if (fd < 0) throw io_error(errno);
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+      const int e = errno;
+      ::close(fd);
+      throw io_error(e);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      ::close(fd);
+      throw IoError("not a regular file");
+    }
+    if (static_cast<unsigned long long>(st.st_size) > limit) {
+      ::close(fd);
+      throw IoError("larger than " + std::to_string(limit) + " bytes");
+    }
+    // It may grow while it is read: never more than the limit and one byte.
+    std::string data = read_all(fd, limit + 1);
+    if (data.size() > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    return data;
+  }
+
+  // Reads to the end, or `most` bytes, and closes `fd`.
+  static std::string read_all(int fd, unsigned long long most = ~0ULL) {
     std::string data;
     char buf[65536];
-    for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
+    while (data.size() < most) {
+      const ssize_t n = ::read(fd, buf, static_cast<size_t>(std::min<unsigned long long>(sizeof buf, most - data.size())));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int e = errno;
@@ -150,7 +182,9 @@ class PosixFileSystem : public FileSystem {
   }
 
   void append(const std::string& path, const std::string& bytes) override {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno == ELOOP) throw IoError("a symbolic link, not a file");
     if (fd < 0) throw io_error(errno);
     if (const int e = write_all(fd, bytes)) {
       ::close(fd);

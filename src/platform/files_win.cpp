@@ -61,6 +61,38 @@ class WinFileSystem : public FileSystem {
     return data;
   }
 
+  std::string read_regular(const std::string& path, unsigned long long limit) override {
+    // The reparse point itself is opened, not what it points at, so a link
+    // or junction is seen for what it is.
+    Handle file(::CreateFileW(api_path(path).c_str(), GENERIC_READ,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING,
+                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.valid()) throw path_error(::GetLastError(), path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      throw IoError("a link (reparse point), not a file");
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        ::GetFileType(file.get()) != FILE_TYPE_DISK)
+      throw IoError("not a regular file");
+    const unsigned long long bytes =
+        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (bytes > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    std::string data;
+    char buf[65536];
+    // It may grow while it is read: never more than the limit and one byte.
+    while (data.size() <= limit) {
+      DWORD got = 0;
+      const DWORD want = static_cast<DWORD>(std::min<unsigned long long>(sizeof buf, limit + 1 - data.size()));
+      if (!::ReadFile(file.get(), buf, want, &got, nullptr)) throw path_error(::GetLastError(), path);
+      if (got == 0) break;
+      data.append(buf, got);
+    }
+    if (data.size() > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    return data;
+  }
+
   void create_dirs(const std::string& path) override {
     if (path.empty()) return;
     const std::wstring api = api_path(path);
@@ -206,10 +238,17 @@ class WinFileSystem : public FileSystem {
   void append(const std::string& path, const std::string& bytes) override {
     // Append-only access makes every write land at the end, whoever else
     // appends at the same time.
-    Handle file(::CreateFileW(api_path(path).c_str(), FILE_APPEND_DATA,
+    // The reparse point itself is opened, and refused before a byte goes
+    // through it to what it points at.
+    Handle file(::CreateFileW(api_path(path).c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                              nullptr));
     if (!file.valid()) throw path_error(::GetLastError(), path);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      throw IoError("a link (reparse point), not a file");
     DWORD wrote = 0;
     if (bytes.size() > 0xFFFFFFFFu) throw IoError("too much to append at once");
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||

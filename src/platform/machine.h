@@ -55,6 +55,11 @@ class FileSystem {
   virtual bool exists(const std::string& path) = 0;
   // The whole file as bytes.
   virtual std::string read(const std::string& path) = 0;
+  // The whole file, but only when the path itself is a regular file (not a
+  // link, reparse point, folder, pipe or device) of at most `limit` bytes;
+  // throws IoError otherwise. Never waits for a writer: for files that
+  // someone else could have put there.
+  virtual std::string read_regular(const std::string& path, unsigned long long limit) = 0;
   // Creates the folder and all missing parents; an existing folder is fine.
   virtual void create_dirs(const std::string& path) = 0;
   // Creates a new file with these bytes and flushes it to disk. Returns false,
@@ -77,7 +82,8 @@ class FileSystem {
   // or change files in this folder. False when that can't be told.
   virtual bool only_admins_can_write(const std::string& folder) = 0;
   // Adds bytes to the end of a file, creating it when missing; other
-  // processes may append at the same time without mixing two writes.
+  // processes may append at the same time without mixing two writes. A link
+  // (a reparse point) at the path is refused, never written through.
   virtual void append(const std::string& path, const std::string& bytes) = 0;
   // The file's size in bytes; nothing when it doesn't exist.
   virtual std::optional<unsigned long long> size(const std::string& path) = 0;
@@ -213,6 +219,10 @@ class ServiceManager {
   // The service's state; Unknown when the service manager can't be asked or
   // doesn't answer (there is none outside Windows). Never throws.
   virtual ServiceStatus status(const std::string& service) = 0;
+  // The command line the service manager starts the service with (program
+  // and arguments, as registered); nothing when there is no such service or
+  // it can't be told. Never throws.
+  virtual std::optional<std::string> command_line(const std::string& service) = 0;
 };
 
 struct Machine {

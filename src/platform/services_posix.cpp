@@ -7,6 +7,7 @@ namespace {
 class PosixServices : public ServiceManager {
  public:
   ServiceStatus status(const std::string&) override { return {}; }
+  std::optional<std::string> command_line(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace

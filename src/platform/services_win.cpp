@@ -4,6 +4,8 @@
 // rest of the status.
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/machine_parts.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
@@ -46,6 +48,22 @@ class WinServices : public ServiceManager {
       return {};
     if (s.dwCurrentState < SERVICE_STOPPED || s.dwCurrentState > SERVICE_PAUSED) return {};
     return {Kind::Known, SERVICE_STATE_WORDS[s.dwCurrentState - SERVICE_STOPPED]};
+  }
+
+  std::optional<std::string> command_line(const std::string& service) override {
+    const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return std::nullopt;
+    const ServiceHandle handle(
+        ::OpenServiceW(manager.get(), widen(service).c_str(), SERVICE_QUERY_CONFIG));
+    if (!handle) return std::nullopt;
+    DWORD needed = 0;
+    ::QueryServiceConfigW(handle.get(), nullptr, 0, &needed);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) return std::nullopt;
+    std::vector<BYTE> buffer(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+    if (!::QueryServiceConfigW(handle.get(), config, needed, &needed) || !config->lpBinaryPathName)
+      return std::nullopt;
+    return narrow(config->lpBinaryPathName);
   }
 };
 

@@ -211,6 +211,11 @@ constexpr Entry ENTRIES[] = {
      "an IPv6 address is written [address] or [address]:port"},
     {Msg::problem_bad_character, "ein Zeichen, das kein Servername enthält",
      "a character no server name contains"},
+    {Msg::problem_not_ascii,
+     "ein Name in anderer Schrift: bitte seine ASCII-Form (xn--…) angeben, wie sie der "
+     "DNS-Anbieter zeigt",
+     "a name in another script: please give its ASCII form (xn--...), as the DNS provider shows "
+     "it"},
     {Msg::problem_no_scheme, "die URL muss mit http:// oder https:// beginnen",
      "the URL must begin with http:// or https://"},
     {Msg::check_failed,
@@ -274,8 +279,10 @@ constexpr Entry ENTRIES[] = {
     {Msg::dry_run_note, "Probelauf: nichts wurde geändert.", "Dry run: nothing was changed."},
     {Msg::only_line_ends, "Nur Zeilenenden oder Byte-Order-Mark ändern sich",
      "Only line ends or the byte-order mark change"},
-    {Msg::set_not_recorded, "Hinweis: Sicherungssatz konnte nicht vermerkt werden",
-     "Note: the backup set could not be recorded"},
+    {Msg::set_not_recorded,
+     "Warnung: diese Umschaltung kann nicht rückgängig gemacht werden: ihr Sicherungssatz "
+     "konnte nicht vermerkt werden",
+     "Warning: this switch cannot be undone: its backup set could not be recorded"},
     {Msg::retention_failed, "Hinweis: Alte Sicherungen konnten nicht aufgeräumt werden",
      "Note: old backups could not be cleaned up"},
     {Msg::would_remove, "Würde entfernt (gab es vor der Umschaltung nicht)",
@@ -327,6 +334,21 @@ constexpr Entry ENTRIES[] = {
      "Stopping RustDesk, restoring the files, starting RustDesk …"},
     {Msg::time_limit_passed, "{program} wurde nicht innerhalb von {seconds} Sekunden fertig und wurde beendet.",
      "{program} did not finish within {seconds} seconds and was ended."},
+    // A run that ended between stopping RustDesk and starting it again
+    {Msg::interrupted_run, "RustDesk wurde von einem abgebrochenen Lauf angehalten zurückgelassen",
+     "RustDesk was left stopped by an interrupted run"},
+    {Msg::started_again, "es wurde wieder gestartet.", "it was started again."},
+    {Msg::starts_again_next,
+     "die nächste Umschaltung, Rückgängig oder der Neustart von RustDesk startet es wieder",
+     "the next switch, undo or restart of RustDesk starts it again"},
+    {Msg::stopped_record_failed,
+     "Hinweis: Vermerk für einen abgebrochenen Lauf konnte nicht geschrieben werden",
+     "Note: the note for an interrupted run could not be written"},
+    {Msg::saved_app_not_client,
+     "Warnung: kein solcher RustDesk-Client ist hier installiert, es gilt RustDesk; gespeichert war",
+     "Warning: no such RustDesk client is installed here, so RustDesk is meant; the saved name was"},
+    {Msg::app_not_installed, "Hier ist kein RustDesk-Client dieses Namens installiert",
+     "No RustDesk client of this name is installed here"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

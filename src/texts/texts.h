@@ -40,7 +40,8 @@ enum class Msg : unsigned short {
   check_reachable, check_key_accepted, check_key_rejected, check_key_unclear, check_key_skipped,
   check_key_form, check_not_found, check_refused, check_timed_out, check_not_rustdesk,
   check_closed, check_connect_failed, check_not_checked, problem_space, problem_no_host,
-  problem_bad_port, problem_bad_brackets, problem_bad_character, problem_no_scheme, check_failed,
+  problem_bad_port, problem_bad_brackets, problem_bad_character, problem_not_ascii,
+  problem_no_scheme, check_failed,
   check_ask_anyway, check_servers, tooltip_check, compliance_passed, compliance_failed,
   compliance_no_config, compliance_other_server,
   paste_config, copy_config, config_pasted, config_copied, config_not_usable,
@@ -52,6 +53,8 @@ enum class Msg : unsigned short {
   result_check_passed, result_check_failed, result_custom, result_public, result_undo, result_restart,
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
   step_switching, step_undoing, time_limit_passed,
+  interrupted_run, started_again, starts_again_next, stopped_record_failed, saved_app_not_client,
+  app_not_installed,
   COUNT
 };
 

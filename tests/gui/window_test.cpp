@@ -154,8 +154,8 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
 }
 
 // The client's name takes effect when its field is left: a name that can't be
-// a client's is refused and put back, a good one moves the status to its
-// files and is saved with the entries.
+// a client's, or of no client installed here, is refused and put back; a
+// good one moves the status to its files and is saved with the entries.
 TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
   save_settings_file(Language::English);
   open();
@@ -173,8 +173,15 @@ TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
   EXPECT_EQ(text(ids::APP), "RustDesk");
   EXPECT_EQ(tm.env.app_name(), "RustDesk");
 
+  // What the window would stop and end must be a client installed here.
+  leave_with("ACME-Remote");
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_NE(boxes.shown[1].text.find(tr(Msg::app_not_installed, Language::English)), std::string::npos);
+  EXPECT_EQ(tm.env.app_name(), "RustDesk");
+
+  tm.write(tm.file("Program Files/ACME-Remote/ACME-Remote.exe"), "MZ");
   leave_with(" ACME-Remote ");
-  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(text(ids::APP), "ACME-Remote");
   EXPECT_EQ(tm.env.app_name(), "ACME-Remote");
   EXPECT_NE(text(ids::STATUS).find("ACME-Remote2.toml"), std::string::npos) << text(ids::STATUS);

@@ -4,6 +4,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
@@ -123,6 +127,114 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_FALSE(t.exists(elsewhere));
   EXPECT_NE(r.text().find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text();
+}
+
+// The backup folder is the user's: what comes back must be what the set
+// recorded and something RustDesk can read; otherwise the file stays as it is
+// and says why (a partial result, status 4).
+TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
+  struct Case {
+    const char* name;
+    std::string backup;        // the backup's bytes at the undo ("" leaves them)
+    bool drop_fingerprint;     // the manifest as an older version wrote it
+    std::string refusal;       // part of the file's error; "" for a restore
+  } cases[] = {
+      {"as recorded", "", false, ""},
+      {"an older manifest", "", true, ""},
+      {"bytes replaced", "[options]\ncustom-rendezvous-server = 'evil.example'\n", false,
+       "was changed since it was made"},
+      {"an older manifest, unreadable bytes", "[options\nnot toml at all", true,
+       "RustDesk cannot read its backup"},
+  };
+  for (const auto& c : cases) {
+    TestMachine t;
+    Machine& m = t.machine;
+    const std::string user = rustdesk_config_file(t.env);
+    t.write(user, "[options]\nmine = 'x'\n");
+    t.write(rustdesk_service_config_file(t.env), "[options]\n");
+    ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, Language::English).outcome, RunOutcome::Done);
+    const std::string switched = t.read(user);
+    const BackupSet set = *last_backup_set(m);
+    const std::string dir = backup_dir(t.env);
+    if (!c.backup.empty()) t.write(path_join(dir, set.files[0].backup), c.backup);
+    if (c.drop_fingerprint) {
+      auto doc = nlohmann::json::parse(t.read(path_join(dir, set.manifest)));
+      for (auto& f : doc["files"]) f.erase("backup_fingerprint");
+      t.write(path_join(dir, set.manifest), doc.dump());
+    }
+    const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
+    ASSERT_EQ(r.files.size(), 2u) << c.name;
+    if (c.refusal.empty()) {
+      EXPECT_EQ(r.outcome, RunOutcome::Done) << c.name << r.text();
+      EXPECT_EQ(t.read(user), "[options]\nmine = 'x'\n") << c.name;
+    } else {
+      EXPECT_EQ(r.outcome, RunOutcome::Partial) << c.name;
+      EXPECT_EQ(r.files[0].outcome, FileOutcome::Failed) << c.name;
+      EXPECT_NE(r.files[0].error.find(c.refusal), std::string::npos) << c.name << r.files[0].error;
+      EXPECT_EQ(t.read(user), switched) << c.name;
+    }
+  }
+}
+
+// Manifests that would break the count or hang the reading are left out, and
+// the sets beside them work on: the undo restores the newest real switch.
+TEST_F(BackupSets, ManifestsThatCantBeTrustedAreLeftOut) {
+  t.write(user, "[options]\n");
+  t.write(service, "[options]\n");
+  switch_to_custom(m, own, NO_RESTART, Language::English);
+  const std::string custom = t.read(user);
+  const std::string dir = backup_dir(t.env);
+  auto plant = [&](const std::string& name, const nlohmann::json& sequence) {
+    t.write(path_join(dir, "zielweiche-set." + name + ".json"),
+            nlohmann::json{{"format", 1}, {"sequence", sequence}, {"time", "2999-01-01 00:00:00"},
+                           {"action", "custom"},
+                           {"files", {{{"path", user}, {"backup", "planted.bak"}, {"written", ""}}}}}
+                .dump());
+  };
+  t.write(path_join(dir, "planted.bak"), "[options]\nplanted = 'yes'\n");
+  plant("29990101-000001", 9223372036854775807LL);
+  plant("29990101-000002", 18446744073709551615ULL);
+  plant("29990101-000003", -5);
+  plant("29990101-000004", 1.5);
+  plant("29990101-000005", MAX_SEQUENCE + 1);
+  t.write(path_join(dir, "zielweiche-set.29990101-000006.json"),
+          std::string(MANIFEST_LIMIT + 1, ' '));
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo(path_join(dir, "zielweiche-set.29990101-000007.json").c_str(), 0600), 0);
+#endif
+  EXPECT_EQ(read_backup_sets(m).size(), 1u);
+  tick();
+  switch_to_public(m, NO_RESTART, Language::English);
+  const auto sets = read_backup_sets(m);
+  ASSERT_EQ(sets.size(), 2u);
+  EXPECT_EQ(sets[0].sequence, 2);
+  undo_last_switch(m, NO_RESTART, Language::English);
+  EXPECT_EQ(t.read(user), custom);
+}
+
+// A full disk: the backup of a file that then could not be written goes
+// again, and a set that could not be recorded closes the run with a warning
+// while the switch keeps its outcome.
+TEST_F(BackupSets, AFullDiskLeavesNoOrphanBackupAndSaysWhatCantBeUndone) {
+  t.write(user, "[options]\n");
+  t.write(service, "[options]\n");
+  t.fs.fail("replace", service, "No space left on device");
+  const OperationResult partial = switch_to_custom(m, own, NO_RESTART, Language::English);
+  EXPECT_EQ(partial.outcome, RunOutcome::Partial);
+  EXPECT_EQ(count(".bak"), 1u);  // the user copy's, in the set
+  EXPECT_EQ(last_backup_set(m)->files.size(), 1u);
+
+  TestMachine u;
+  const std::string user2 = rustdesk_config_file(u.env);
+  u.write(user2, "[options]\n");
+  u.fs.fail("create_new", "zielweiche-set.", "No space left on device");
+  const OperationResult r = switch_to_custom(u.machine, own, NO_RESTART, Language::English);
+  EXPECT_EQ(r.outcome, RunOutcome::Done);
+  ASSERT_FALSE(r.warnings.empty());
+  EXPECT_EQ(r.warnings.back(),
+            "Warning: this switch cannot be undone: its backup set could not be recorded "
+            "(No space left on device)");
+  EXPECT_EQ(r.lines().back(), r.warnings.back());
 }
 
 TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
@@ -260,6 +372,27 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   switch_to_public(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
   EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
+
+#ifndef _WIN32
+  // The log's folder may be anybody's: a link at the log's name is refused,
+  // not written through, and a rotation blocked by a folder names that.
+  const std::string target = t.file("elsewhere.txt");
+  t.write(target, "mine");
+  std::filesystem::remove(log);
+  std::filesystem::create_symlink(target, log);
+  const OperationResult linked = switch_to_public(m, NO_RESTART, Language::English);
+  EXPECT_EQ(t.read(target), "mine");
+  EXPECT_EQ(linked.warnings.back(), tr(Msg::trail_failed, Language::English) + ": " + log +
+                                        " (a symbolic link, not a file)");
+  std::filesystem::remove(log);
+  t.write(log, std::string(TRAIL_LIMIT, 'x'));
+  std::filesystem::remove(log + ".1");
+  std::filesystem::create_directory(log + ".1");
+  const OperationResult blocked = switch_to_public(m, NO_RESTART, Language::English);
+  EXPECT_EQ(blocked.warnings.back().rfind(tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0), 0u)
+      << blocked.warnings.back();
+  std::filesystem::remove(log + ".1");
+#endif
 
   // A history that can't be written is a note; the switch is done.
   t.fs.fail("append", "zielweiche.log", "disk full");

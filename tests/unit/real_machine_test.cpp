@@ -235,6 +235,25 @@ TEST(RealFiles, AppendAddsAtTheEndAndSizeCountsBytes) {
   EXPECT_FALSE(real_machine().env.user_name().empty());
 }
 
+// For files someone else could have put there: only a small regular file is
+// read, and a link is not followed (where this system can make one).
+TEST(RealFiles, ReadRegularReadsOnlySmallRegularFiles) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string file = t / "note.json", folder = t / "folder", link = t / "link.json";
+  ASSERT_TRUE(fs.create_new(file, std::string("12345\0", 6)));
+  fs.create_dirs(folder);
+  EXPECT_EQ(fs.read_regular(file, 6), std::string("12345\0", 6));
+  EXPECT_THROW(fs.read_regular(file, 5), IoError);
+  EXPECT_THROW(fs.read_regular(folder, 100), IoError);
+  EXPECT_THROW(fs.read_regular(t / "missing", 100), IoError);
+  std::error_code failed;
+  std::filesystem::create_symlink(std::filesystem::path(file), std::filesystem::path(link), failed);
+  if (!failed) {
+    EXPECT_THROW(fs.read_regular(link, 100), IoError);
+  }
+}
+
 // The real lock, shared with every other run on this machine (natively, with
 // every run that uses the same ProgramData folder).
 TEST(RealLock, ASecondCallerWaitsItsTimeAndGetsNothing) {

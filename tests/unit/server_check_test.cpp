@@ -3,6 +3,8 @@
 #include "check/entries.h"
 #include "check/protocol.h"
 #include "check/server_check.h"
+#include "env/locations.h"
+#include "ops/switch.h"
 #include "fake_id_server.h"
 #include "fakes.h"
 
@@ -71,7 +73,14 @@ TEST(ServerEntries, HostAndPortOrTheReasonNotToCheck) {
       {"[2001:db8::1]:21200", Endpoint{"2001:db8::1", 21200}},
       {"[::1]", Endpoint{"::1", 21116}},
       {"2001:db8::1", Endpoint{"2001:db8::1", 21116}},
-      {"bücher.example", Endpoint{"bücher.example", 21116}},
+      {"xn--bcher-kva.example", Endpoint{"xn--bcher-kva.example", 21116}},
+      {"bücher.example", EntryProblem::not_ascii},
+      {"bücher.example:21116", EntryProblem::not_ascii},
+      {"rd_1.example", EntryProblem::bad_character},
+      {"rd..example", EntryProblem::bad_character},
+      {".example", EntryProblem::bad_character},
+      {"rd.example.", EntryProblem::bad_character},
+      {"rd%2e.example", EntryProblem::bad_character},
       {"rd example.com", EntryProblem::space},
       {"rd.example.com: 80", EntryProblem::space},
       {"rd\u00A0example.com", EntryProblem::space},
@@ -107,6 +116,7 @@ TEST(ServerEntries, ApiUrlsNeedTheirSchemeAndDefaultToItsPort) {
       {"https://", EntryProblem::no_host},
       {"https://api.example.com:0/", EntryProblem::bad_port},
       {"https://api example.com", EntryProblem::space},
+      {"https://äpi.example.com/", EntryProblem::not_ascii},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_api_url(c.url), c.want) << c.url;
 }
@@ -178,6 +188,33 @@ TEST(ServerCheck, BadEntriesAreNotCheckedAndSayWhy) {
             "Key: warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)");
   EXPECT_FALSE(r.passed());
   EXPECT_TRUE(t.net.connects().empty());
+}
+
+// RustDesk resolves names with the plain system resolver: a name it can't
+// use reaches neither the resolver nor a file, and the refusal says what to
+// give instead.
+TEST(ServerCheck, ANameRustDeskCantUseIsNeitherResolvedNorWritten) {
+  const std::string hint =
+      "a name in another script: please give its ASCII form (xn--...), as the DNS provider shows it";
+  struct Case { Profile entries; std::string refusal; } cases[] = {
+      {{"\xC3\xBCmlaut.example", "", "", ""}, "ID server: " + hint},
+      {{"rd.example", "relay_1.example", "", ""}, "Relay server: a character no server name contains"},
+      {{"rd.example", "", "https://\xC3\xA4pi.example", ""}, "API server: " + hint},
+  };
+  for (const auto& c : cases) {
+    TestMachine t;
+    const CheckReport r = check_servers(t.machine, c.entries, Language::English);
+    EXPECT_FALSE(r.passed());
+    for (const auto& where : t.net.connects()) EXPECT_EQ(where.rfind("rd.example:", 0), 0u) << where;
+    const std::string user = rustdesk_config_file(t.env);
+    t.write(user, "[options]\n");
+    const OperationResult s = switch_to_custom(t.machine, c.entries, {true, false}, Language::English);
+    EXPECT_EQ(s.outcome, RunOutcome::Failed);
+    EXPECT_EQ(s.error, c.refusal);
+    EXPECT_EQ(t.read(user), "[options]\n");
+    EXPECT_FALSE(t.exists(rustdesk_service_config_file(t.env)));
+    EXPECT_TRUE(t.proc.calls.empty());
+  }
 }
 
 TEST(ServerCheck, AKeyOfAnotherFormIsAWarningNotAFailure) {

@@ -248,7 +248,7 @@ class FailingChange : public Change {
  public:
   Operation operation() const override { return Operation::Public; }
   std::vector<FileResult> plan(std::vector<std::string>&) override {
-    return {{"a", FileOutcome::Changed, "", "", "", ""}};
+    return {{"a", FileOutcome::Changed, "", "", "", "", ""}};
   }
   std::vector<FileResult> apply(const std::tm&, std::vector<std::string>& notes) override {
     notes.push_back("before");

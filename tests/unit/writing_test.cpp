@@ -180,18 +180,16 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
     std::string op;
     int victim;
     std::function<std::string(const std::string& cfg)> path_part;  // of the failing calls
-    bool backed_up;  // whether the victim's backup was made before the failure
   } cases[] = {
-      {"read", "read", USER, same, false},
-      {"backup", "create_new", SERVICE, [](const std::string& cfg) { return backup_safe_name(cfg); },
-       false},
+      {"read", "read", USER, same},
+      {"backup", "create_new", SERVICE, [](const std::string& cfg) { return backup_safe_name(cfg); }},
       {"create folder", "create_dirs", SERVICE,
-       [](const std::string& cfg) { return parent_path(cfg); }, true},
+       [](const std::string& cfg) { return parent_path(cfg); }},
       // Backups go elsewhere, so the only new file in the target's folder is
       // the temporary one.
       {"write temporary file", "create_new", PROGRAM_DATA,
-       [](const std::string& cfg) { return path_join(parent_path(cfg), ""); }, true},
-      {"replace", "replace", USER, same, true},
+       [](const std::string& cfg) { return path_join(parent_path(cfg), ""); }},
+      {"replace", "replace", USER, same},
   };
   const std::string bytes[] = {"\xEF\xBB\xBFuser = 1\r\n", "service = 'a\xFF'\n\n", "data = 3"};
   for (const auto& c : cases) {
@@ -210,14 +208,15 @@ TEST(WritingFaults, AFailingStepSparesTheFileAndTheOthers) {
       if (i == c.victim) {
         EXPECT_EQ(notes[i], english(Msg::change_failed) + ": " + files[i] + " (disk says no)") << c.step;
         EXPECT_EQ(t.read(files[i]), bytes[i]) << c.step;
-        EXPECT_EQ(t.exists(backup), c.backed_up) << c.step;
+        // A backup made before the failure would belong to no set.
+        EXPECT_FALSE(t.exists(backup)) << c.step;
       } else {
         EXPECT_NE(t.read(files[i]).find("rewritten = true"), std::string::npos) << c.step;
         EXPECT_EQ(t.read(backup), bytes[i]) << c.step;
       }
     }
-    // The three files and their backups, and nothing else.
-    EXPECT_EQ(files_below(t.root.path()).size(), c.backed_up ? 6u : 5u) << c.step;
+    // The three files and the two backups, and nothing else.
+    EXPECT_EQ(files_below(t.root.path()).size(), 5u) << c.step;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <winsvc.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ TEST(WinServices, AMissingServiceIsNotInstalled) {
   const ServiceStatus s = real_machine().services.status("ZielweicheNoSuchService");
   EXPECT_EQ(s.kind, Kind::NotInstalled);
   EXPECT_EQ(s.state, "");
+  EXPECT_EQ(real_machine().services.command_line("ZielweicheNoSuchService"), std::nullopt);
+}
+
+// Every installed service has the command line it is registered with: a
+// program of its own, whatever else it is started with.
+TEST(WinServices, AnInstalledServiceGivesItsCommandLine) {
+  const auto services = listed_services();
+  ASSERT_FALSE(services.empty());
+  for (const auto& [name, listed] : services) {
+    const auto command = real_machine().services.command_line(name);
+    ASSERT_TRUE(command) << name;
+    std::string lower = *command;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    EXPECT_NE(lower.find(".exe"), std::string::npos) << name << ": " << *command;
+  }
 }
 
 bool has_registry_key(const std::string& service) {

@@ -1,0 +1,31 @@
+#pragma once
+// Which RustDesk client a run means. The name decides what this program
+// stops (sc.exe stop NAME), ends (taskkill /IM NAME.exe) and starts, with
+// administrator rights; so a name other than RustDesk's own counts only when
+// such a client is installed, shown by what a standard user can't plant.
+#include <string>
+#include <string_view>
+
+#include "platform/machine.h"
+
+namespace zw {
+
+// Names of Windows' own processes and services (svchost, explorer, lsass,
+// ...), refused as a client's name whatever else is found.
+bool is_windows_own_name(std::string_view name);
+
+struct ClientProof {
+  bool proven = false;
+  // What was looked for, for the line that refuses the name: the service
+  // and program locations that would have shown such a client.
+  std::string looked_for;
+};
+
+// RustDesk's own name is always a client. Another is one when it isn't
+// Windows' own and either a service of that name runs "...\NAME.exe" with
+// --service, or %ProgramFiles%\NAME\NAME.exe exists; the per-user program
+// folder counts only for a run without administrator rights (it is the
+// user's, and so is what lies there).
+ClientProof prove_client(Machine& m, const std::string& name);
+
+}  // namespace zw

@@ -1,0 +1,95 @@
+#include "runtime/interrupted.h"
+
+#include <cstdio>
+#include <exception>
+#include <nlohmann/json.hpp>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "env/locations.h"
+#include "runtime/service.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A note is a few dozen bytes; anything much larger was not written here.
+constexpr unsigned long long RECORD_LIMIT = 4096;
+
+std::string time_text(const std::tm& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
+}
+
+}  // namespace
+
+std::optional<StoppedRecord> pending_stopped_record(Machine& m) {
+  std::string text;
+  try {
+    const std::string path = stopped_record_file(m.env);
+    if (!m.fs.exists(path)) return std::nullopt;
+    text = m.fs.read_regular(path, RECORD_LIMIT);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+  // The note is complete and flushed before the stop is asked for; a note
+  // cut short means the run ended before it stopped anything.
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || !doc.contains("time") || !doc["time"].is_string()) return std::nullopt;
+  return StoppedRecord{doc["time"].get<std::string>()};
+}
+
+void write_stopped_record(Machine& m) {
+  const std::string path = stopped_record_file(m.env);
+  m.fs.create_dirs(parent_path(path));
+  json doc = json::object();
+  doc["time"] = time_text(m.clock.local_time());
+  doc["app"] = m.env.app_name();
+  doc["user"] = m.env.user_name();
+  // Whatever is there goes first (a link itself, never what it points at),
+  // and the new file must be new: nothing planted there is written through.
+  m.fs.remove(path);
+  if (!m.fs.create_new(path, doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"))
+    throw IoError("it exists already");
+}
+
+void remove_stopped_record(Machine& m) { m.fs.remove(stopped_record_file(m.env)); }
+
+std::string interrupted_run_text(const StoppedRecord& record, Language language) {
+  return tr(Msg::interrupted_run, language) + " (" + record.time + ")";
+}
+
+std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language language,
+                                                     std::vector<std::string>& notes) {
+  auto record = pending_stopped_record(m);
+  if (!record) return std::nullopt;
+  std::vector<std::string> started;
+  RuntimeRecord steps;
+  try {
+    start_rustdesk_runtime(m, language, started, &steps);
+  } catch (const std::exception& e) {
+    notes.push_back(tr(Msg::service_start_failed, language) + ": " + e.what());
+    return std::nullopt;
+  }
+  if (steps.start == ServiceStep::Failed) {
+    notes.insert(notes.end(), started.begin(), started.end());
+    return std::nullopt;
+  }
+  try {
+    remove_stopped_record(m);
+  } catch (const IoError&) {
+    // Found again next time: starting a running RustDesk changes nothing.
+  }
+  notes.push_back(interrupted_run_text(*record, language) + "; " +
+                  tr(Msg::started_again, language));
+  // What the program's start said where it did not go as planned.
+  if (steps.program_start != ProgramStart::Started && !started.empty())
+    notes.push_back(started.back());
+  return record;
+}
+
+}  // namespace zw

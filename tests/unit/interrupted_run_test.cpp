@@ -1,0 +1,205 @@
+// A run ended between stopping RustDesk and starting it again: the note it
+// leaves, and the next run that starts RustDesk first.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "env/locations.h"
+#include "fakes.h"
+#include "ops/compliance.h"
+#include "ops/runner.h"
+#include "ops/status.h"
+#include "ops/switch.h"
+#include "ops/undo.h"
+#include "runtime/interrupted.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+constexpr SwitchOptions RESTART{true, false};
+constexpr Language EN = Language::English;
+const std::string LEFT_STOPPED =
+    "RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03); it was started again.";
+
+std::string state_output(const std::string& number_and_state) {
+  return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
+}
+
+class InterruptedRun : public ::testing::Test {
+ protected:
+  test::TestMachine t;
+  Machine& m = t.machine;
+  const std::string user = rustdesk_config_file(t.env);
+  const std::string record = stopped_record_file(t.env);
+  const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
+
+  InterruptedRun() { t.write(exe, "MZ"); }
+  // Both copies on the public servers: a switch to them has nothing to do.
+  void both_public() {
+    t.write(user, "[options]\r\n");
+    t.write(rustdesk_service_config_file(t.env), "[options]\r\n");
+  }
+  std::vector<std::string> sc(const std::string& verb) {
+    return {t.proc.system_program("sc.exe"), verb, "RustDesk"};
+  }
+  void script_stop() {
+    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+    t.proc.expect(sc("stop"), 0);
+    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+  }
+  void script_start() {
+    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+    t.proc.expect(sc("start"), 0);
+    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
+  }
+};
+
+// The note is there from before the stop until after the start: a run
+// killed anywhere in between leaves it behind.
+TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
+  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
+  script_stop();
+  script_start();
+  std::vector<bool> noted_at_command;
+  t.proc.on_run = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
+  const OperationResult r = switch_to_public(m, RESTART, EN);
+  EXPECT_EQ(r.outcome, RunOutcome::Done);
+  EXPECT_EQ(noted_at_command, std::vector<bool>(6, true));
+  EXPECT_FALSE(t.exists(record));
+  EXPECT_FALSE(r.recovered);
+
+  // A failure after the stop: RustDesk is started again and the note goes.
+  t.proc = test::ScriptedProcessRunner();
+  script_stop();
+  script_start();
+  t.fs.fail("replace", rustdesk_service_config_file(t.env), "disk full");
+  t.fs.fail("replace", user, "disk full");
+  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.11'\n");
+  switch_to_public(m, RESTART, EN);
+  EXPECT_TRUE(t.proc.script.empty());
+  EXPECT_FALSE(t.exists(record));
+}
+
+// Whichever run comes next starts RustDesk first, says so, and goes on; the
+// note is gone afterwards.
+TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
+  struct Case {
+    const char* name;
+    std::function<OperationResult()> run;
+    std::vector<std::string> notes_after;  // after the recovery's line
+  } cases[] = {
+      {"a switch to what the files already say",
+       [&] { return switch_to_public(m, RESTART, EN); },
+       {tr(Msg::nothing_to_change, EN)}},
+      {"an undo without a set", [&] { return undo_last_switch(m, RESTART, EN); }, {}},
+      {"a restart",
+       [&] {
+         script_stop();
+         script_start();
+         return restart_rustdesk(m, EN);
+       },
+       {"RustDesk service was stopped.", "RustDesk processes were terminated.",
+        "RustDesk service was started.", "RustDesk GUI was started: " + exe}},
+  };
+  for (const auto& c : cases) {
+    t.proc = test::ScriptedProcessRunner();
+    both_public();
+    write_stopped_record(m);
+    script_start();
+    const OperationResult r = c.run();
+    std::vector<std::string> expected = {LEFT_STOPPED};
+    expected.insert(expected.end(), c.notes_after.begin(), c.notes_after.end());
+    EXPECT_EQ(r.notes, expected) << c.name;
+    EXPECT_EQ(t.proc.started.front(), exe) << c.name;
+    EXPECT_EQ(r.recovered, "2026-07-07 09:05:03") << c.name;
+    EXPECT_TRUE(t.proc.script.empty()) << c.name;
+    EXPECT_FALSE(t.exists(record)) << c.name;
+  }
+}
+
+// Without a note, a service somebody stopped on purpose stays stopped when
+// nothing is to change; a preview never starts anything either.
+TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
+  both_public();
+  t.services.set("RustDesk", ServiceStatus::Kind::Known, "STOPPED");
+  EXPECT_EQ(switch_to_public(m, RESTART, EN).outcome, RunOutcome::NothingToDo);
+  write_stopped_record(m);
+  EXPECT_EQ(switch_to_public(m, {true, true}, EN).outcome, RunOutcome::NothingToDo);
+  EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_TRUE(t.exists(record));
+}
+
+// A service that still won't start keeps the note, so the next run tries
+// again; the failure is said, not the recovery.
+TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
+  both_public();
+  write_stopped_record(m);
+  t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
+  t.proc.expect(sc("start"), 5, "", "Access is denied.");
+  const OperationResult r = switch_to_public(m, RESTART, EN);
+  EXPECT_EQ(r.notes.front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
+  EXPECT_FALSE(r.recovered);
+  EXPECT_TRUE(t.exists(record));
+}
+
+TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {
+  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
+  const CheckWanted wanted{Mode::Custom, "192.0.2.10"};
+  EXPECT_TRUE(check_machine(m, wanted, EN).passed);
+  EXPECT_FALSE(status_report(m, EN).interrupted_run);
+  write_stopped_record(m);
+  const StatusReport status = status_report(m, EN);
+  EXPECT_EQ(status.interrupted_run, "2026-07-07 09:05:03");
+  EXPECT_NE(status.text.find("RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03)"),
+            std::string::npos)
+      << status.text;
+  const CheckResult check = check_machine(m, wanted, EN);
+  EXPECT_FALSE(check.passed);
+  EXPECT_EQ(check.interrupted_run, "2026-07-07 09:05:03");
+}
+
+// The note is a safety net: a run that can't write it still switches, and
+// says so.
+TEST_F(InterruptedRun, ANoteThatCantBeWrittenIsAWarning) {
+  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
+  t.fs.fail("create_new", "stopped-rustdesk", "No space left on device");
+  script_stop();
+  script_start();
+  const OperationResult r = switch_to_public(m, RESTART, EN);
+  EXPECT_EQ(r.outcome, RunOutcome::Done);
+  EXPECT_EQ(r.warnings, std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +
+                                                 record + " (No space left on device)"});
+}
+
+#ifndef _WIN32
+// Only a small regular file is a note; a link is neither followed when the
+// note is read nor written through when it is made.
+TEST_F(InterruptedRun, ALinkOrAPipeIsNoNoteAndIsNeverWrittenThrough) {
+  const std::string target = t.file("elsewhere.txt");
+  t.write(target, "{\"time\": \"planted\"}");
+  t.fs.create_dirs(parent_path(record));
+  ASSERT_EQ(::symlink(target.c_str(), record.c_str()), 0);
+  EXPECT_FALSE(pending_stopped_record(m));
+  write_stopped_record(m);
+  EXPECT_EQ(t.read(target), "{\"time\": \"planted\"}");
+  EXPECT_EQ(pending_stopped_record(m)->time, "2026-07-07 09:05:03");
+
+  t.fs.remove(record);
+  ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+  EXPECT_FALSE(pending_stopped_record(m));  // and returns: nobody writes to the pipe
+  t.fs.remove(record);
+  t.write(record, "{\"time\": \"" + std::string(5000, 'x') + "\"}");
+  EXPECT_FALSE(pending_stopped_record(m));
+}
+#endif
+
+}  // namespace
+}  // namespace zw

@@ -117,16 +117,18 @@ class Switching(unittest.TestCase):
         self.w = wine.World("switch")
         self.addCleanup(self.w.close)
 
-    def test_an_umlaut_server_name_reaches_the_file(self):
+    def test_a_name_in_another_script_is_refused_and_its_ascii_form_is_written(self):
+        # RustDesk resolves names with the plain system resolver, which cannot
+        # use "hôst": the file keeps what it had, and the xn-- form works.
         w = self.w
         w.write(w.user_config, PUBLIC_SERVICE_CONFIG)
         r = w.run("--custom", "--no-check", "--rendezvous", "hôst.example.com", "--no-restart", "--language", "en")
-        if b"not available yet" in r.err:
-            self.skipTest("switching to own servers has not landed yet")
+        self.assertNotEqual(r.status, 0)
+        self.assertIn(b"xn--", r.err)
+        self.assertEqual(w.read(w.user_config), PUBLIC_SERVICE_CONFIG.encode("utf-8"))
+        r = w.run("--custom", "--no-check", "--rendezvous", "xn--hst-kna.example.com", "--no-restart", "--language", "en")
         self.assertEqual(r.status, 0, r.err)
-        self.assertIn("custom-rendezvous-server = \"hôst.example.com\"\r\n".encode("utf-8"),
-                      w.read(w.user_config))
-
+        self.assertIn(b"custom-rendezvous-server = \"xn--hst-kna.example.com\"\r\n", w.read(w.user_config))
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -55,7 +55,7 @@ def measure(label, service_line, target):
     print(f"empty static exe               {e*1000:8.1f} ms (fastest of {runs})")
     print(f"zielweiche.com --status        {s*1000:8.1f} ms (fastest of {runs})")
     print(f"ratio of the fastest           {s/e:8.2f}x")
-    verdict = f"target <= 1.30x: {'ok' if median <= 1.3 else 'MISSED'}" if target else "(no target: see below)"
+    verdict = f"target <= 1.30x: {'ok' if median <= 1.3 else 'MISSED'}" if target else "(no target: the connection to Wine's services.exe, see this script)"
     print(f"median ratio of {runs} pairs       {median:8.2f}x   {verdict}")
 
 print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")

@@ -26,10 +26,12 @@ cleanup() {
 }
 export ZW_WINEPREFIX="$root/build/wine-test"
 trap cleanup EXIT
-# In a process group of its own, so an interrupted run ends all of it; a
-# little below the Wine tests, whose waits have time limits.
+# In a process group of its own, so an interrupted run ends all of it; at
+# the lowest priority: it takes only what the Wine tests leave idle, so their
+# chain of end-to-end tests (the run's longest) is not slowed, and their
+# waits keep to their time limits.
 export ZW_JOBS="$jobs"
-setsid nice -n 5 bash -c '
+setsid nice -n 19 bash -c '
   set -euo pipefail
   scripts/build.sh native
   echo "== native tests"

@@ -355,6 +355,16 @@ struct TestMachine {
   void write(const std::string& path, const std::string& bytes);  // creates parents
   std::string read(const std::string& path);
   bool exists(const std::string& path);
+
+  // The sc.exe command line of `verb` for RustDesk's service, and the
+  // service manager answering a stop (running, stop, stopped) and a start
+  // (stopped, start, running) of it.
+  std::vector<std::string> sc(const std::string& verb);
+  void expect_service_stop();
+  void expect_service_start();
 };
+
+// What `sc.exe query` prints for a state such as "4  RUNNING".
+std::string sc_query_text(const std::string& number_and_state);
 
 }  // namespace zw::test

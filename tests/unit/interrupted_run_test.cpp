@@ -29,10 +29,6 @@ constexpr Language EN = Language::English;
 const std::string LEFT_STOPPED =
     "RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03); it was started again.";
 
-std::string state_output(const std::string& number_and_state) {
-  return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
-}
-
 class InterruptedRun : public ::testing::Test {
  protected:
   test::TestMachine t;
@@ -47,27 +43,14 @@ class InterruptedRun : public ::testing::Test {
     t.write(user, "[options]\r\n");
     t.write(rustdesk_service_config_file(t.env), "[options]\r\n");
   }
-  std::vector<std::string> sc(const std::string& verb) {
-    return {t.proc.system_program("sc.exe"), verb, "RustDesk"};
-  }
-  void script_stop() {
-    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
-    t.proc.expect(sc("stop"), 0);
-    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
-  }
-  void script_start() {
-    t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
-    t.proc.expect(sc("start"), 0);
-    t.proc.expect(sc("query"), 0, state_output("4  RUNNING"));
-  }
 };
 
 // The note is there from before the stop until after the start: a run
 // killed anywhere in between leaves it behind.
 TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   std::vector<bool> noted_at_command;
   t.proc.on_run = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
   const OperationResult r = switch_to_public(m, RESTART, EN);
@@ -78,8 +61,8 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
 
   // A failure after the stop: RustDesk is started again and the note goes.
   t.proc = test::ScriptedProcessRunner();
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   t.fs.fail("replace", rustdesk_service_config_file(t.env), "disk full");
   t.fs.fail("replace", user, "disk full");
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.11'\n");
@@ -102,8 +85,8 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
       {"an undo without a set", [&] { return undo_last_switch(m, RESTART, EN); }, {}},
       {"a restart",
        [&] {
-         script_stop();
-         script_start();
+         t.expect_service_stop();
+         t.expect_service_start();
          return restart_rustdesk(m, EN);
        },
        {"RustDesk service was stopped.", "RustDesk processes were terminated.",
@@ -113,7 +96,7 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
     t.proc = test::ScriptedProcessRunner();
     both_public();
     write_stopped_record(m);
-    script_start();
+    t.expect_service_start();
     const OperationResult r = c.run();
     std::vector<std::string> expected = {LEFT_STOPPED};
     expected.insert(expected.end(), c.notes_after.begin(), c.notes_after.end());
@@ -142,8 +125,8 @@ TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
 TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
   both_public();
   write_stopped_record(m);
-  t.proc.expect(sc("query"), 0, state_output("1  STOPPED"));
-  t.proc.expect(sc("start"), 5, "", "Access is denied.");
+  t.proc.expect(t.sc("query"), 0, test::sc_query_text("1  STOPPED"));
+  t.proc.expect(t.sc("start"), 5, "", "Access is denied.");
   const OperationResult r = switch_to_public(m, RESTART, EN);
   EXPECT_EQ(r.notes.front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
   EXPECT_FALSE(r.recovered);
@@ -171,8 +154,8 @@ TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {
 TEST_F(InterruptedRun, ANoteThatCantBeWrittenIsAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   t.fs.fail("create_new", "stopped-rustdesk", "No space left on device");
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   const OperationResult r = switch_to_public(m, RESTART, EN);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(r.warnings, std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +

@@ -22,12 +22,9 @@ constexpr SwitchOptions NO_RESTART{false, false};
 constexpr SwitchOptions RESTART{true, false};
 
 using test::TestMachine;
+using test::sc_query_text;
 
 Mode mode_of(const std::string& bytes) { return detect_mode(rustdesk_view(bytes)); }
-
-std::string sc_state_text(const std::string& number_and_state) {
-  return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
-}
 
 class Switching : public ::testing::Test {
  protected:
@@ -36,27 +33,14 @@ class Switching : public ::testing::Test {
   const std::string user = rustdesk_config_file(t.env);
   const std::string service = rustdesk_service_config_file(t.env);
 
-  std::vector<std::string> sc(const std::string& verb) {
-    return {t.proc.system_program("sc.exe"), verb, "RustDesk"};
-  }
-  void script_stop() {
-    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
-    t.proc.expect(sc("stop"), 0);
-    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
-  }
-  void script_start() {
-    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
-    t.proc.expect(sc("start"), 0);
-    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
-  }
 };
 
 TEST_F(Switching, CustomStopsWritesThenStarts) {
   const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
   t.write(exe, "MZ");
   t.write(user, "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n\n[options]\n");
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   // Where each service command found the user configuration.
   std::vector<bool> written_at_command;
   t.proc.on_run = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
@@ -117,8 +101,8 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
 // and leaves RustDesk (and a session through it) running.
 TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   t.write(user, "[options]\nav1-test = 'Y'\n");
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   EXPECT_EQ(switch_to_public(m, RESTART, Language::English).outcome, RunOutcome::Done);
   const auto backups_after_first = t.read(user);
   t.proc = test::ScriptedProcessRunner();
@@ -193,25 +177,25 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
   } cases[] = {
       {"sc.exe start runs past its limit",
        [&] {
-         t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
-         t.proc.expect_time_out(sc("start"));
-         script_start();
+         t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
+         t.proc.expect_time_out(t.sc("start"));
+         t.expect_service_start();
        },
-       sc("start")[0] + " did not finish within 20 seconds and was ended.",
+       t.sc("start")[0] + " did not finish within 20 seconds and was ended.",
        {"RustDesk service was started.", "RustDesk GUI was started: " + exe}},
       {"a state query runs past its limit while waiting",
        [&] {
-         t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
-         t.proc.expect(sc("start"), 0);
-         t.proc.expect_time_out(sc("query"));
-         t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
+         t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
+         t.proc.expect(t.sc("start"), 0);
+         t.proc.expect_time_out(t.sc("query"));
+         t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
        },
-       sc("query")[0] + " did not finish within 20 seconds and was ended.",
+       t.sc("query")[0] + " did not finish within 20 seconds and was ended.",
        {"RustDesk service was already running.", "RustDesk GUI was started: " + exe}},
       {"the program can't be started",
        [&] {
-         script_start();
-         t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
+         t.expect_service_start();
+         t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
          t.proc.start_error = "rustdesk.exe: access denied";
        },
        "rustdesk.exe: access denied",
@@ -220,9 +204,9 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
   };
   for (const auto& c : cases) {
     t.proc = test::ScriptedProcessRunner();
-    t.proc.expect(sc("query"), 0, sc_state_text("4  RUNNING"));
-    t.proc.expect(sc("stop"), 0);
-    t.proc.expect(sc("query"), 0, sc_state_text("1  STOPPED"));
+    t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
+    t.proc.expect(t.sc("stop"), 0);
+    t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();
@@ -257,8 +241,8 @@ class FailingChange : public Change {
 };
 
 TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
-  script_stop();
-  script_start();
+  t.expect_service_stop();
+  t.expect_service_start();
   FailingChange change;
   const OperationResult r = run_change(m, change, RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
@@ -267,7 +251,7 @@ TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
 }
 
 TEST_F(Switching, AFailedStopWritesNothing) {
-  t.proc.expect_error(sc("query"), "sc.exe: not found");
+  t.proc.expect_error(t.sc("query"), "sc.exe: not found");
   const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, Language::English);
   EXPECT_EQ(r.error, "sc.exe: not found");
   EXPECT_TRUE(r.notes.empty());

@@ -1,5 +1,7 @@
 #include "common/text.h"
 
+#include <cstdio>
+
 namespace zw {
 
 bool is_unicode_space(char32_t cp) {
@@ -218,6 +220,13 @@ std::string crlf_line_ends(std::string_view text) {
     out += text[i];
   }
   return out;
+}
+
+std::string readable_time(const std::tm& t) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+  return buf;
 }
 
 }  // namespace zw

@@ -1,6 +1,7 @@
 #pragma once
 // UTF-8 text helpers shared by every module. Strings inside the program are
 // UTF-8; these never hand UTF-8 bytes to <cctype>.
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,8 @@ std::string crlf_line_ends(std::string_view text);
 
 // Joins with LF, no line end after the last line.
 std::string join_lines(const std::vector<std::string>& lines);
+
+// A local time as people read it: "2026-07-07 09:05:03".
+std::string readable_time(const std::tm& t);
 
 }  // namespace zw

@@ -101,13 +101,6 @@ std::string fingerprint(std::string_view bytes) {
   return buf;
 }
 
-std::string set_time_text(const std::tm& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return buf;
-}
-
 std::vector<BackupSet> read_backup_sets(Machine& m) {
   const std::string dir = backup_dir(m.env);
   std::vector<BackupSet> sets;
@@ -145,7 +138,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
   // Every sequence read is at most MAX_SEQUENCE, which counting never
   // reaches; at it, the file names (the time) order two sets alike.
   set.sequence = existing.empty() ? 1 : std::min(existing.front().sequence + 1, MAX_SEQUENCE);
-  set.time = set_time_text(when);
+  set.time = readable_time(when);
   set.action = action;
   set.files = files;
   const std::string base = std::string(MANIFEST_PREFIX) + backup_stamp(when);

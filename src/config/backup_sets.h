@@ -39,9 +39,6 @@ struct BackupSet {
 // changed the file since (not a security measure).
 std::string fingerprint(std::string_view bytes);
 
-// "2026-07-07 09:05:03"
-std::string set_time_text(const std::tm& local_time);
-
 // Writes the manifest of a run's set (after its backups) and returns its file
 // name. Throws IoError.
 std::string record_backup_set(Machine& m, Operation action, const std::tm& when,

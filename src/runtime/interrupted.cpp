@@ -1,11 +1,11 @@
 #include "runtime/interrupted.h"
 
-#include <cstdio>
 #include <exception>
 #include <nlohmann/json.hpp>
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "common/text.h"
 #include "env/locations.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
@@ -17,13 +17,6 @@ using json = nlohmann::ordered_json;
 
 // A note is a few dozen bytes; anything much larger was not written here.
 constexpr unsigned long long RECORD_LIMIT = 4096;
-
-std::string time_text(const std::tm& t) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  return buf;
-}
 
 }  // namespace
 
@@ -47,7 +40,7 @@ void write_stopped_record(Machine& m) {
   const std::string path = stopped_record_file(m.env);
   m.fs.create_dirs(parent_path(path));
   json doc = json::object();
-  doc["time"] = time_text(m.clock.local_time());
+  doc["time"] = readable_time(m.clock.local_time());
   doc["app"] = m.env.app_name();
   doc["user"] = m.env.user_name();
   // Whatever is there goes first (a link itself, never what it points at),

@@ -45,7 +45,11 @@ class FaultyFileSystem : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
   void fail(const std::string& op, const std::string& path_part,
             const std::string& message = "injected failure") {
-    rules_.push_back({op, path_part, message});
+    rules_.push_back({op, path_part, message, {}});
+  }
+  // A failure in the program's own words, as the real file layers give it.
+  void fail(const std::string& op, const std::string& path_part, Wording wording) {
+    rules_.push_back({op, path_part, "", std::move(wording)});
   }
   std::vector<std::string> calls;  // "op path" in order
   std::set<std::string> admin_only_folders;
@@ -87,11 +91,12 @@ class FaultyFileSystem : public FileSystem {
   }
 
  private:
-  struct Rule { std::string op, part, message; };
+  struct Rule { std::string op, part, message; Wording wording; };
   void check(const std::string& op, const std::string& path) {
     calls.push_back(op + " " + path);
     for (const auto& r : rules_)
-      if (r.op == op && path.find(r.part) != std::string::npos) throw IoError(r.message);
+      if (r.op == op && path.find(r.part) != std::string::npos)
+        throw r.wording ? IoError(r.wording) : IoError(r.message);
   }
   FileSystem& inner_;
   std::vector<Rule> rules_;

@@ -64,7 +64,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       if (!proof.proven) {
         print_usage_error(output, parser.usage(),
                           "argument --app: no RustDesk client '" + *request.app +
-                              "' is installed here (looked for " + proof.looked_for + ")",
+                              "' is installed here (looked for " + proof.looked_for(Language::English) + ")",
                           request.json);
         return 2;
       }

@@ -1,17 +1,41 @@
 #include "common/errors.h"
 
-#include "texts/texts.h"
+#include <vector>
 
 namespace zw {
+namespace {
+
+template <typename Fields>
+std::string filled_in(std::string text, const Fields& fields) {
+  for (const auto& [name, value] : fields) {
+    const std::string field = "{" + std::string(name) + "}";
+    if (const size_t at = text.find(field); at != std::string::npos) text.replace(at, field.size(), value);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string tr_filled(Msg id, Language language,
+                 std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
+  return filled_in(tr(id, language), fields);
+}
+
+Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+  // Kept by value: the wording outlives the thrower's strings.
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const auto& [name, value] : fields) kept.emplace_back(name, value);
+  return [id, kept = std::move(kept)](Language language) { return filled_in(tr(id, language), kept); };
+}
 
 std::string message_in(const std::exception& e, Language language) {
-  const auto* late = dynamic_cast<const TimeLimitError*>(&e);
-  if (!late || late->program.empty()) return e.what();
-  std::string text = tr(Msg::time_limit_passed, language);
-  for (const auto& [field, value] : {std::pair<std::string, const std::string*>{"{program}", &late->program},
-                                     {"{seconds}", &late->seconds}})
-    text.replace(text.find(field), field.size(), *value);
-  return text;
+  if (const auto* own = dynamic_cast<const Error*>(&e); own && own->wording()) return own->wording()(language);
+  return e.what();
+}
+
+Wording wording_of(const std::exception& e) {
+  if (const auto* own = dynamic_cast<const Error*>(&e); own && own->wording()) return own->wording();
+  return [text = std::string(e.what())](Language) { return text; };
 }
 
 }  // namespace zw

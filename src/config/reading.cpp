@@ -162,6 +162,7 @@ std::vector<ConfigFileState> scan_config_files(Machine& m) {
       f.exists = true;
       f.mode = Mode::Partial;
       f.failure = e.what();
+      f.failure_in = wording_of(e);
     }
     result.push_back(std::move(f));
   }

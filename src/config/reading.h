@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "config/rustdesk_view.h"
 #include "platform/machine.h"
 #include "texts/language.h"
@@ -51,6 +52,7 @@ struct ConfigFileState {
   FileRole role = FileRole::User;
   bool exists = false;
   std::optional<std::string> failure;  // the system's description, when it can't be read
+  Wording failure_in;                  // the same in the user's language
   std::string bytes;                   // its content, when it could be read
   RustDeskView view;                   // what RustDesk reads from it
   Mode mode = Mode::Public;            // Partial when it can't be read

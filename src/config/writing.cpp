@@ -203,7 +203,7 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
       if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
       results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", "", ""});
-      notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + e.what() + ")");
+      notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + message_in(e, language) + ")");
     }
   }
   return results;

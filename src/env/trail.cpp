@@ -52,7 +52,7 @@ std::string append_trail(Machine& m, const TrailEntry& entry, Language language)
     m.fs.append(path, line);
     return "";
   } catch (const std::exception& e) {
-    return tr(Msg::trail_failed, language) + ": " + path + " (" + e.what() + ")";
+    return tr(Msg::trail_failed, language) + ": " + path + " (" + message_in(e, language) + ")";
   }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "check/server_check.h"
+#include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "gui/ids.h"
@@ -44,7 +45,7 @@ void SwitcherApp::activate_custom() {
     settings_ = Settings{lang_, profile, machine_.env.app_name()};
     save_settings(machine_, settings_);
   } catch (const std::exception& e) {
-    show_error(e.what());
+    show_error(message_in(e, lang_));
     return;
   }
   Machine& m = machine_;
@@ -144,7 +145,7 @@ void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::functi
   } catch (const std::exception& e) {
     pending_custom_.reset();
     set_busy(false);
-    show_error(e.what());
+    show_error(message_in(e, lang_));
   }
 }
 
@@ -155,7 +156,7 @@ void SwitcherApp::finish_operation() {
   last_work_ = done;
   set_busy(false);
   if (!done.escaped.empty()) {
-    show_error(done.escaped);
+    show_error(done.escaped_in(lang_));
   } else if (done.check_failed()) {
     // Nothing was changed. Switching anyway is the user's call, made with
     // the failing lines in front of them, and No is the default.

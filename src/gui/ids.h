@@ -10,9 +10,8 @@ namespace zw::ids {
 inline constexpr int TITLE = 1001;
 inline constexpr int LANGUAGE_LABEL = 1002;
 inline constexpr int LANGUAGE_CHOICE = 1003;
-// In the header, left of the language: the RustDesk client's application name.
-inline constexpr int APP_LABEL = 1040;
-inline constexpr int APP = 1041;
+// In the mode row, at the right: which RustDesk client the window means.
+inline constexpr int CLIENT_IN_USE = 1042;
 inline constexpr int SUBTITLE = 1004;
 inline constexpr int ACTIVE_MODE_LABEL = 1005;
 inline constexpr int MODE = 1006;
@@ -59,6 +58,7 @@ inline constexpr int MENU_CHECK = 1108;
 inline constexpr int MENU_PASTE_CONFIG = 1109;
 inline constexpr int MENU_COPY_CONFIG = 1110;
 inline constexpr int MENU_UNDO = 1111;
+inline constexpr int MENU_CLIENT = 1120;
 
 // The caption and the entry of each server entry, in the order of
 // PROFILE_FIELDS (rendezvous, relay, API, key).
@@ -68,6 +68,14 @@ inline constexpr FieldRow FIELD_ROWS[] = {
 
 // The button row, left to right; the last one stands at the right edge.
 inline constexpr int BUTTON_ROW[] = {ACTIVATE_CUSTOM, CHECK_SERVERS, ACTIVATE_PUBLIC, SAVE, RESTART, STATUS_BUTTON};
+
+// The RustDesk client dialog.
+inline constexpr int CLIENT_INTRO = 1301;
+inline constexpr int CLIENT_LABEL = 1302;
+inline constexpr int CLIENT_CHOICE = 1303;
+inline constexpr int CLIENT_REASON = 1304;
+inline constexpr int CLIENT_USE = 1305;
+inline constexpr int CLIENT_CANCEL = 1306;
 
 // Text windows (Help, About).
 inline constexpr int TEXT_BODY = 1201;

@@ -93,8 +93,8 @@ void SwitcherApp::layout() {
   InvalidateRect(root_, nullptr, TRUE);
 }
 
-// Title at the left; the client's name, the language caption and its
-// drop-down at the right; the subtitle wrapped below.
+// Title at the left; the language caption and its drop-down at the right;
+// the subtitle wrapped below.
 void SwitcherApp::layout_header(LayoutPass& pass) const {
   auto s = [&pass](int px) { return pass.s(px); };
   const int x0 = pass.x0, width = pass.width, y = pass.y;
@@ -110,17 +110,8 @@ void SwitcherApp::layout_header(LayoutPass& pass) const {
   const int combo_x = x0 + width - combo_w;
   const int combo_list_h = combo_h + 2 * static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0)) + s(8);
   const int lang_x = combo_x - s(6) - lang_size.cx;
-  // The client's name left of the language, an entry as wide as the drop-down.
-  HWND app_label = item(ids::APP_LABEL), app = item(ids::APP);
-  const SIZE app_label_size = pass.extent(app_label, font);
-  const int app_h = pass.font_h + s(8);
-  const int app_x = lang_x - s(16) - combo_w;
-  const int app_label_x = app_x - s(6) - app_label_size.cx;
   pass.place(title, x0, y + (header_h - title_size.cy) / 2,
-             std::max(0, std::min<int>(title_size.cx + s(4), app_label_x - s(8) - x0)), title_size.cy);
-  pass.place(app_label, app_label_x, y + (header_h - app_label_size.cy) / 2, app_label_size.cx,
-             app_label_size.cy);
-  pass.place(app, app_x, y + (header_h - app_h) / 2, combo_w, app_h);
+             std::max(0, std::min<int>(title_size.cx + s(4), lang_x - s(8) - x0)), title_size.cy);
   pass.place(combo, combo_x, y + (header_h - combo_h) / 2, combo_w, combo_list_h);
   pass.place(lang_label, lang_x, y + (header_h - lang_size.cy) / 2, lang_size.cx, lang_size.cy);
   pass.y += header_h;
@@ -145,6 +136,11 @@ void SwitcherApp::layout_mode_row(LayoutPass& pass) const {
   const int badge_row_h = std::max(row_h, badge_h);
   pass.place(item(ids::ACTIVE_MODE_LABEL), x0, pass.y + (badge_row_h - caption.cy) / 2, caption.cx, caption.cy);
   pass.place(item(ids::MODE), mode_x, pass.y + (badge_row_h - badge_h) / 2, badge_w, badge_h);
+  // The client in use, quietly at the right: it is chosen once per machine.
+  HWND client = item(ids::CLIENT_IN_USE);
+  const int client_w = std::min<int>(pass.extent(client, pass.font).cx + pass.s(2),
+                                     std::max(0, x0 + pass.width - (mode_x + badge_w + pass.s(16))));
+  pass.place(client, x0 + pass.width - client_w, pass.y + (badge_row_h - font_h) / 2, client_w, font_h);
   pass.y += badge_row_h;
 }
 

@@ -63,7 +63,7 @@ std::string WorkResult::headline(Language language) const {
   }
   const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
   if (!op) {
-    if (!escaped.empty()) return filled(Msg::result_check_failed, language, "{reason}", escaped);
+    if (!escaped.empty()) return filled(Msg::result_check_failed, language, "{reason}", escaped_in(language));
     const size_t n = check ? check->servers.size() : 0;
     std::string text = filled(Msg::result_check_passed, language, "{total}", std::to_string(n));
     const size_t at = text.find("{n}");
@@ -72,7 +72,7 @@ std::string WorkResult::headline(Language language) const {
   }
   if (!escaped.empty() || run_failed())
     return filled(Msg::result_failed, language, "{action}", filled(run_name(*op), language, "{subject}", subject)) +
-           (escaped.empty() ? *run->error : escaped);
+           (escaped.empty() ? *run->error : escaped_in(language));
   if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
   std::string text = filled(done_words(*op), language, "{subject}", subject);
   if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
@@ -117,8 +117,10 @@ void OperationWorker::start(HWND target, std::function<WorkResult()> work) {
       result = work();
     } catch (const std::exception& e) {
       result.escaped = e.what();
+      result.escaped_in = wording_of(e);
     } catch (...) {
       result.escaped = "unknown failure";
+      result.escaped_in = [text = result.escaped](Language) { return text; };
     }
     result_ = std::move(result);
     PostMessageW(target, done_, 0, 0);

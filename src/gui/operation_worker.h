@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "check/server_check.h"
+#include "common/errors.h"
 #include "ops/result.h"
 #include "texts/language.h"
 
@@ -33,6 +34,7 @@ struct WorkResult {
   std::optional<CheckReport> check;
   std::optional<OperationResult> run;
   std::string escaped;  // a failure that escaped the operation itself
+  Wording escaped_in;   // the same in the window's language
   bool declined = false;
 
   // The result of `op`, before it has run.

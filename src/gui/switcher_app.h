@@ -75,10 +75,11 @@ class SwitcherApp {
   void on_language_changed();
   Profile current_profile() const;
   void save_entries(bool silent = false);
-  // Takes the client name from its field once the field is left: the files,
-  // service and program meant from then on. A name that can't be a client's,
-  // or a change while an action runs, puts the field back.
-  void apply_app_name();
+  // Actions -> RustDesk client: the dialog, and the name chosen there (the
+  // files, service and program meant from then on); returns why a name was
+  // refused, or "" once it applies.
+  void open_client_choice();
+  std::string choose_client(const std::string& name);
   void append_log(const std::string& text);
   void reload_status();
   // Shows the note under the group when the entries are not what RustDesk

@@ -58,7 +58,8 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
     : machine_(machine), boxes_(boxes) {
   settings_ = settings;
   lang_ = settings_.language;
-  // The client the window means from the start; its field can change it.
+  // The client the window means from the start; Actions -> RustDesk client
+  // can change it.
   // A saved name (anybody signed in could have written it) counts only for
   // a client that is installed here; otherwise RustDesk is meant.
   std::string refused_app;
@@ -120,6 +121,8 @@ void SwitcherApp::build_menu() {
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_PASTE_CONFIG, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_COPY_CONFIG, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_CLIENT, L"-");
+  AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_QUIT, L"-");
   AppendMenuW(help_menu, MF_STRING, ids::MENU_HELP, L"-");
   AppendMenuW(help_menu, MF_STRING, ids::MENU_INFO, L"-");
@@ -140,10 +143,6 @@ HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, i
 void SwitcherApp::build_ui(const Profile& prefill) {
   // Created top to bottom: creation order is the tab order.
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::TITLE);
-  add_control(L"STATIC", SS_LEFT, 0, ids::APP_LABEL);
-  HWND app = add_control(L"EDIT", WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, ids::APP);
-  gui::install_edit_keys(app);
-  gui::set_text(app, machine_.env.app_name());
   add_control(L"STATIC", SS_LEFT, 0, ids::LANGUAGE_LABEL);
   HWND combo = add_control(WC_COMBOBOXW, WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, ids::LANGUAGE_CHOICE);
   SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(tr(Msg::language_name, Language::German)).c_str()));
@@ -151,6 +150,7 @@ void SwitcherApp::build_ui(const Profile& prefill) {
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::SUBTITLE);
   add_control(L"STATIC", SS_LEFT | SS_NOPREFIX, 0, ids::ACTIVE_MODE_LABEL);
   add_control(L"STATIC", SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, 0, ids::MODE);
+  add_control(L"STATIC", SS_RIGHT | SS_NOPREFIX, 0, ids::CLIENT_IN_USE);
   add_control(L"BUTTON", BS_GROUPBOX, 0, ids::CUSTOM_GROUP);
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row) {
     add_control(L"STATIC", SS_LEFT, 0, ids::FIELD_ROWS[row].label);
@@ -211,6 +211,8 @@ void SwitcherApp::apply_language() {
                 gui::with_mnemonic(tr(Msg::paste_config, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_COPY_CONFIG, FALSE,
                 gui::with_mnemonic(tr(Msg::copy_config, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_CLIENT, FALSE,
+                gui::with_mnemonic(tr(Msg::client_menu, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_QUIT, FALSE, gui::with_mnemonic(tr(Msg::quit, lang_), actions_taken));
   set_menu_text(help_menu, ids::MENU_HELP, FALSE,
                 gui::with_mnemonic(tr(Msg::open_help, lang_), help_taken) + "\tF1");
@@ -220,7 +222,6 @@ void SwitcherApp::apply_language() {
 
   for (const ButtonDef& b : BUTTONS) gui::set_text(item(b.id), gui::with_mnemonic(tr(b.label, lang_), taken));
   gui::set_text(item(ids::LANGUAGE_LABEL), gui::with_mnemonic(tr(Msg::language, lang_), taken));
-  gui::set_text(item(ids::APP_LABEL), gui::with_mnemonic(tr(Msg::app_name_label, lang_), taken));
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
     gui::set_text(item(ids::FIELD_ROWS[row].label), gui::with_mnemonic(tr(FIELD_LABELS[row], lang_), taken));
   gui::set_text(item(ids::LOG_LABEL), gui::with_mnemonic(tr(Msg::log, lang_), taken));
@@ -228,6 +229,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::TITLE), tr(Msg::title, lang_));
   gui::set_text(item(ids::SUBTITLE), tr(Msg::subtitle, lang_));
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
+  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + machine_.env.app_name());
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
   gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_));
   gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));

@@ -10,6 +10,7 @@
 #include "ops/status.h"
 #include "env/locations.h"
 #include "runtime/client.h"
+#include "gui/client_dialog.h"
 #include "gui/clipboard.h"
 #include "gui/control_text.h"
 #include "gui/ids.h"
@@ -32,33 +33,32 @@ void SwitcherApp::on_language_changed() {
   guarded([this] { reload_status(); });
 }
 
-void SwitcherApp::apply_app_name() {
-  HWND field = item(ids::APP);
-  const std::string name = trim(gui::get_text(field));
-  if (name == machine_.env.app_name()) return;
-  // A running action reads the machine's names on its own thread.
-  if (busy_) {
-    gui::set_text(field, machine_.env.app_name());
-    return;
-  }
-  if (!is_valid_app_name(name)) {
-    gui::set_text(field, machine_.env.app_name());
-    boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
-                tr(Msg::invalid_app_name, lang_) + "\n" + name);
-    return;
-  }
+void SwitcherApp::open_client_choice() {
+  // A running action reads the machine's names on its own thread; while the
+  // dialog is open, the window (and so every action) waits for it.
+  if (busy_) return;
+  const gui::ClientDialogTexts texts{tr(Msg::client_title, lang_), tr(Msg::client_intro, lang_), tr(Msg::app_name_label, lang_),
+                                     tr(Msg::tooltip_client, lang_), tr(Msg::client_use, lang_), tr(Msg::cancel, lang_)};
+  gui::open_client_dialog(root_, texts, installed_clients(machine_), machine_.env.app_name(), classic_,
+                          [this](const std::string& name) { return choose_client(name); });
+}
+
+std::string SwitcherApp::choose_client(const std::string& name) {
+  if (!is_valid_app_name(name)) return tr(Msg::invalid_app_name, lang_) + "\n" + name;
   // What the window then stops and ends with administrator rights must be
   // a client installed here.
-  if (const ClientProof proof = prove_client(machine_, name); !proof.proven) {
-    gui::set_text(field, machine_.env.app_name());
-    boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
-                tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + proof.looked_for + ")");
-    return;
-  }
+  if (const ClientProof proof = prove_client(machine_, name); !proof.proven)
+    return tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + tr(Msg::looked_for, lang_) + ": " +
+           proof.looked_for(lang_) + ")";
+  if (name == machine_.env.app_name()) return "";
   machine_.env.set_app_name(name);
   settings_.app = name;
-  gui::set_text(field, name);
+  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + name);
+  append_log(tr_filled(Msg::client_changed, lang_, {{"name", name}}));
+  // The choice is kept like the language: at once, with the entries as they are.
+  guarded([this] { save_entries(true); });
   reload_status();
+  return "";
 }
 
 Profile SwitcherApp::current_profile() const {
@@ -227,7 +227,7 @@ void SwitcherApp::guarded(const std::function<void()>& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    show_error(e.what());
+    show_error(message_in(e, lang_));
   }
 }
 

@@ -73,13 +73,13 @@ void record_set(Machine& m, Operation operation, const std::tm& when,
   try {
     record_backup_set(m, operation, when, set);
   } catch (const Error& e) {
-    result.warnings.push_back(tr(Msg::set_not_recorded, language) + " (" + e.what() + ")");
+    result.warnings.push_back(tr(Msg::set_not_recorded, language) + " (" + message_in(e, language) + ")");
     return;
   }
   try {
     prune_backup_sets(m);
   } catch (const Error& e) {
-    notes.push_back(tr(Msg::retention_failed, language) + " (" + e.what() + ")");
+    notes.push_back(tr(Msg::retention_failed, language) + " (" + message_in(e, language) + ")");
   }
 }
 
@@ -90,7 +90,7 @@ void note_stop(Machine& m, Language language, OperationResult& result) {
     write_stopped_record(m);
   } catch (const std::exception& e) {
     result.warnings.push_back(tr(Msg::stopped_record_failed, language) + ": " +
-                              stopped_record_file(m.env) + " (" + e.what() + ")");
+                              stopped_record_file(m.env) + " (" + message_in(e, language) + ")");
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 // the file says where that is so.
 std::string file_line(const ConfigFileState& f, Language language) {
   std::string line = "- " + f.path + ": ";
-  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + *f.failure + ")";
+  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + (f.failure_in ? f.failure_in(language) : *f.failure) + ")";
   line += mode_label(f.mode, language);
   if (!f.view.readable())
     line += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";

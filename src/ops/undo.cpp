@@ -113,7 +113,7 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
     r.result.error = e.what();
-    notes.push_back(tr(Msg::change_failed, language) + ": " + path + " (" + e.what() + ")");
+    notes.push_back(tr(Msg::change_failed, language) + ": " + path + " (" + message_in(e, language) + ")");
   }
 }
 

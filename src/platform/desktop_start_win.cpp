@@ -78,11 +78,11 @@ VARIANT int_variant(LONG value) {
   return v;
 }
 
-// Returns an empty text on success, else what went wrong.
-std::string ask_shell(const std::wstring& program, const std::wstring& folder) {
+// Returns nothing on success, else what went wrong.
+Wording ask_shell(const std::wstring& program, const std::wstring& folder) {
   ComInit com_init(COINIT_MULTITHREADED);
   const ComFunctions com;
-  if (!com.loaded()) return "COM is not available: " + system_message(::GetLastError());
+  if (!com.loaded()) return worded(Msg::com_unavailable, {{"system", system_message(::GetLastError())}});
   try {
     ComPtr<IShellWindows> windows;
     check(com.create(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
@@ -122,33 +122,34 @@ std::string ask_shell(const std::wstring& program, const std::wstring& folder) {
   } catch (const Failed& f) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(f.hr));
-    return std::string(f.step) + " failed with " + code;
+    return worded(Msg::shell_step_failed, {{"step", f.step}, {"code", code}});
   }
 }
 
 }  // namespace
 
 void start_through_desktop_shell(const std::string& program) {
-  const auto no_shell = [&](const std::string& why) {
-    return Error("no desktop shell to start it with the signed-in user's rights (" + why + ")");
+  const auto no_shell = [](Wording why) {
+    return Error(Wording([why = std::move(why)](Language language) {
+      return tr_filled(Msg::no_desktop_shell, language, {{"why", why(language)}});
+    }));
   };
   // user32 is loaded here rather than imported, for the console companion's sake.
   using ShellWindow = HWND(WINAPI*)();
   const auto shell_window = system_function<ShellWindow>(L"user32.dll", "GetShellWindow");
-  if (!shell_window || !shell_window()) throw no_shell("no shell window");
+  if (!shell_window || !shell_window()) throw no_shell(worded(Msg::no_shell_window));
   // On a thread of its own: COM there is set up the way this needs whatever
   // the calling thread uses, and a shell that never answers costs a thread,
   // not the program.
-  auto task = std::make_shared<std::packaged_task<std::string()>>(
+  auto task = std::make_shared<std::packaged_task<Wording()>>(
       [wprogram = widen(program), wfolder = widen(parent_path(program))] {
         return ask_shell(wprogram, wfolder);
       });
-  std::future<std::string> answer = task->get_future();
+  std::future<Wording> answer = task->get_future();
   std::thread([task] { (*task)(); }).detach();
   if (answer.wait_for(SHELL_TIME_LIMIT) != std::future_status::ready)
-    throw no_shell("the shell did not answer");
-  const std::string failure = answer.get();
-  if (!failure.empty()) throw no_shell(failure);
+    throw no_shell(worded(Msg::shell_no_answer));
+  if (Wording failure = answer.get()) throw no_shell(std::move(failure));
 }
 
 }  // namespace zw

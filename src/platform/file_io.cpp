@@ -46,7 +46,7 @@ std::string write_temporary_file(FileSystem& fs, const std::string& path,
       throw;
     }
   }
-  throw IoError("no free name for a temporary file next to " + path);
+  throw IoError(worded(Msg::no_temp_name, {{"path", path}}));
 }
 
 // A name temporary_name_for made: "." name ".zw-" digits ".tmp".

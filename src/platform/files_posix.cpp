@@ -56,7 +56,7 @@ class PosixFileSystem : public FileSystem {
     // Without following a link, and without blocking: opening a pipe for
     // reading would otherwise wait for a writer that never comes.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0 && errno == ELOOP) throw IoError("a symbolic link, not a file");
+    if (fd < 0 && errno == ELOOP) throw IoError(worded(Msg::file_is_link));
     if (fd < 0) throw io_error(errno);
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -66,15 +66,15 @@ class PosixFileSystem : public FileSystem {
     }
     if (!S_ISREG(st.st_mode)) {
       ::close(fd);
-      throw IoError("not a regular file");
+      throw IoError(worded(Msg::not_regular_file));
     }
     if (static_cast<unsigned long long>(st.st_size) > limit) {
       ::close(fd);
-      throw IoError("larger than " + std::to_string(limit) + " bytes");
+      throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     }
     // It may grow while it is read: never more than the limit and one byte.
     std::string data = read_all(fd, limit + 1);
-    if (data.size() > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    if (data.size() > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     return data;
   }
 
@@ -184,7 +184,7 @@ class PosixFileSystem : public FileSystem {
   void append(const std::string& path, const std::string& bytes) override {
     const int fd =
         ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == ELOOP) throw IoError("a symbolic link, not a file");
+    if (fd < 0 && errno == ELOOP) throw IoError(worded(Msg::file_is_link));
     if (fd < 0) throw io_error(errno);
     if (const int e = write_all(fd, bytes)) {
       ::close(fd);

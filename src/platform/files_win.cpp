@@ -72,13 +72,13 @@ class WinFileSystem : public FileSystem {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-      throw IoError("a link (reparse point), not a file");
+      throw IoError(worded(Msg::file_is_link));
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         ::GetFileType(file.get()) != FILE_TYPE_DISK)
-      throw IoError("not a regular file");
+      throw IoError(worded(Msg::not_regular_file));
     const unsigned long long bytes =
         (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (bytes > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    if (bytes > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     std::string data;
     char buf[65536];
     // It may grow while it is read: never more than the limit and one byte.
@@ -89,7 +89,7 @@ class WinFileSystem : public FileSystem {
       if (got == 0) break;
       data.append(buf, got);
     }
-    if (data.size() > limit) throw IoError("larger than " + std::to_string(limit) + " bytes");
+    if (data.size() > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     return data;
   }
 
@@ -248,9 +248,9 @@ class WinFileSystem : public FileSystem {
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-      throw IoError("a link (reparse point), not a file");
+      throw IoError(worded(Msg::file_is_link));
     DWORD wrote = 0;
-    if (bytes.size() > 0xFFFFFFFFu) throw IoError("too much to append at once");
+    if (bytes.size() > 0xFFFFFFFFu) throw IoError(worded(Msg::append_too_large));
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||
         wrote != bytes.size())
       throw path_error(::GetLastError(), path);

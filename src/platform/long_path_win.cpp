@@ -62,10 +62,11 @@ IoError path_error(DWORD error, std::string_view path) {
   if (!failed_for_length(error, path)) return IoError(system_message(error));
   const std::wstring wide = widen(path);
   const size_t name = longest_name(wide);
-  return IoError("the path is too long: " + std::to_string(wide.size()) +
-                 " characters, the longest name in it " + std::to_string(name) +
-                 " (Windows takes up to " + std::to_string(MAX_LONG_PATH) + ", and " +
-                 std::to_string(MAX_NAME) + " for a name) (error " + std::to_string(error) + ")");
+  return IoError(worded(Msg::path_too_long, {{"length", std::to_string(wide.size())},
+                                              {"name", std::to_string(name)},
+                                              {"max", std::to_string(MAX_LONG_PATH)},
+                                              {"max_name", std::to_string(MAX_NAME)},
+                                              {"error", std::to_string(error)}}));
 }
 
 }  // namespace zw

@@ -6,9 +6,10 @@
 // The failure messages of this layer are details, shown inside a translated
 // line ("Configuration could not be changed: <path> (<detail>)"): the
 // system's own description where it has one (in the machine's language, with
-// its number), and otherwise a few words of English, like the output of the
-// system programs that is passed on as it comes. They stay out of the text
-// table on purpose.
+// its number), and otherwise the program's own words from the text table,
+// carried by the Error (common/errors.h) so that message_in() gives them in
+// the user's language. The output of system programs is passed on as it
+// comes.
 #include <ctime>
 #include <memory>
 #include <optional>

@@ -7,7 +7,7 @@ namespace zw {
 TimeLimitError past_time_limit(const std::string& program, double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", seconds);
-  return TimeLimitError(program + " did not finish within " + text + " seconds and was ended.", program, text);
+  return TimeLimitError(worded(Msg::time_limit_passed, {{"program", program}, {"seconds", text}}), program, text);
 }
 
 }  // namespace zw

@@ -1,8 +1,10 @@
 #include "runtime/client.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/path.h"
 #include "common/text.h"
 #include "env/locations.h"
@@ -53,7 +55,43 @@ bool service_runs_client(const std::string& command, const std::string& name) {
   return false;
 }
 
+// Where a client's program folder may lie: Program Files, and for a run
+// without administrator rights the user's own program folder.
+std::vector<std::string> client_folders(Machine& m) {
+  std::vector<std::string> folders = {program_files_dir(m.env)};
+  if (!is_admin(m))
+    if (const auto local = m.env.get("LOCALAPPDATA"); local && !local->empty()) folders.push_back(*local);
+  return folders;
+}
+
 }  // namespace
+
+std::string ClientProof::looked_for(Language language) const {
+  std::string text = tr_filled(Msg::client_service_sought, language, {{"name", name}, {"exe", name + ".exe"}});
+  for (const auto& p : programs) text += ", " + p;
+  return text;
+}
+
+std::vector<std::string> installed_clients(Machine& m) {
+  std::vector<std::string> found = {DEFAULT_APP_NAME};
+  for (const std::string& folder : client_folders(m)) {
+    std::vector<DirEntry> entries;
+    try {
+      entries = m.fs.list(folder);
+    } catch (const std::exception&) {
+      continue;  // a folder that can't be looked into shows nothing
+    }
+    for (const DirEntry& e : entries) {
+      if (!e.is_dir || !is_valid_app_name(e.name)) continue;
+      const bool known = std::any_of(found.begin(), found.end(),
+                                     [&](const std::string& f) { return ascii_lower(f) == ascii_lower(e.name); });
+      if (!known && prove_client(m, e.name).proven) found.push_back(e.name);
+    }
+  }
+  std::sort(found.begin() + 1, found.end(),
+            [](const std::string& a, const std::string& b) { return ascii_lower(a) < ascii_lower(b); });
+  return found;
+}
 
 bool is_windows_own_name(std::string_view name) {
   std::string lower = ascii_lower(name);
@@ -69,13 +107,9 @@ ClientProof prove_client(Machine& m, const std::string& name) {
     proof.proven = true;
     return proof;
   }
-  const std::string exe = name + ".exe";
-  std::vector<std::string> programs = {path_join(path_join(program_files_dir(m.env), name), exe)};
-  if (!is_admin(m))
-    if (const auto local = m.env.get("LOCALAPPDATA"); local && !local->empty())
-      programs.push_back(path_join(path_join(*local, name), exe));
-  proof.looked_for = "a service " + name + " that runs ...\\" + exe + " --service";
-  for (const auto& p : programs) proof.looked_for += ", " + p;
+  proof.name = name;
+  std::vector<std::string>& programs = proof.programs;
+  for (const std::string& folder : client_folders(m)) programs.push_back(path_join(path_join(folder, name), name + ".exe"));
   if (is_windows_own_name(name)) return proof;
   if (const auto command = m.services.command_line(name); command && service_runs_client(*command, name)) {
     proof.proven = true;

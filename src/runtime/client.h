@@ -5,8 +5,10 @@
 // such a client is installed, shown by what a standard user can't plant.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine.h"
+#include "texts/language.h"
 
 namespace zw {
 
@@ -18,7 +20,9 @@ struct ClientProof {
   bool proven = false;
   // What was looked for, for the line that refuses the name: the service
   // and program locations that would have shown such a client.
-  std::string looked_for;
+  std::string name;
+  std::vector<std::string> programs;
+  std::string looked_for(Language language) const;
 };
 
 // RustDesk's own name is always a client. Another is one when it isn't
@@ -27,5 +31,11 @@ struct ClientProof {
 // folder counts only for a run without administrator rights (it is the
 // user's, and so is what lies there).
 ClientProof prove_client(Machine& m, const std::string& name);
+
+// The clients installed here, for the user to choose from: RustDesk first,
+// then each program folder's client that prove_client accepts, by name. A
+// client known only by its service isn't found this way (the service
+// manager isn't asked for every service); its name can still be given.
+std::vector<std::string> installed_clients(Machine& m);
 
 }  // namespace zw

@@ -65,7 +65,7 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language langua
   try {
     start_rustdesk_runtime(m, language, started, &steps);
   } catch (const std::exception& e) {
-    notes.push_back(tr(Msg::service_start_failed, language) + ": " + e.what());
+    notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(e, language));
     return std::nullopt;
   }
   if (steps.start == ServiceStep::Failed) {

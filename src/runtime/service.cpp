@@ -193,7 +193,7 @@ void start_rustdesk_runtime(Machine& m, Language language,
     try {
       m.proc.start_as_desktop_user(*exe);
     } catch (const Error& e) {
-      notes.push_back(tr(Msg::gui_not_started, language) + ": " + *exe + " (" + e.what() + ")");
+      notes.push_back(tr(Msg::gui_not_started, language) + ": " + *exe + " (" + message_in(e, language) + ")");
       rec.program_start = ProgramStart::NotStarted;
       return;
     }

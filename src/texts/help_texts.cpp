@@ -61,6 +61,31 @@ const std::map<Language, std::string> HELP_TEXT = {
          "RustDesk-Konfiguration. Andere RustDesk-Daten wie Geräte, Loginstatus oder lokale "
          "Einstellungen bleiben erhalten, soweit RustDesk sie in denselben Dateien speichert.",
          "",
+         "Rückgängig machen und Sicherungen",
+         "Vor jeder Umschaltung werden die Dateien, die sie ändert, als ein Sicherungssatz "
+         "gesichert. \"Aktionen > Letzte Umschaltung rückgängig machen\" stellt die Dateien so "
+         "wieder her, wie sie vor der letzten Umschaltung waren, und startet RustDesk neu; vorher "
+         "nennt eine Frage die Zeit dieser Umschaltung. \"Aktionen > Sicherungen …\" zeigt die "
+         "Sicherungssätze, die neuesten zuerst, mit einer Vorschau der Änderungen (der Schlüssel "
+         "bleibt verdeckt); \"Wiederherstellen\" stellt den gewählten Satz wieder her. Die "
+         "Kommandozeile kann dasselbe mit --list-backups und --undo N.",
+         "",
+         "RustDesk-Client",
+         "\"Aktionen > RustDesk-Client…\" wählt, welchen RustDesk-Client Zielweiche meint: "
+         "seinen Dienst und sein Programm stoppt und startet es, seine Konfigurationsdateien "
+         "ändert es. Normalerweise ist das RustDesk selbst. Ein selbst gebauter Client (mit "
+         "eigenem Namen) zählt nur, wenn er hier installiert ist: ein Dienst seines Namens führt "
+         "...\\NAME.exe --service aus, oder %ProgramFiles%\\NAME\\NAME.exe existiert. Namen "
+         "von Windows selbst werden abgelehnt. Die Liste zeigt die gefundenen Clients; ein "
+         "abgelehnter Name bleibt im Feld stehen, darunter steht der Grund. Die Wahl wird mit den "
+         "Eingaben gespeichert; rechts neben dem aktiven Modus steht, welcher Client gilt.",
+         "",
+         "Kommandozeile",
+         "Mit Optionen aufgerufen, arbeitet das Programm ohne Fenster, zum Beispiel "
+         "\"zielweiche --status\", \"zielweiche --custom --rendezvous " + EXAMPLE + "\" oder "
+         "\"zielweiche --public\". \"zielweiche --help\" zeigt alle Optionen (mit --json für "
+         "Skripte, --app für einen anderen Client), die Exit-Status und Beispiele.",
+         "",
          "Lokale Speicherung",
          "Die Eingaben in diesem Programm werden nur lokal unter "
          "%LOCALAPPDATA%\\Kelvora\\Zielweiche gespeichert. Sie werden nicht an Kelvora oder "
@@ -107,6 +132,29 @@ const std::map<Language, std::string> HELP_TEXT = {
          "\"Use public servers\" removes own server entries from the RustDesk configuration. "
          "Other RustDesk data such as peers, login state or local settings is kept as far as "
          "RustDesk stores it in the same files.",
+         "",
+         "Undo and backups",
+         "Before every switch, the files it changes are backed up as one backup set. "
+         "\"Actions > Undo last switch\" restores the files as they were before the last switch "
+         "and restarts RustDesk; a question first names the time of that switch. "
+         "\"Actions > Backups …\" lists the backup sets, newest first, with a preview of the "
+         "changes (the key stays masked); \"Restore\" restores the chosen set. On the command "
+         "line, --list-backups and --undo N do the same.",
+         "",
+         "RustDesk client",
+         "\"Actions > RustDesk client…\" chooses which RustDesk client Zielweiche means: it stops "
+         "and starts that client's service and program and changes its configuration files. "
+         "Usually this is RustDesk itself. A custom-built client (with a name of its own) counts "
+         "only when it is installed here: a service of its name runs ...\\NAME.exe --service, or "
+         "%ProgramFiles%\\NAME\\NAME.exe exists. Windows' own names are refused. The list shows "
+         "the clients found; a refused name stays in the field with the reason below it. The "
+         "choice is saved with the entries; the client in use is shown right of the active mode.",
+         "",
+         "Command line",
+         "Started with options, the program works without a window, for example "
+         "\"zielweiche --status\", \"zielweiche --custom --rendezvous " + EXAMPLE + "\" or "
+         "\"zielweiche --public\". \"zielweiche --help\" shows every option (with --json for "
+         "scripts, --app for another client), the exit statuses and examples.",
          "",
          "Local storage",
          "Entries in this program are saved locally only under "

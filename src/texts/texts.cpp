@@ -349,6 +349,46 @@ constexpr Entry ENTRIES[] = {
      "Warning: no such RustDesk client is installed here, so RustDesk is meant; the saved name was"},
     {Msg::app_not_installed, "Hier ist kein RustDesk-Client dieses Namens installiert",
      "No RustDesk client of this name is installed here"},
+    // The machine layer's reasons
+    {Msg::path_too_long,
+     "der Pfad ist zu lang: {length} Zeichen, der längste Name darin {name} (Windows nimmt bis zu "
+     "{max}, für einen Namen {max_name}) (Fehler {error})",
+     "the path is too long: {length} characters, the longest name in it {name} (Windows takes up "
+     "to {max}, and {max_name} for a name) (error {error})"},
+    {Msg::no_desktop_shell, "keine Desktop-Shell, die es mit den Rechten des angemeldeten Benutzers starten könnte ({why})",
+     "no desktop shell to start it with the signed-in user's rights ({why})"},
+    {Msg::no_shell_window, "kein Shell-Fenster", "no shell window"},
+    {Msg::shell_no_answer, "die Shell hat nicht geantwortet", "the shell did not answer"},
+    {Msg::shell_step_failed, "{step} scheiterte mit {code}", "{step} failed with {code}"},
+    {Msg::com_unavailable, "COM ist nicht verfügbar: {system}", "COM is not available: {system}"},
+    {Msg::file_is_link, "eine Verknüpfung, keine Datei", "a link, not a file"},
+    {Msg::not_regular_file, "keine gewöhnliche Datei", "not a regular file"},
+    {Msg::file_too_large, "größer als {bytes} Bytes", "larger than {bytes} bytes"},
+    {Msg::append_too_large, "zu viel, um es auf einmal anzuhängen", "too much to append at once"},
+    {Msg::no_temp_name, "kein freier Name für eine temporäre Datei neben {path}",
+     "no free name for a temporary file next to {path}"},
+    {Msg::pipe_failed, "Pipe konnte nicht angelegt werden: {system}", "cannot create a pipe: {system}"},
+    {Msg::wait_failed, "Warten auf {program} fehlgeschlagen: {system}", "waiting for {program}: {system}"},
+    {Msg::no_system_folder, "Systemordner nicht gefunden: {system}", "cannot find the system folder: {system}"},
+    {Msg::client_service_sought, "ein Dienst {name}, der ...\\{exe} --service ausführt",
+     "a service {name} that runs ...\\{exe} --service"},
+    {Msg::looked_for, "gesucht", "looked for"},
+    // The choice of the RustDesk client
+    {Msg::client_menu, "RustDesk-Client…", "RustDesk client…"},
+    {Msg::client_title, "RustDesk-Client", "RustDesk client"},
+    {Msg::client_intro,
+     "Der Client bestimmt, welchen RustDesk-Dienst und welches Programm Zielweiche stoppt und "
+     "startet und wessen Konfigurationsdateien es ändert. Die Liste zeigt die Clients, die auf "
+     "diesem Computer installiert sind; ein selbst gebauter Client kann auch mit Namen eingetragen "
+     "werden.",
+     "The client decides which RustDesk service and program Zielweiche stops and starts, and "
+     "whose configuration files it changes. The list shows the clients installed on this "
+     "computer; a custom-built client can also be entered by name."},
+    {Msg::tooltip_client, "RustDesk selbst oder ein auf diesem Computer installierter, selbst gebauter Client",
+     "RustDesk itself, or a custom-built client installed on this computer"},
+    {Msg::client_use, "Diesen Client verwenden", "Use this client"},
+    {Msg::cancel, "Abbrechen", "Cancel"},
+    {Msg::client_changed, "Verwendeter RustDesk-Client: {name}", "RustDesk client in use: {name}"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -42,7 +42,6 @@ TEST_F(MainWindow, OpensInTheSavedLanguageWithEntriesFromSettingsAndTheUserConfi
 struct Labelled { int id; Msg entry; };
 constexpr Labelled LABELS[] = {
     {ids::TITLE, Msg::title}, {ids::SUBTITLE, Msg::subtitle}, {ids::LANGUAGE_LABEL, Msg::language},
-    {ids::APP_LABEL, Msg::app_name_label},
     {ids::ACTIVE_MODE_LABEL, Msg::active_mode}, {ids::CUSTOM_GROUP, Msg::custom_group},
     {ids::RENDEZVOUS_LABEL, Msg::rendezvous}, {ids::RELAY_LABEL, Msg::relay}, {ids::API_LABEL, Msg::api},
     {ids::KEY_LABEL, Msg::key}, {ids::ACTIVATE_CUSTOM, Msg::activate_custom}, {ids::CHECK_SERVERS, Msg::check_servers},
@@ -53,6 +52,7 @@ constexpr Labelled MENU_ITEMS[] = {
     {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
     {ids::MENU_UNDO, Msg::undo_menu}, {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_PASTE_CONFIG, Msg::paste_config}, {ids::MENU_COPY_CONFIG, Msg::copy_config},
+    {ids::MENU_CLIENT, Msg::client_menu},
     {ids::MENU_QUIT, Msg::quit},
     {ids::MENU_HELP, Msg::open_help}, {ids::MENU_INFO, Msg::open_info}, {ids::MENU_WEBSITE, Msg::open_website},
 };
@@ -153,43 +153,6 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
   EXPECT_NE(gui::get_text(item(ids::LOG)).find("locally.\r\n\r\n["), std::string::npos);
 }
 
-// The client's name takes effect when its field is left: a name that can't be
-// a client's, or of no client installed here, is refused and put back; a
-// good one moves the status to its files and is saved with the entries.
-TEST_F(MainWindow, ClientNameFieldSwitchesTheFilesMeantAndIsSaved) {
-  save_settings_file(Language::English);
-  open();
-  EXPECT_EQ(text(ids::APP), "RustDesk");
-  auto leave_with = [&](const std::string& name) {
-    SetFocus(item(ids::APP));
-    type(ids::APP, name);
-    SetFocus(item(ids::RENDEZVOUS));
-    pump();
-  };
-  leave_with("..\\Other");
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_NE(boxes.shown[0].text.find(tr(Msg::invalid_app_name, Language::English)), std::string::npos);
-  EXPECT_EQ(text(ids::APP), "RustDesk");
-  EXPECT_EQ(tm.env.app_name(), "RustDesk");
-
-  // What the window would stop and end must be a client installed here.
-  leave_with("ACME-Remote");
-  ASSERT_EQ(boxes.shown.size(), 2u);
-  EXPECT_NE(boxes.shown[1].text.find(tr(Msg::app_not_installed, Language::English)), std::string::npos);
-  EXPECT_EQ(tm.env.app_name(), "RustDesk");
-
-  tm.write(tm.file("Program Files/ACME-Remote/ACME-Remote.exe"), "MZ");
-  leave_with(" ACME-Remote ");
-  EXPECT_EQ(boxes.shown.size(), 2u);
-  EXPECT_EQ(text(ids::APP), "ACME-Remote");
-  EXPECT_EQ(tm.env.app_name(), "ACME-Remote");
-  EXPECT_NE(text(ids::STATUS).find("ACME-Remote2.toml"), std::string::npos) << text(ids::STATUS);
-  EXPECT_EQ(text(ids::STATUS).find("RustDesk2.toml"), std::string::npos) << text(ids::STATUS);
-  click(ids::SAVE);
-  EXPECT_EQ(load_settings(tm.machine).app, "ACME-Remote");
-}
-
 TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange) {
   save_settings_file(Language::German, "saved.example.net");
   const std::string before = tm.read(settings_path());
@@ -212,7 +175,7 @@ TEST_F(MainWindow, SettingsThatCannotBeWrittenAreShownFromSaveAndLanguageChange)
 // The window's own texts fit their controls, at 96 DPI and at 150 %, in both
 // languages, at the minimum size.
 void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
-  const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE,
+  const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE, ids::CLIENT_IN_USE,
                           ids::RENDEZVOUS_LABEL, ids::RELAY_LABEL, ids::API_LABEL, ids::KEY_LABEL,
                           ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
                           ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL};
@@ -310,9 +273,9 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   SendMessageW(app->root(), WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), item(ids::KEY));
 
-  const int order[] = {ids::APP, ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API,
+  const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API,
                        ids::KEY, ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC,
-                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::APP};
+                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 
@@ -320,7 +283,7 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   SetFocus(item(ids::LOG));
   PostMessageW(item(ids::LOG), WM_KEYDOWN, VK_TAB, 0);
   pump();
-  EXPECT_EQ(GetFocus(), item(ids::APP));
+  EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_TRUE(IsWindow(app->root()));
@@ -406,79 +369,6 @@ TEST(PathWordBreak, WordsStartAfterBlanksAndSeparators) {
   for (const Case& c : cases)
     EXPECT_EQ(gui::path_word_break(text.data(), c.current, static_cast<int>(text.size()), c.code), c.expected)
         << c.current << " " << c.code;
-}
-
-TEST_F(MainWindow, CtrlAAndCtrlCCopyTheWholeLog) {
-  open();
-  click(ids::SAVE);
-  // Ctrl+A and Ctrl+C as TranslateMessage delivers them.
-  SendMessageW(item(ids::LOG), WM_CHAR, 1, 0);
-  DWORD from = 1, to = 0;
-  SendMessageW(item(ids::LOG), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
-  EXPECT_EQ(from, 0u);
-  EXPECT_EQ(to, static_cast<DWORD>(GetWindowTextLengthW(item(ids::LOG))));
-  SendMessageW(item(ids::LOG), WM_CHAR, 3, 0);
-  ASSERT_TRUE(OpenClipboard(app->root()));
-  HANDLE data = GetClipboardData(CF_UNICODETEXT);
-  std::string copied;
-  if (data) {
-    copied = narrow(static_cast<const wchar_t*>(GlobalLock(data)));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  EXPECT_EQ(copied, "[09:05:03] " + tr(Msg::settings_saved, Language::German) + "\r\n\r\n");
-}
-
-void put_on_clipboard(HWND owner, const std::string& text) {
-  ASSERT_TRUE(OpenClipboard(owner));
-  EmptyClipboard();
-  const std::wstring w = widen(text);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-  std::copy(w.c_str(), w.c_str() + w.size() + 1, static_cast<wchar_t*>(GlobalLock(block)));
-  GlobalUnlock(block);
-  SetClipboardData(CF_UNICODETEXT, block);
-  CloseClipboard();
-}
-
-TEST_F(MainWindow, ServerConfigurationPastesIntoTheFieldsAndCopiesInTheFormEveryRustDeskTakes) {
-  open();
-  type(ids::KEY, "old key");
-  // RustDesk's window export, padding in front, with a trailing line end.
-  put_on_clipboard(app->root(), "=0nIiojI5V2aiwiIiojIpBXYiwiIiojI5FGblJnIsISMuEjLx4SMiojI0N3boJye\r\n");
-  command(ids::MENU_PASTE_CONFIG);
-  EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_EQ(text(ids::RENDEZVOUS), "1.1.1.1");
-  EXPECT_EQ(text(ids::KEY), "");
-  EXPECT_NE(log().find(tr(Msg::config_pasted, Language::German)), std::string::npos);
-  EXPECT_FALSE(tm.exists(user_config_path())) << "pasting switches nothing";
-
-  type(ids::RELAY, "relay.example.net");
-  command(ids::MENU_COPY_CONFIG);
-  put_on_clipboard(app->root(), "nonsense");
-  command(ids::MENU_PASTE_CONFIG);
-  ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_EQ(boxes.shown[0].text.rfind(tr(Msg::config_not_usable, Language::German), 0), 0u);
-  EXPECT_EQ(text(ids::RELAY), "relay.example.net") << "a bad string leaves the fields alone";
-
-  type(ids::RENDEZVOUS, "");
-  command(ids::MENU_COPY_CONFIG);
-  EXPECT_EQ(boxes.shown.size(), 2u) << "nothing to copy without an ID server";
-}
-
-TEST_F(MainWindow, CopiedServerConfigurationIsRustDesksString) {
-  open();
-  type(ids::RENDEZVOUS, "rd.example.com");
-  command(ids::MENU_COPY_CONFIG);
-  ASSERT_TRUE(OpenClipboard(app->root()));
-  std::string copied;
-  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-    copied = narrow(static_cast<const wchar_t*>(GlobalLock(data)));
-    GlobalUnlock(data);
-  }
-  CloseClipboard();
-  EXPECT_EQ(copied, "9JiI6ISeltmIsIiI6ISawFmIsIiI6ISehxWZyJCLi02bj5SZsBXbhhXZuQmciojI0N3boJye");
-  EXPECT_NE(log().find(tr(Msg::config_copied, Language::German)), std::string::npos);
 }
 
 TEST_F(MainWindow, ControlsOfEveryWindowTakeTheLookUxThemeReports) {

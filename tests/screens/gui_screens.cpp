@@ -1,8 +1,11 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm <marker file>
+//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm|client|client-refused
+//               <marker file>
 // (hover: the pointer on "Save entries locally" and its hover help open;
 // confirm: the question before a restart;
-// partial: a switch to own servers that misses a file, and its warning box).
+// partial: a switch to own servers that misses a file, and its warning box;
+// client: Actions -> RustDesk client; client-refused: the same after a name
+// of no client installed here).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -16,6 +19,7 @@
 #include <utility>
 
 #include "check/protocol.h"
+#include "gui/client_dialog.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "platform/wide_win.h"
@@ -118,6 +122,14 @@ int wmain(int argc, wchar_t** argv) {
   } else if (scenario == L"confirm") {
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::RESTART, BN_CLICKED), 0);
     target_class = L"#32770";
+  } else if (scenario == L"client" || scenario == L"client-refused") {
+    SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_CLIENT, 0), 0);
+    target_class = zw::gui::CLIENT_DIALOG_CLASS;
+    if (scenario == L"client-refused") {
+      HWND dialog = find_owned(thread, target_class);
+      SetWindowTextW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), L"ACME-Remote");
+      SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_USE), BM_CLICK, 0, 0);
+    }
   } else if (scenario == L"warning") {
     SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);

@@ -383,7 +383,7 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   const OperationResult linked = switch_to_public(m, NO_RESTART, Language::English);
   EXPECT_EQ(t.read(target), "mine");
   EXPECT_EQ(linked.warnings.back(), tr(Msg::trail_failed, Language::English) + ": " + log +
-                                        " (a symbolic link, not a file)");
+                                        " (a link, not a file)");
   std::filesystem::remove(log);
   t.write(log, std::string(TRAIL_LIMIT, 'x'));
   std::filesystem::remove(log + ".1");

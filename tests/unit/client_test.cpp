@@ -60,15 +60,31 @@ TEST(Client, OnlyAnInstalledClientThatIsNotWindowsOwnIsProven) {
     const ClientProof proof = prove_client(t.machine, c.app);
     EXPECT_EQ(proof.proven, c.proven) << c.name;
     if (!c.proven) {
-      EXPECT_NE(proof.looked_for.find(path_join(path_join(t.file("Program Files"), c.app), c.app + ".exe")),
+      EXPECT_NE(proof.looked_for(Language::English).find(path_join(path_join(t.file("Program Files"), c.app), c.app + ".exe")),
                 std::string::npos)
-          << c.name << ": " << proof.looked_for;
+          << c.name << ": " << proof.looked_for(Language::English);
     }
   }
   for (const char* own : {"svchost", "EXPLORER", "winlogon", "lsass", "csrss", "services", "wininit",
                           "smss", "dwm"})
     EXPECT_TRUE(is_windows_own_name(own)) << own;
   EXPECT_FALSE(is_windows_own_name("ACME-Remote"));
+}
+
+// What the window offers to choose from: what prove_client accepts among the
+// program folders, RustDesk first whatever is installed.
+TEST(Client, InstalledClientsAreTheProvenProgramFolders) {
+  TestMachine t;
+  EXPECT_EQ(installed_clients(t.machine), std::vector<std::string>{"RustDesk"}) << "no Program Files at all";
+  t.write(t.file("Program Files/Zeta-Desk/Zeta-Desk.exe"), "MZ");
+  t.write(t.file("Program Files/ACME/ACME.exe"), "MZ");
+  t.write(t.file("Program Files/RustDesk/RustDesk.exe"), "MZ");
+  t.write(t.file("Program Files/Tools/other.exe"), "MZ");
+  t.write(t.file("Program Files/explorer/explorer.exe"), "MZ");
+  t.write(t.file("Local/Mine/Mine.exe"), "MZ");
+  EXPECT_EQ(installed_clients(t.machine), (std::vector<std::string>{"RustDesk", "ACME", "Zeta-Desk"}));
+  t.rights.admin = false;
+  EXPECT_EQ(installed_clients(t.machine), (std::vector<std::string>{"RustDesk", "ACME", "Mine", "Zeta-Desk"}));
 }
 
 struct CapturedOutput : Output {

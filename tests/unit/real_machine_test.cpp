@@ -16,6 +16,7 @@
 #include "fakes.h"
 #include "platform/machine.h"
 #include "real_machine_helpers.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -244,7 +245,15 @@ TEST(RealFiles, ReadRegularReadsOnlySmallRegularFiles) {
   ASSERT_TRUE(fs.create_new(file, std::string("12345\0", 6)));
   fs.create_dirs(folder);
   EXPECT_EQ(fs.read_regular(file, 6), std::string("12345\0", 6));
-  EXPECT_THROW(fs.read_regular(file, 5), IoError);
+  // What it refuses, it says in the user's language (and in English for the
+  // JSON and the history).
+  try {
+    fs.read_regular(file, 5);
+    ADD_FAILURE() << "a file over the limit was read";
+  } catch (const IoError& e) {
+    EXPECT_STREQ(e.what(), "larger than 5 bytes");
+    EXPECT_EQ(message_in(e, Language::German), "größer als 5 Bytes");
+  }
   EXPECT_THROW(fs.read_regular(folder, 100), IoError);
   EXPECT_THROW(fs.read_regular(t / "missing", 100), IoError);
   std::error_code failed;

@@ -150,6 +150,22 @@ TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
             tr(Msg::partial_warning, Language::German) + ": " + service);
 }
 
+// The machine layer's own reasons follow the language too; the per-file
+// result (the JSON's) keeps the English words.
+TEST_F(Switching, AGermanRunCarriesNoEnglishReason) {
+  t.fs.fail("create_dirs", parent_path(service),
+            worded(Msg::path_too_long, {{"length", "270"}, {"name", "12"}, {"max", "32767"}, {"max_name", "255"},
+                                        {"error", "206"}}));
+  const OperationResult r = switch_to_public(m, NO_RESTART, Language::German);
+  EXPECT_NE(r.text().find("Konfiguration konnte nicht geändert werden: " + service +
+                          " (der Pfad ist zu lang: 270 Zeichen, der längste Name darin 12"),
+            std::string::npos)
+      << r.text();
+  EXPECT_EQ(r.text().find("too long"), std::string::npos) << r.text();
+  ASSERT_EQ(r.files.size(), 2u);
+  EXPECT_EQ(r.files[1].error.rfind("the path is too long: 270 characters", 0), 0u) << r.files[1].error;
+}
+
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
   const Profile profile = {"  ", "relay.example", "", ""};

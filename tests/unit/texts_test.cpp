@@ -36,13 +36,16 @@ std::vector<std::string> text_lines(const std::string& text) {
 }
 
 TEST(Texts, HelpAndAboutHaveTheSameShapeInBothLanguages) {
+  // Paragraph for paragraph: a heading, its text, an empty line between.
+  const auto german_help = text_lines(HELP_TEXT.at(Language::German));
   for (const Language lang : {Language::German, Language::English}) {
     const auto help = text_lines(HELP_TEXT.at(lang));
-    ASSERT_EQ(help.size(), 29u) << language_code(lang);
+    ASSERT_EQ(help.size(), german_help.size()) << language_code(lang);
     EXPECT_EQ(help.front(), APP_NAME);
     EXPECT_EQ(help.back(), APP_URL);
     EXPECT_NE(help[12].find(std::string(EXAMPLE_SERVER) + "."), std::string::npos) << help[12];
-    for (size_t i : {1, 4, 10, 17, 20, 23, 26}) EXPECT_EQ(help[i], "") << language_code(lang) << " line " << i;
+    for (size_t i = 0; i < help.size(); ++i)
+      EXPECT_EQ(help[i].empty(), german_help[i].empty()) << language_code(lang) << " line " << i;
 
     const auto info = text_lines(INFO_TEXT.at(lang));
     ASSERT_EQ(info.size(), 10u) << language_code(lang);

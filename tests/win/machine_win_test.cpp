@@ -185,6 +185,11 @@ TEST(WinProcess, StartAsDesktopUserStartsThroughTheShellOrSaysWhyNot) {
   } catch (const Error& e) {
     const std::string m = e.what();
     EXPECT_EQ(m.rfind("no desktop shell to start it with the signed-in user's rights (", 0), 0u) << m;
+    // The reason and its cause, worded again for a German run.
+    const std::string german = message_in(e, Language::German);
+    EXPECT_EQ(german.rfind("keine Desktop-Shell, die es mit den Rechten des angemeldeten Benutzers starten", 0), 0u)
+        << german;
+    EXPECT_EQ(german.find("shell window"), std::string::npos) << german;
     std::printf("start_as_desktop_user: %s\n", m.c_str());
   }
   EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 30);

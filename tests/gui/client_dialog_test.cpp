@@ -1,0 +1,102 @@
+// Actions -> RustDesk client: the clients found here to choose from, a
+// refused name kept with its reason, and a chosen one that takes effect.
+#include <windows.h>
+
+#include <vector>
+
+#include "env/settings.h"
+#include "gui/client_dialog.h"
+#include "harness.h"
+#include "platform/wide_win.h"
+#include "texts/texts.h"
+
+namespace zw::test {
+namespace {
+
+class ClientDialogTest : public WindowTest {
+ public:
+  HWND dialog() const { return FindWindowW(gui::CLIENT_DIALOG_CLASS, nullptr); }
+  HWND part(int id) const { return GetDlgItem(dialog(), id); }
+  std::vector<std::string> listed() const {
+    std::vector<std::string> names;
+    const int n = static_cast<int>(SendMessageW(part(ids::CLIENT_CHOICE), CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      wchar_t buf[128]{};
+      SendMessageW(part(ids::CLIENT_CHOICE), CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(buf));
+      names.push_back(narrow(buf));
+    }
+    return names;
+  }
+  void use(const std::string& name) {
+    gui::set_text(part(ids::CLIENT_CHOICE), name);
+    SendMessageW(part(ids::CLIENT_USE), BM_CLICK, 0, 0);
+    pump();
+  }
+  // A key as the keyboard sends it to the field's text.
+  void key_in_field(WPARAM key) {
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    GetComboBoxInfo(part(ids::CLIENT_CHOICE), &info);
+    PostMessageW(info.hwndItem, WM_KEYDOWN, key, 0);
+    pump();
+  }
+};
+
+TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndAppliesAChosenOne) {
+  tm.write(tm.file("Program Files/ACME-Remote/ACME-Remote.exe"), "MZ");
+  tm.write(tm.file("Program Files/Tools/readme.txt"), "not a client");
+  tm.write(tm.file("Program Files/explorer/explorer.exe"), "MZ");  // Windows' own name
+  save_settings_file(Language::German);
+  open();
+  EXPECT_EQ(text(ids::CLIENT_IN_USE), tr(Msg::app_name_label, Language::German) + " RustDesk");
+
+  command(ids::MENU_CLIENT);
+  ASSERT_NE(dialog(), nullptr);
+  EXPECT_EQ(GetWindow(dialog(), GW_OWNER), app->root());
+  EXPECT_FALSE(IsWindowEnabled(app->root())) << "the window waits for the choice";
+  EXPECT_EQ(listed(), (std::vector<std::string>{"RustDesk", "ACME-Remote"}));
+  EXPECT_EQ(gui::get_text(part(ids::CLIENT_CHOICE)), "RustDesk");
+  EXPECT_FALSE(IsWindowVisible(part(ids::CLIENT_REASON)));
+
+  // Refused: the text stays for correcting, and the reason says why, in the
+  // window's language only.
+  struct Refusal { const char* name; std::string reason; } refusals[] = {
+      {"ACME-Other", tr(Msg::app_not_installed, Language::German) + ": ACME-Other\n(gesucht: ein Dienst ACME-Other, "
+                     "der ...\\ACME-Other.exe --service ausführt, " + tm.file("Program Files/ACME-Other/ACME-Other.exe")},
+      {"..\\Other", tr(Msg::invalid_app_name, Language::German) + "\n..\\Other"},
+  };
+  for (const Refusal& r : refusals) {
+    use(r.name);
+    ASSERT_NE(dialog(), nullptr) << r.name;
+    EXPECT_EQ(gui::get_text(part(ids::CLIENT_CHOICE)), r.name);
+    EXPECT_TRUE(IsWindowVisible(part(ids::CLIENT_REASON))) << r.name;
+    const std::string reason = lf_line_ends(gui::get_text(part(ids::CLIENT_REASON)));
+    EXPECT_EQ(reason.rfind(r.reason, 0), 0u) << reason;
+    EXPECT_EQ(reason.find("looked for"), std::string::npos) << reason;
+    EXPECT_EQ(tm.env.app_name(), "RustDesk");
+  }
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // Esc leaves everything as it was.
+  key_in_field(VK_ESCAPE);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(app->root()));
+  EXPECT_EQ(tm.env.app_name(), "RustDesk");
+
+  // A client from the list and Enter: it is meant from now on, shown, logged
+  // and kept.
+  command(ids::MENU_CLIENT);
+  SendMessageW(part(ids::CLIENT_CHOICE), CB_SETCURSEL, 1, 0);
+  key_in_field(VK_RETURN);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(app->root()));
+  EXPECT_EQ(tm.env.app_name(), "ACME-Remote");
+  EXPECT_EQ(text(ids::CLIENT_IN_USE), tr(Msg::app_name_label, Language::German) + " ACME-Remote");
+  EXPECT_NE(text(ids::STATUS).find("ACME-Remote2.toml"), std::string::npos) << text(ids::STATUS);
+  EXPECT_EQ(text(ids::STATUS).find("RustDesk2.toml"), std::string::npos) << text(ids::STATUS);
+  EXPECT_NE(log().find("Verwendeter RustDesk-Client: ACME-Remote"), std::string::npos) << log();
+  EXPECT_EQ(load_settings(tm.machine).app, "ACME-Remote");
+}
+
+}  // namespace
+}  // namespace zw::test

@@ -77,10 +77,12 @@ shot client-refused-de client-refused
 settings en
 shot main-en main
 shot main-en-minimum minimum
-shot main-en-busy busy
 shot confirm-en confirm
 shot main-en-hover hover
 shot main-en-switched custom
+# Last of the window's shots: the restart it catches is ended halfway, which
+# the next switch would report.
+shot main-en-busy busy
 shot help-en help
 shot about-en about
 shot client-en client

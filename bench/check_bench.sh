@@ -40,19 +40,24 @@ def once(expected, *args):
 
 print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
 with FakeIdServer("answers") as id_server, FakeRelay("requires_key") as relay, FakeApi("login_options") as api:
-    checked = ["--rendezvous", f"127.0.0.1:{id_server.port}", "--key", KEY,
-               "--relay", f"127.0.0.1:{relay.port}", "--api", f"http://127.0.0.1:{api.port}"]
+    without_api = ["--rendezvous", f"127.0.0.1:{id_server.port}", "--key", KEY,
+                   "--relay", f"127.0.0.1:{relay.port}"]
+    checked = without_api + ["--api", f"http://127.0.0.1:{api.port}"]
     # The same run whose entry is refused before any connection.
     unchecked = ["--rendezvous", "not checked", "--key", KEY]
-    fast, none = [], []
-    # Alternated so drift in the machine's load hits both; the fastest run is the figure.
+    fast, no_api, none = [], [], []
+    # Alternated so drift in the machine's load hits all; the fastest run is the figure.
     for _ in range(runs):
         none.append(once(3, *unchecked))
         fast.append(once(0, *checked))
-f, n = min(fast), min(none)
+        no_api.append(once(0, *without_api))
+f, a, n = min(fast), min(no_api), min(none)
 print(f"check, no server contacted     {n*1000:8.1f} ms (fastest of {runs})")
 print(f"check, ID, relay, API answering{f*1000:8.1f} ms (fastest of {runs})")
 print(f"cost of the check              {(f-n)*1000:8.1f} ms   target < 50 ms: {'ok' if f - n < 0.05 else 'MISSED'}")
+# The API check alone loads WinHTTP, which is dear under Wine (its winhttp.dll
+# pulls in user32, ole32 and the crypto DLLs): shown apart.
+print(f"  of which the ID server and relay {(a-n)*1000:4.1f} ms, the API server (WinHTTP) {(f-a)*1000:4.1f} ms")
 with FakeIdServer("silent") as silent, FakeRelay("requires_key") as relay:
     slow = [once(3, "--rendezvous", f"127.0.0.1:{silent.port}", "--key", KEY, "--relay", f"127.0.0.1:{relay.port}")
             for _ in range(3)]

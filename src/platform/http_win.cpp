@@ -95,23 +95,32 @@ std::string winhttp_message(DWORD error) {
   return (text.empty() ? std::string("WinHTTP error") : narrow(text)) + " (error " + std::to_string(error) + ")";
 }
 
-// What the secure-failure flags say about the certificate, in a few words.
+// What the secure-failure flags (or else the error) say about the
+// certificate, in a few words: WinHTTP's own texts are not everywhere.
 std::string certificate_problem(DWORD flags, DWORD error) {
-  struct Flag { DWORD bit; const char* words; };
-  static const Flag FLAGS[] = {
-      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, "not issued by an authority this computer trusts"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, "issued for another name"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, "expired or not valid yet"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, "revoked"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, "its revocation could not be checked"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, "not meant for a web server"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, "not a valid certificate"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, "the secure connection failed"},
+  struct Problem { DWORD flag; DWORD error; const char* words; };
+  static const Problem PROBLEMS[] = {
+      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA,
+       "not issued by an authority this computer trusts"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID, "issued for another name"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
+       "expired or not valid yet"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED, "revoked"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
+       "its revocation could not be checked"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE,
+       "not meant for a web server"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT, "not a valid certificate"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
+       "the secure connection failed"},
   };
   std::string words;
-  for (const Flag& f : FLAGS)
-    if (flags & f.bit) words += (words.empty() ? "" : ", ") + std::string(f.words);
-  return words.empty() ? winhttp_message(error) : words;
+  for (const Problem& p : PROBLEMS)
+    if (flags & p.flag) words += (words.empty() ? "" : ", ") + std::string(p.words);
+  if (words.empty())
+    for (const Problem& p : PROBLEMS)
+      if (error == p.error) words = p.words;
+  return (words.empty() ? std::string("not accepted") : words) + " (error " + std::to_string(error) + ")";
 }
 
 bool is_certificate_error(DWORD error) {

@@ -16,6 +16,8 @@ Used as `with FakeRelay("any_key") as relay: ... relay.port`.
 """
 
 import socket
+import ssl
+import subprocess
 import threading
 
 RELAY_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
@@ -195,3 +197,23 @@ class FakeApi(_Server):
         self.requests.append(request.split(b"\r\n\r\n")[0].decode())
         client.sendall(self.reply)
         client.close()
+
+
+class FakeTlsApi(FakeApi):
+    """A RustDesk API server over HTTPS whose certificate nobody trusts: one it
+    made for itself (with openssl, in `folder`) for the name localhost."""
+
+    def __init__(self, mode, folder):
+        cert, key = f"{folder}/cert.pem", f"{folder}/key.pem"
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                        "-days", "2", "-subj", "/CN=localhost"], check=True, capture_output=True)
+        self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        self.context.load_cert_chain(cert, key)
+        super().__init__(mode)
+
+    def _talk(self, client):
+        try:
+            client = self.context.wrap_socket(client, server_side=True)
+        except (ssl.SSLError, OSError):
+            return  # the client refused the certificate
+        super()._talk(client)

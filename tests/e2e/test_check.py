@@ -3,15 +3,18 @@ server, relay and API server on 127.0.0.1: --check-servers, the check before
 --custom, and entries that can't be checked. Only loopback addresses are
 ever contacted."""
 
+import json
 import re
+import shutil
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
 from fake_id_server import FakeIdServer  # noqa: E402
-from fake_relay_api import RELAY_KEY, FakeApi, FakeRelay  # noqa: E402
+from fake_relay_api import RELAY_KEY, FakeApi, FakeRelay, FakeTlsApi  # noqa: E402
 
 KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 CHECK_FAILED = ("Error: The server check failed; nothing was changed. Please check the entries "
@@ -79,6 +82,18 @@ class Check(unittest.TestCase):
             self.assertEqual(r.status, 3, r)
             self.assertEqual(r.err.decode(), CHECK_FAILED + "\n")
             self.assertFalse(w.exists(w.service_config))
+
+    @unittest.skipUnless(shutil.which("openssl"), "openssl makes the untrusted certificate")
+    def test_an_api_server_whose_certificate_windows_does_not_trust_fails_the_check(self):
+        with tempfile.TemporaryDirectory() as folder, FakeTlsApi("login_options", folder) as api:
+            r = self.w.run("--check-servers", "--rendezvous", "127.0.0.1:1", "--api", f"https://localhost:{api.port}/",
+                           "--json", "--language", "en")
+        self.assertEqual(r.status, 3, r)
+        line = json.loads(r.out)["server_check"]["servers"][1]
+        self.assertEqual((line["outcome"], line["passed"]), ("certificate", False), line)
+        self.assertRegex(line["text"], f"^API server localhost:{api.port}: the server's certificate is not accepted: ")
+        # Never asked past the certificate.
+        self.assertEqual(api.requests, [])
 
     def test_custom_with_a_silent_server_changes_nothing(self):
         w = self.w

@@ -1,22 +1,10 @@
 #include "fake_id_server.h"
 
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-using socklen_t = int;
-#else
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
-
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "check/protocol.h"
+#include "loopback.h"
 
 namespace zw::test {
 namespace {
@@ -38,13 +26,9 @@ std::string punch_hole_response(int failure) {
   return rendezvous::frame(failure ? bytes({0x5A, 0x02, 0x18, failure}) : bytes({0x5A, 0x00}));
 }
 
-#ifdef _WIN32
-using Socket = SOCKET;
-void close_socket(Socket s) { closesocket(s); }
-#else
-using Socket = int;
-void close_socket(Socket s) { ::close(s); }
-#endif
+using loopback::close_socket;
+using loopback::readable;
+using loopback::Socket;
 
 }  // namespace
 
@@ -78,22 +62,7 @@ FakeNetwork::Server fake_id_server(IdServerMode mode) {
 }
 
 LoopbackIdServer::LoopbackIdServer(IdServerMode mode) : mode_(mode) {
-#ifdef _WIN32
-  WSADATA data;
-  WSAStartup(MAKEWORD(2, 2), &data);
-#endif
-  const Socket s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof a;
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(s, 16) != 0 ||
-      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) != 0) {
-    close_socket(s);
-    throw std::runtime_error("the loopback server could not listen");
-  }
-  listener_ = static_cast<std::intptr_t>(s);
-  port_ = ntohs(a.sin_port);
+  listener_ = static_cast<std::intptr_t>(loopback::listen_on_loopback(port_));
   thread_ = std::thread([this] { serve(); });
 }
 
@@ -112,13 +81,6 @@ int LoopbackIdServer::closed_port() {
 // looks at stop_ every 50 ms, so the server ends soon after its test.
 void LoopbackIdServer::serve() {
   const Socket listener = static_cast<Socket>(listener_);
-  auto readable = [](Socket s, int ms) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(s, &set);
-    timeval tv{0, ms * 1000};
-    return ::select(static_cast<int>(s + 1), &set, nullptr, nullptr, &tv) > 0;
-  };
   std::vector<Socket> quiet;  // silent mode keeps its clients open until the end
   while (!stop_) {
     if (!readable(listener, 50)) continue;

@@ -237,6 +237,9 @@ class FakeNetwork : public Network {
     // What follows the answer: the server closes the connection, or stays
     // silent until the deadline.
     bool closes = false;
+    // When set, each connection is this one instead (for servers whose
+    // connections depend on each other, like a relay's).
+    std::function<std::unique_ptr<Connection>()> open;
   };
   // Serves every host and port that has no server of its own; when unset,
   // such a host isn't found (or refuses, when it has other ports).
@@ -275,6 +278,7 @@ class FakeNetwork : public Network {
       }
     }
     if (server.connect_failure) throw NetError(*server.connect_failure, "fake failure");
+    if (server.open) return server.open();
     return std::make_unique<Conn>(std::move(server));
   }
 

@@ -173,7 +173,15 @@ const char* role_code(CheckRole role) {
 const char* check_outcome_code(CheckOutcome outcome) {
   switch (outcome) {
     case CheckOutcome::id_server: return "id_server";
-    case CheckOutcome::reachable: return "reachable";
+    case CheckOutcome::relay_forwards: return "relay_forwards";
+    case CheckOutcome::relay_key_rejected: return "relay_key_rejected";
+    case CheckOutcome::relay_needs_key: return "relay_needs_key";
+    case CheckOutcome::relay_no_forward: return "relay_no_forward";
+    case CheckOutcome::not_relay: return "not_relay";
+    case CheckOutcome::api_answers: return "api_answers";
+    case CheckOutcome::api_status: return "api_status";
+    case CheckOutcome::not_api: return "not_api";
+    case CheckOutcome::certificate: return "certificate";
     case CheckOutcome::key_accepted: return "key_accepted";
     case CheckOutcome::key_rejected: return "key_rejected";
     case CheckOutcome::key_unclear: return "key_unclear";
@@ -203,6 +211,7 @@ json server_check_json(const CheckReport& report) {
     s["outcome"] = check_outcome_code(c.outcome);
     s["passed"] = c.passed();
     s["round_trip_ms"] = c.round_trip_ms ? json(*c.round_trip_ms) : json(nullptr);
+    s["http_status"] = c.http_status ? json(*c.http_status) : json(nullptr);
     s["text"] = c.text;
     servers.push_back(std::move(s));
   }

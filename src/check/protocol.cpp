@@ -93,6 +93,15 @@ std::string punch_hole_request(std::string_view id, std::string_view key) {
   return frame(payload);
 }
 
+std::string request_relay(std::string_view uuid, std::string_view key) {
+  std::string request;
+  put_bytes_field(request, 2, uuid);
+  if (!key.empty()) put_bytes_field(request, 6, key);
+  std::string payload;
+  put_bytes_field(payload, REQUEST_RELAY, request);
+  return frame(payload);
+}
+
 std::optional<Message> Reader::next() {
   if (buffer_.empty()) return std::nullopt;
   const auto first = static_cast<unsigned char>(buffer_[0]);

@@ -15,6 +15,7 @@ namespace zw::rendezvous {
 inline constexpr int PUNCH_HOLE_REQUEST = 8;
 inline constexpr int PUNCH_HOLE_RESPONSE = 11;
 inline constexpr int CONFIGURE_UPDATE = 14;
+inline constexpr int REQUEST_RELAY = 18;
 inline constexpr int TEST_NAT_REQUEST = 20;
 inline constexpr int TEST_NAT_RESPONSE = 21;
 inline constexpr int KEY_EXCHANGE = 25;
@@ -31,6 +32,9 @@ std::string frame(std::string_view payload);
 std::string test_nat_request();
 // PunchHoleRequest{id, licence_key = key}, framed.
 std::string punch_hole_request(std::string_view id, std::string_view key);
+// RequestRelay{uuid, licence_key = key (left out when empty)}, framed: what
+// a relay server (hbbr) takes as the first message of a connection.
+std::string request_relay(std::string_view uuid, std::string_view key);
 
 // A RendezvousMessage as far as the check reads it.
 struct Message {

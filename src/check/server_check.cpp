@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "check/check_parts.h"
 #include "check/entries.h"
 #include "check/protocol.h"
 #include "common/text.h"
@@ -48,7 +49,15 @@ Msg problem_text(EntryProblem p) {
 Msg outcome_text(CheckOutcome o) {
   switch (o) {
     case CheckOutcome::id_server: return Msg::check_id_server;
-    case CheckOutcome::reachable: return Msg::check_reachable;
+    case CheckOutcome::relay_forwards: return Msg::check_relay_forwards;
+    case CheckOutcome::relay_key_rejected: return Msg::check_relay_key_rejected;
+    case CheckOutcome::relay_needs_key: return Msg::check_relay_needs_key;
+    case CheckOutcome::relay_no_forward: return Msg::check_relay_no_forward;
+    case CheckOutcome::not_relay: return Msg::check_not_relay;
+    case CheckOutcome::api_answers: return Msg::check_api_answers;
+    case CheckOutcome::api_status: return Msg::check_api_status;
+    case CheckOutcome::not_api: return Msg::check_not_api;
+    case CheckOutcome::certificate: return Msg::check_certificate;
     case CheckOutcome::key_accepted: return Msg::check_key_accepted;
     case CheckOutcome::key_rejected: return Msg::check_key_rejected;
     case CheckOutcome::key_unclear: return Msg::check_key_unclear;
@@ -65,27 +74,12 @@ Msg outcome_text(CheckOutcome o) {
   return Msg::check_connect_failed;
 }
 
-CheckOutcome outcome_of(NetFailure f) {
-  switch (f) {
-    case NetFailure::not_found: return CheckOutcome::not_found;
-    case NetFailure::refused: return CheckOutcome::refused;
-    case NetFailure::timed_out: return CheckOutcome::timed_out;
-    case NetFailure::other: return CheckOutcome::failed;
-  }
-  return CheckOutcome::failed;
-}
-
 std::string display(const Endpoint& e) {
   const bool v6 = e.host.find(':') != std::string::npos;
   return (v6 ? "[" + e.host + "]" : e.host) + ":" + std::to_string(e.port);
 }
 
-// One check's result before it becomes a line.
-struct Result {
-  CheckOutcome outcome = CheckOutcome::failed;
-  std::optional<double> round_trip_ms;
-  std::string detail;  // the system's words for a failure, or the entry's problem
-};
+using check_parts::Result;
 
 // The server closed the connection before its answer.
 struct Closed {};
@@ -113,8 +107,7 @@ Result exchange(Machine& m, const Endpoint& e, Talk talk) {
     auto c = m.net.connect(e.host, e.port, CHECK_SECONDS);
     r = talk(*c);
   } catch (const NetError& err) {
-    r.outcome = outcome_of(err.failure());
-    if (err.failure() == NetFailure::other) r.detail = err.what();
+    r = check_parts::network_failure(err);
   } catch (const Closed&) {
     r.outcome = CheckOutcome::closed;
   } catch (const rendezvous::NotRendezvous&) {
@@ -131,7 +124,7 @@ Result check_id_server(Machine& m, const Endpoint& e) {
     const double start = m.clock.monotonic_seconds();
     c.send(rendezvous::test_nat_request());
     await_answer(c, rendezvous::TEST_NAT_RESPONSE);
-    return Result{CheckOutcome::id_server, (m.clock.monotonic_seconds() - start) * 1000.0, ""};
+    return Result{CheckOutcome::id_server, (m.clock.monotonic_seconds() - start) * 1000.0, "", std::nullopt};
   });
 }
 
@@ -141,16 +134,10 @@ Result check_key(Machine& m, const Endpoint& e, const std::string& key) {
     const auto answer = await_answer(c, rendezvous::PUNCH_HOLE_RESPONSE);
     switch (answer.failure) {
       case rendezvous::ID_NOT_EXIST:
-      case rendezvous::OFFLINE: return Result{CheckOutcome::key_accepted, std::nullopt, ""};
-      case rendezvous::LICENSE_MISMATCH: return Result{CheckOutcome::key_rejected, std::nullopt, ""};
-      default: return Result{CheckOutcome::key_unclear, std::nullopt, ""};
+      case rendezvous::OFFLINE: return Result{CheckOutcome::key_accepted, std::nullopt, "", std::nullopt};
+      case rendezvous::LICENSE_MISMATCH: return Result{CheckOutcome::key_rejected, std::nullopt, "", std::nullopt};
+      default: return Result{CheckOutcome::key_unclear, std::nullopt, "", std::nullopt};
     }
-  });
-}
-
-Result check_connection(Machine& m, const Endpoint& e) {
-  return exchange(m, e, [&m](Connection&) {
-    return Result{CheckOutcome::reachable, std::nullopt, ""};
   });
 }
 
@@ -164,10 +151,26 @@ struct Job {
 
 }  // namespace
 
+namespace check_parts {
+
+Result network_failure(const NetError& error) {
+  switch (error.failure()) {
+    case NetFailure::not_found: return {CheckOutcome::not_found, std::nullopt, "", std::nullopt};
+    case NetFailure::refused: return {CheckOutcome::refused, std::nullopt, "", std::nullopt};
+    case NetFailure::timed_out: return {CheckOutcome::timed_out, std::nullopt, "", std::nullopt};
+    case NetFailure::certificate: return {CheckOutcome::certificate, std::nullopt, error.what(), std::nullopt};
+    case NetFailure::other: break;
+  }
+  return {CheckOutcome::failed, std::nullopt, error.what(), std::nullopt};
+}
+
+}  // namespace check_parts
+
 bool ServerCheck::passed() const {
   switch (outcome) {
     case CheckOutcome::id_server:
-    case CheckOutcome::reachable:
+    case CheckOutcome::relay_forwards:
+    case CheckOutcome::api_answers:
     case CheckOutcome::key_accepted:
     case CheckOutcome::key_form: return true;
     default: return false;
@@ -221,14 +224,16 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
   for (Job& job : jobs) {
     const auto* endpoint = std::get_if<Endpoint>(&job.entry);
     if (!endpoint) {
-      job.result = {CheckOutcome::bad_entry, std::nullopt, tr(problem_text(std::get<EntryProblem>(job.entry)), language)};
+      job.result = {CheckOutcome::bad_entry, std::nullopt, tr(problem_text(std::get<EntryProblem>(job.entry)), language),
+                    std::nullopt};
       continue;
     }
-    auto run = [&m, &job, endpoint, key = p.key] {
+    auto run = [&m, &job, endpoint, key = p.key, api = p.api] {
       switch (job.role) {
         case CheckRole::rendezvous: job.result = check_id_server(m, *endpoint); break;
         case CheckRole::key: job.result = check_key(m, *endpoint, key); break;
-        default: job.result = check_connection(m, *endpoint); break;
+        case CheckRole::relay: job.result = check_parts::check_relay(m, *endpoint, key); break;
+        case CheckRole::api: job.result = check_parts::check_api(m, api, *endpoint); break;
       }
     };
     try {
@@ -245,12 +250,13 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
     Result& r = job.result;
     // The key's answer comes from the ID server; when that one fails, it is
     // the ID server's line that says why.
-    if (job.role == CheckRole::key && !id_server_ok) r = {CheckOutcome::key_skipped, std::nullopt, ""};
+    if (job.role == CheckRole::key && !id_server_ok) r = {CheckOutcome::key_skipped, std::nullopt, "", std::nullopt};
     const auto* endpoint = std::get_if<Endpoint>(&job.entry);
-    ServerCheck s{job.role, endpoint ? display(*endpoint) : job.given, r.outcome, r.round_trip_ms, ""};
+    ServerCheck s{job.role, endpoint ? display(*endpoint) : job.given, r.outcome, r.round_trip_ms, r.http_status, ""};
     std::string line = tr(role_label(job.role), language);
     if (job.role != CheckRole::key) line += " " + s.target;
     line += ": " + tr(outcome_text(r.outcome), language);
+    if (r.outcome == CheckOutcome::api_status && r.http_status) line += " " + std::to_string(*r.http_status);
     if (!r.detail.empty()) line += ": " + r.detail;
     if (r.round_trip_ms) line += " (" + std::to_string(static_cast<long>(std::lround(*r.round_trip_ms))) + " ms)";
     s.text = line;
@@ -258,7 +264,7 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
   }
   // A warning, not a failure: a server may have been given a key of another form.
   if (!p.key.empty() && !key_has_usual_form(p.key)) {
-    ServerCheck w{CheckRole::key, "", CheckOutcome::key_form, std::nullopt, ""};
+    ServerCheck w{CheckRole::key, "", CheckOutcome::key_form, std::nullopt, std::nullopt, ""};
     w.text = tr(Msg::check_key, language) + ": " + tr(Msg::check_key_form, language);
     report.servers.push_back(std::move(w));
   }

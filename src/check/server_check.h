@@ -1,8 +1,8 @@
 #pragma once
 // The check of the entered servers before a switch: does the ID server answer
-// as a RustDesk ID server, does it accept the key, do the relay and API
-// servers take connections. The only network traffic the program makes, and
-// only to these servers.
+// as a RustDesk ID server, does it accept the key, does the relay pass data
+// between two connections, does the API server answer as one. The only
+// network traffic the program makes, and only to these servers.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,7 +21,15 @@ enum class CheckRole { rendezvous, key, relay, api };
 
 enum class CheckOutcome {
   id_server,      // answered TestNatRequest as a RustDesk ID server
-  reachable,      // took a TCP connection (relay, API)
+  relay_forwards,      // paired two connections and passed bytes from one to the other
+  relay_key_rejected,  // closed the connections at once: not the relay's key
+  relay_needs_key,     // closed them at once when asked without a key
+  relay_no_forward,    // kept the connections, but no bytes came through in time
+  not_relay,           // sent something else than the bytes passed through it
+  api_answers,    // answered GET /api/login-options with 2xx and a JSON array
+  api_status,     // answered it with another status (http_status says which)
+  not_api,        // answered with something else than a RustDesk API server's answer
+  certificate,    // the server's certificate is not accepted (detail says why)
   key_accepted,   // the ID server answered ID_NOT_EXIST or OFFLINE
   key_rejected,   // LICENSE_MISMATCH
   key_unclear,    // some other answer to the key's question
@@ -41,6 +49,7 @@ struct ServerCheck {
   std::string target;  // host:port as checked, or the entry as given when it is bad
   CheckOutcome outcome;
   std::optional<double> round_trip_ms;
+  std::optional<int> http_status;  // what an API server answered, when it answered over HTTP
   std::string text;    // the line, in the language asked for
   bool passed() const;
 };

@@ -10,6 +10,7 @@
 // carried by the Error (common/errors.h) so that message_in() gives them in
 // the user's language. The output of system programs is passed on as it
 // comes.
+#include <cstddef>
 #include <ctime>
 #include <memory>
 #include <optional>
@@ -160,6 +161,7 @@ enum class NetFailure {
   not_found,  // the name does not resolve
   refused,    // nothing listens there (or a firewall says so)
   timed_out,  // the deadline passed (resolving, connecting or waiting for bytes)
+  certificate,  // the server's TLS certificate is not accepted (the message says why)
   other,      // anything else; the message says what
 };
 
@@ -184,11 +186,40 @@ class Connection {
   virtual std::string receive() = 0;
 };
 
+// One GET the server check asks of a web server.
+struct HttpRequest {
+  bool https = false;
+  std::string host;  // a name or an address, IPv6 without brackets
+  int port = 0;
+  std::string path;  // from the first '/', query included
+};
+
+// What came back for an HttpRequest.
+struct HttpAnswer {
+  enum class Kind {
+    answer,    // an HTTP answer: status and body
+    not_http,  // bytes that are not an HTTP answer
+    closed,    // the server closed the connection without an answer
+  } kind = Kind::answer;
+  int status = 0;
+  std::string body;      // at most HTTP_BODY_LIMIT bytes of it
+  std::string location;  // where a redirect points; redirects are never followed
+};
+
+// More than anything the check asks for is answered with; the rest is not read.
+inline constexpr size_t HTTP_BODY_LIMIT = 64 * 1024;
+
 // Connections to the servers the user entered; nothing else touches the
 // network.
 class Network {
  public:
   virtual ~Network() = default;
+  // GET over HTTP or HTTPS, ended within `timeout_seconds` from now whatever
+  // the network does; throws NetError. A certificate the system doesn't
+  // accept fails the request (NetFailure::certificate), never bypassed.
+  // This one speaks plain HTTP over connect() (platform/http_plain.cpp) and
+  // refuses HTTPS; Windows asks its own HTTP stack for both.
+  virtual HttpAnswer get(const HttpRequest& request, double timeout_seconds);
   // Resolves `host` (a name or an address, IPv6 without brackets) and
   // connects to `port` over TCP, trying each address in turn. Name
   // resolution, the connection and everything sent and received on it end

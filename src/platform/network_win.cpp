@@ -14,6 +14,7 @@
 
 #include "platform/bounded_call.h"
 #include "platform/first_connection.h"
+#include "platform/http_win.h"
 #include "platform/machine_parts.h"
 #include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
@@ -196,6 +197,10 @@ SOCKET connect_one(const sockaddr_storage& address, int length, Steady::time_poi
 
 class WinNetwork : public Network {
  public:
+  HttpAnswer get(const HttpRequest& request, double timeout_seconds) override {
+    return winhttp_get(request, timeout_seconds);
+  }
+
   std::unique_ptr<Connection> connect(const std::string& host, int port, double timeout_seconds) override {
     const auto deadline =
         Steady::now() + std::chrono::duration_cast<Steady::duration>(std::chrono::duration<double>(timeout_seconds));

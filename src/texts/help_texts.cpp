@@ -52,7 +52,8 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Server testen",
          "\"Server testen\" prüft die eingetragenen Server, ohne etwas zu ändern: ob der ID-Server "
          "als RustDesk-ID-Server antwortet (mit der Antwortzeit), ob er den Schlüssel annimmt und "
-         "ob Relay- und API-Server Verbindungen annehmen. Jede Prüfung dauert höchstens 3 Sekunden. "
+         "ob der Relay-Server zwei Verbindungen mit dem Schlüssel paart und Daten weiterleitet und ob "
+         "der API-Server als RustDesk-API-Server antwortet. Jede Prüfung dauert höchstens 3 Sekunden. "
          "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Diese Prüfung "
          "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server.",
          "",
@@ -124,7 +125,8 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Test servers",
          "\"Test servers\" checks the entered servers without changing anything: whether the ID "
          "server answers as a RustDesk ID server (with its round-trip time), whether it accepts the "
-         "key, and whether the relay and API servers take connections. Each check takes at most 3 "
+         "key, whether the relay server pairs two connections with the key and passes data on, and "
+         "whether the API server answers as a RustDesk API server. Each check takes at most 3 "
          "seconds. An ID server started without a key accepts every key. This check is the only "
          "network traffic the program makes, and it goes only to the servers entered.",
          "",

@@ -1,15 +1,20 @@
 """The server check of zielweiche.com under Wine, against a fake RustDesk ID
-server on 127.0.0.1: --check-servers, the check before --custom, and entries
-that can't be checked. Only loopback addresses are ever contacted."""
+server, relay and API server on 127.0.0.1: --check-servers, the check before
+--custom, and entries that can't be checked. Only loopback addresses are
+ever contacted."""
 
+import json
 import re
+import shutil
 import sys
+import tempfile
 import unittest
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
 from fake_id_server import FakeIdServer  # noqa: E402
+from fake_relay_api import RELAY_KEY, FakeApi, FakeRelay, FakeTlsApi  # noqa: E402
 
 KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 CHECK_FAILED = ("Error: The server check failed; nothing was changed. Please check the entries "
@@ -29,29 +34,66 @@ class Check(unittest.TestCase):
             "rejects_key": (3, "rejected by the ID server: it has a different key"),
         }
         for mode, (status, key_line) in cases.items():
-            with self.subTest(mode), FakeIdServer(mode) as server, FakeIdServer("silent") as relay:
+            with self.subTest(mode), FakeIdServer(mode) as server, FakeRelay("any_key") as relay:
                 target = f"127.0.0.1:{server.port}"
                 r = self.w.run("--check-servers", "--rendezvous", target, "--key", KEY,
                                "--relay", f"127.0.0.1:{relay.port}", "--language", "en")
                 self.assertEqual((r.status, r.err), (status, b""), r.out)
                 self.assertRegex(r.lines[0], "^ID server " + re.escape(target) +
                                  r": answers as a RustDesk ID server \(\d+ ms\)$")
-                self.assertEqual(r.lines[1:], ["Key: " + key_line,
-                                               f"Relay server 127.0.0.1:{relay.port}: accepts connections",
-                                               ""])
+                self.assertEqual(r.lines[1], "Key: " + key_line)
+                self.assertRegex(r.lines[2], f"^Relay server 127.0.0.1:{relay.port}: " + r"passes data on \(\d+ ms\)$")
+                self.assertEqual(r.lines[3:], [""])
 
     def test_servers_that_fail_give_their_own_lines_and_status_3(self):
-        with FakeIdServer("closes") as closes, FakeIdServer("garbage") as garbage:
+        with FakeIdServer("closes") as closes, FakeIdServer("garbage") as garbage, FakeApi("web_page") as web:
             r = self.w.run("--check-servers", "--rendezvous", f"127.0.0.1:{garbage.port}",
-                           "--api", f"http://127.0.0.1:{closes.port}/", "--language", "de")
+                           "--api", f"http://127.0.0.1:{web.port}/", "--language", "de")
             self.assertEqual((r.status, r.err), (3, b""), r.out)
             self.assertEqual(r.lines, [
                 f"ID-Server 127.0.0.1:{garbage.port}: antwortet, aber nicht als RustDesk-ID-Server",
-                # A server that takes the connection is all an API check asks.
-                f"API-Server 127.0.0.1:{closes.port}: nimmt Verbindungen an",
+                # Any web server takes the connection: the API check asks the API.
+                f"API-Server 127.0.0.1:{web.port}: antwortet, aber nicht als RustDesk-API-Server",
                 ""])
             r = self.w.run("--check-servers", "--rendezvous", f"127.0.0.1:{closes.port}", "--language", "en")
             self.assertEqual(r.lines, [f"ID server 127.0.0.1:{closes.port}: closed the connection without an answer", ""])
+
+    def test_a_relay_and_an_api_server_are_asked_what_rustdesk_asks_them(self):
+        with FakeIdServer("answers") as server, FakeRelay("requires_key") as relay, \
+                FakeApi("login_options") as api, FakeApi("not_found") as missing:
+            common = ["--rendezvous", f"127.0.0.1:{server.port}", "--relay", f"127.0.0.1:{relay.port}",
+                      "--language", "en"]
+            r = self.w.run("--check-servers", *common, "--key", RELAY_KEY, "--api", f"http://127.0.0.1:{api.port}")
+            self.assertEqual((r.status, r.err), (0, b""), r.out)
+            self.assertRegex(r.lines[2], r"^Relay server .*: passes data on \(\d+ ms\)$")
+            self.assertRegex(r.lines[3], f"^API server 127.0.0.1:{api.port}: " +
+                             r"answers as a RustDesk API server \(\d+ ms\)$")
+            self.assertEqual(api.requests[0].split("\r\n")[0], "GET /api/login-options HTTP/1.1")
+
+            r = self.w.run("--check-servers", *common, "--api", f"http://127.0.0.1:{missing.port}")
+            self.assertEqual((r.status, r.err), (3, b""), r.out)
+            self.assertEqual(r.lines[1:], [
+                f"Relay server 127.0.0.1:{relay.port}: closed the connection at once: it needs the server's key",
+                f"API server 127.0.0.1:{missing.port}: answers with HTTP status 404", ""])
+
+            w = self.w
+            r = w.run("--custom", *common, "--key", RELAY_KEY, "--api", f"http://127.0.0.1:{missing.port}",
+                      "--no-restart")
+            self.assertEqual(r.status, 3, r)
+            self.assertEqual(r.err.decode(), CHECK_FAILED + "\n")
+            self.assertFalse(w.exists(w.service_config))
+
+    @unittest.skipUnless(shutil.which("openssl"), "openssl makes the untrusted certificate")
+    def test_an_api_server_whose_certificate_windows_does_not_trust_fails_the_check(self):
+        with tempfile.TemporaryDirectory() as folder, FakeTlsApi("login_options", folder) as api:
+            r = self.w.run("--check-servers", "--rendezvous", "127.0.0.1:1", "--api", f"https://localhost:{api.port}/",
+                           "--json", "--language", "en")
+        self.assertEqual(r.status, 3, r)
+        line = json.loads(r.out)["server_check"]["servers"][1]
+        self.assertEqual((line["outcome"], line["passed"]), ("certificate", False), line)
+        self.assertRegex(line["text"], f"^API server localhost:{api.port}: the server's certificate is not accepted: ")
+        # Never asked past the certificate.
+        self.assertEqual(api.requests, [])
 
     def test_custom_with_a_silent_server_changes_nothing(self):
         w = self.w

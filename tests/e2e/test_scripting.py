@@ -15,6 +15,7 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import wine  # noqa: E402
 from fake_id_server import FakeIdServer  # noqa: E402
+from fake_relay_api import FakeRelay  # noqa: E402
 
 KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 # English in the JSON whatever --language says.
@@ -109,7 +110,7 @@ class Json(unittest.TestCase):
         w.write(w.user_config, wine.RUSTDESK_CONFIG)
         old_user = w.read(w.user_config)
 
-        with FakeIdServer("answers") as id_server, FakeIdServer("silent") as relay_server:
+        with FakeIdServer("answers") as id_server, FakeRelay("any_key") as relay_server:
             rendezvous, relay = f"127.0.0.1:{id_server.port}", f"127.0.0.1:{relay_server.port}"
             r = w.run("--custom", "--rendezvous", rendezvous, "--relay", relay, "--key", KEY, "--json")
         doc = result(r)
@@ -120,7 +121,7 @@ class Json(unittest.TestCase):
         self.assertTrue(check["passed"], check)
         self.assertEqual([(s["role"], s["outcome"], s["passed"]) for s in check["servers"]],
                          [("rendezvous", "id_server", True), ("key", "key_accepted", True),
-                          ("relay", "reachable", True)])
+                          ("relay", "relay_forwards", True)])
         # The key is asked of the ID server.
         self.assertEqual([s["target"] for s in check["servers"]], [rendezvous, rendezvous, relay])
         self.assertIsInstance(check["servers"][0]["round_trip_ms"], (int, float))

@@ -1,5 +1,6 @@
 // The server check in the window: "Test servers" and its menu item, and the
 // check before "Activate own servers" with its question when a check fails.
+#include "fake_relay_api.h"
 #include "harness.h"
 #include "texts/texts.h"
 
@@ -99,13 +100,14 @@ TEST_F(CheckActions, APassedCheckSwitchesAndLogsItsLinesFirst) {
   open();
   type(ids::RENDEZVOUS, "id.example.net");
   type(ids::RELAY, "relay.example.net:9000");
+  tm.net.add("relay.example.net", 9000, fake_relay(RelayMode::any_key));
   no_service();
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
   EXPECT_TRUE(boxes.shown.empty());
   const std::string entry = log();
   EXPECT_EQ(entry.rfind("[09:05:03] ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
-                        "Relay server relay.example.net:9000: accepts connections\n" +
+                        "Relay server relay.example.net:9000: passes data on (0 ms)\n" +
                             tr(Msg::processes_killed, Language::English) + "\n",
                         0),
             0u)

@@ -2,6 +2,7 @@
 // the status refresh, and errors in a box and the log.
 #include "common/errors.h"
 #include "config/reading.h"
+#include "fake_relay_api.h"
 #include "harness.h"
 #include "texts/texts.h"
 
@@ -17,6 +18,7 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   type(ids::RENDEZVOUS, " id.example.net ");
   type(ids::RELAY, "relay.example.net");
   type(ids::KEY, "K=");
+  tm.net.add("relay.example.net", 21117, fake_relay(RelayMode::any_key));
   no_service();
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
@@ -24,7 +26,7 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   const std::string entry = log();
   const std::string checked = "ID server id.example.net:21116: answers as a RustDesk ID server (0 ms)\n"
                               "Key: accepted by the ID server\n"
-                              "Relay server relay.example.net:21117: accepts connections\n"
+                              "Relay server relay.example.net:21117: passes data on (0 ms)\n"
                               "Key: " + tr(Msg::check_key_form, Language::English) + "\n";
   EXPECT_EQ(entry.rfind("[09:05:03] " + checked + tr(Msg::processes_killed, Language::English) + "\n" + tr(Msg::custom_done, Language::English) + "\n", 0), 0u)
       << entry;

@@ -12,6 +12,7 @@
 #include "env/locations.h"
 #include "env/settings.h"
 #include "fake_id_server.h"
+#include "fake_relay_api.h"
 #include "fakes.h"
 #include "texts/texts.h"
 
@@ -198,12 +199,12 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
 TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
   CliRun run;
   run.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::answers));
-  run.t.net.add("relay.example.com", 21117, {});
+  run.t.net.add("relay.example.com", 21117, test::fake_relay(test::RelayMode::any_key));
   save_settings(run.t.machine, {Language::English, {"rd.example.com", "relay.example.com", "", ""}});
   EXPECT_EQ(run({"--check-servers"}), 0);
   EXPECT_EQ(run.output.out_text,
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
-            "Relay server relay.example.com:21117: accepts connections\n");
+            "Relay server relay.example.com:21117: passes data on (0 ms)\n");
   EXPECT_EQ(run.output.err_text, "");
 
   // A given entry takes the saved one's place; an empty one clears it.

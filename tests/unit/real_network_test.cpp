@@ -1,23 +1,33 @@
 // The real network layer of this platform (BSD sockets natively, Winsock
-// under Wine) against a fake ID server on loopback.
+// and WinHTTP under Wine) against fake servers on loopback.
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "check/protocol.h"
 #include "check/server_check.h"
 #include "fake_id_server.h"
+#include "fake_relay_api.h"
 #include "fakes.h"
 
 namespace zw {
 namespace {
 
+using test::ApiMode;
 using test::IdServerMode;
+using test::LoopbackApi;
 using test::LoopbackIdServer;
+using test::LoopbackRelay;
+using test::RelayMode;
 
 const std::string SERVER_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
-CheckReport check_loopback(const std::string& rendezvous, const std::string& relay = "") {
-  return check_servers(real_machine(), {rendezvous, relay, "", SERVER_KEY}, Language::English);
+CheckReport check_loopback(const std::string& rendezvous, const std::string& relay = "", const std::string& api = "",
+                           const std::string& key = SERVER_KEY) {
+  return check_servers(real_machine(), {rendezvous, relay, api, key}, Language::English);
 }
+
+std::string loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
 TEST(RealNetwork, TheCheckTellsHowAnIdServerOnLoopbackAnswers) {
   struct Case { IdServerMode mode; CheckOutcome server, key; };
@@ -67,6 +77,58 @@ TEST(RealNetwork, ConnectionsReachIpv4AndNamesOnLoopback) {
     }
     EXPECT_EQ(answer, std::string("\x1C\xAA\x01\x04\x08\xB1\xA8\x03", 8)) << target;
   }
+}
+
+// A relay is proved by bytes through two of its connections; the two that
+// never pass any take their three seconds, so they run at once.
+TEST(RealNetwork, TheCheckTellsHowARelayOnLoopbackPassesData) {
+  LoopbackIdServer id_server(IdServerMode::answers);
+  struct Case { RelayMode mode; std::string key; CheckOutcome outcome; CheckReport report; };
+  Case cases[] = {
+      {RelayMode::any_key, "", CheckOutcome::relay_forwards, {}},
+      {RelayMode::requires_key, test::RELAY_KEY, CheckOutcome::relay_forwards, {}},
+      {RelayMode::requires_key, "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=", CheckOutcome::relay_key_rejected, {}},
+      {RelayMode::requires_key, "", CheckOutcome::relay_needs_key, {}},
+      {RelayMode::never_forwards, test::RELAY_KEY, CheckOutcome::relay_no_forward, {}},
+      {RelayMode::silent, test::RELAY_KEY, CheckOutcome::relay_no_forward, {}},
+  };
+  std::vector<std::thread> threads;
+  for (Case& c : cases)
+    threads.emplace_back([&c, &id_server] {
+      LoopbackRelay relay(c.mode);
+      c.report = check_loopback(loopback(id_server.port()), loopback(relay.port()), "", c.key);
+    });
+  for (auto& t : threads) t.join();
+  for (const Case& c : cases) {
+    ASSERT_GE(c.report.servers.size(), 2u) << c.report.text();
+    const ServerCheck& relay = c.report.servers[c.key.empty() ? 1 : 2];
+    EXPECT_EQ(relay.role, CheckRole::relay);
+    EXPECT_EQ(relay.outcome, c.outcome) << c.report.text();
+    EXPECT_EQ(relay.round_trip_ms.has_value(), c.outcome == CheckOutcome::relay_forwards) << c.report.text();
+  }
+}
+
+TEST(RealNetwork, TheCheckAsksAnApiServerOnLoopbackForItsLoginOptions) {
+  LoopbackIdServer id_server(IdServerMode::answers);
+  struct Case { ApiMode mode; CheckOutcome outcome; std::optional<int> status; };
+  const Case cases[] = {
+      {ApiMode::login_options, CheckOutcome::api_answers, 200},
+      {ApiMode::not_found, CheckOutcome::api_status, 404},
+      {ApiMode::web_page, CheckOutcome::not_api, 200},
+  };
+  for (const auto& c : cases) {
+    LoopbackApi api(c.mode);
+    const CheckReport r =
+        check_loopback(loopback(id_server.port()), "", "http://" + loopback(api.port()) + "/", "");
+    ASSERT_EQ(r.servers.size(), 2u) << r.text();
+    EXPECT_EQ(r.servers[1].outcome, c.outcome) << r.text();
+    EXPECT_EQ(r.servers[1].http_status, c.status) << r.text();
+    ASSERT_EQ(api.requests().size(), 1u);
+    EXPECT_EQ(api.requests()[0].rfind("GET /api/login-options HTTP/1.1\r\n", 0), 0u) << api.requests()[0];
+  }
+  const CheckReport refused =
+      check_loopback(loopback(id_server.port()), "", "http://" + loopback(LoopbackIdServer::closed_port()), "");
+  EXPECT_EQ(refused.servers[1].outcome, CheckOutcome::refused) << refused.text();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "env/locations.h"
 #include "ops/switch.h"
 #include "fake_id_server.h"
+#include "fake_relay_api.h"
 #include "fakes.h"
 
 namespace zw {
@@ -38,6 +39,11 @@ TEST(RendezvousProtocol, RequestsHaveRustDesksBytesAndHeaders) {
   const std::string request = rendezvous::punch_hole_request("no peer", std::string(44, 'K'));
   EXPECT_EQ(hex(request.substr(0, 4)), "E4 42 37 0A");  // 57 bytes behind a one-byte header
   EXPECT_NE(request.find("\x0A\x07no peer\x1A\x2C" + std::string(44, 'K')), std::string::npos);
+
+  // The relay's request: RendezvousMessage field 18, RequestRelay{uuid = 2,
+  // licence_key = 6}; without a key the field is left out, as RustDesk does.
+  EXPECT_EQ(hex(rendezvous::request_relay("u-1", "")), "20 92 01 05 12 03 75 2D 31");
+  EXPECT_EQ(hex(rendezvous::request_relay("u-1", "k")), "2C 92 01 08 12 03 75 2D 31 32 01 6B");
 }
 
 TEST(RendezvousProtocol, ReaderTakesWholeMessagesFromAnyChunksAndRefusesOtherBytes) {
@@ -155,22 +161,23 @@ TEST(ServerCheck, EachWayAnIdServerAnswersGivesItsOwnOutcomeForServerAndKey) {
 TEST(ServerCheck, LinesNameEachServerWithDefaultPortsAndEachCheckIsBounded) {
   TestMachine t;
   t.net.add("rd.example.com", 21116, id_server(IdServerMode::answers));
-  t.net.add("relay.example.com", 21117, {});
+  t.net.add("relay.example.com", 21117, test::fake_relay(test::RelayMode::any_key));
   FakeNetwork::Server refused;
   refused.connect_failure = NetFailure::refused;
-  t.net.add("api.example.com", 443, refused);
+  t.net.add("api.example.com", 80, refused);
   const CheckReport r =
-      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "https://api.example.com/", KEY}, Language::English);
+      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "http://api.example.com/", KEY}, Language::English);
   EXPECT_EQ(r.text(),
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
             "Key: accepted by the ID server\n"
-            "Relay server relay.example.com:21117: accepts connections\n"
-            "API server api.example.com:443: connection refused");
+            "Relay server relay.example.com:21117: passes data on (0 ms)\n"
+            "API server api.example.com:80: connection refused");
   EXPECT_FALSE(r.passed());
   EXPECT_EQ(r.servers[3].role, CheckRole::api);
-  EXPECT_EQ(r.servers[3].target, "api.example.com:443");
+  EXPECT_EQ(r.servers[3].target, "api.example.com:80");
+  // The relay's two connections share its three seconds.
   for (double timeout : t.net.timeouts()) EXPECT_EQ(timeout, CHECK_SECONDS);
-  EXPECT_EQ(t.net.timeouts().size(), 4u);
+  EXPECT_EQ(t.net.timeouts().size(), 5u);
 
   const CheckReport de = check_servers(t.machine, {"nowhere.example.com:5", "", "", ""}, Language::German);
   EXPECT_EQ(de.text(), "ID-Server nowhere.example.com:5: Name nicht gefunden");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Renders the main window in German and English, the Help and About windows,
+# Renders the main window in German and English, the Help, About and Backups windows,
 # the warning box and the box after a switch that missed a file to PNG files
 # under build/screenshots/ (Wine under Xvfb; the window is put into each state
 # by build/windows/tests/gui_screens.exe).
@@ -71,6 +71,7 @@ shot main-de main
 shot main-de-minimum minimum
 shot warning-de warning
 shot confirm-de confirm
+shot backups-de backups
 settings en
 shot main-en main
 shot main-en-minimum minimum
@@ -80,6 +81,7 @@ shot main-en-hover hover
 shot main-en-switched custom
 shot help-en help
 shot about-en about
+shot backups-en backups
 # A switch that misses a file: the service copy's name taken by a folder.
 service_copy="$prefix/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml"
 rm -f "$service_copy"

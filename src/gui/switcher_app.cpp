@@ -63,6 +63,7 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::MENU_PASTE_CONFIG: guarded([this] { paste_server_config(); }); return;
     case ids::MENU_COPY_CONFIG: guarded([this] { copy_server_config(); }); return;
     case ids::MENU_UNDO: guarded([this] { undo_last(); }); return;
+    case ids::MENU_BACKUP_SETS: guarded([this] { open_backups(); }); return;
     case ids::APP:
       if (code == EN_KILLFOCUS) guarded([this] { apply_app_name(); });
       return;

@@ -123,9 +123,10 @@ class Undo(unittest.TestCase):
         self.assertIn("notes.txt", names)
         lines = self.run_ok("--list-backups").lines
         heading = lines.index("First backups (before Zielweiche first changed the file):")
-        self.assertEqual([l.split()[0] for l in lines[:heading] if not l.startswith(" ")],
+        # The numbers stand right-aligned, the files indented further.
+        self.assertEqual([l.split()[0] for l in lines[:heading] if re.match(r" ?\d+  \d{4}-", l)],
                          [str(n) for n in range(1, 21)])
-        self.assertEqual(lines[21], "  2026-01-01 00:00:00  " + w.user_config + " (" +
+        self.assertEqual(lines[heading + 1], "  2026-01-01 00:00:00  " + w.user_config + " (" +
                          w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups\seeded.20260101-000000.bak)")
 
 

@@ -1,7 +1,11 @@
 // The Backups window: the sets as the command line numbers them, a preview
 // of the selected one, and Restore after a question whose default is No.
+#include <iterator>
+#include <set>
+
 #include "config/backup_sets.h"
 #include "gui/backups_window.h"
+#include "gui/message_loop.h"
 #include "harness.h"
 #include "platform/wide_win.h"
 #include "ops/switch.h"
@@ -34,6 +38,12 @@ class BackupsWindowTest : public ActionTest {
     pump();
   }
   std::string preview() const { return lf_line_ends(gui::get_text(part(ids::BACKUPS_PREVIEW))); }
+  // A key as the message loop gets it from the keyboard with the focus on `focus`.
+  static void send_key(HWND focus, UINT message, wchar_t ch, LPARAM flags) {
+    MSG msg{focus, message, ch, flags, 0, {}};
+    gui::process_message(msg);
+    pump();
+  }
 };
 
 TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAsking) {
@@ -98,9 +108,43 @@ TEST_F(BackupsWindowTest, WithoutSetsItSaysSoAndEscClosesIt) {
   EXPECT_TRUE(rows().empty());
   EXPECT_EQ(preview(), tr(Msg::no_backup_sets, Language::German));
   EXPECT_FALSE(IsWindowEnabled(part(ids::BACKUPS_RESTORE)));
-  SendMessageW(window(), WM_COMMAND, IDCANCEL, 0);
-  pump();
+  send_key(part(ids::BACKUPS_LIST), WM_KEYDOWN, VK_ESCAPE, 1);
   EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(BackupsWindowTest, TabAltLettersAndEnterReachEveryPartAndEnterAsksFirst) {
+  save_settings_file(Language::English);
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  const std::string after = tm.read(user_config_path());
+  open();
+  command(ids::MENU_BACKUP_SETS);
+  const HWND w = window();
+  ASSERT_NE(w, nullptr);
+  const int order[] = {ids::BACKUPS_LIST, ids::BACKUPS_PREVIEW, ids::BACKUPS_RESTORE, ids::BACKUPS_CLOSE,
+                       ids::BACKUPS_LIST};
+  for (size_t i = 0; i + 1 < std::size(order); ++i)
+    EXPECT_EQ(GetNextDlgTabItem(w, part(order[i]), FALSE), part(order[i + 1])) << order[i];
+  // Each caption and button has an access key of its own; a caption's moves
+  // the keyboard to what it names.
+  std::set<wchar_t> letters;
+  for (const int id : {ids::BACKUPS_LIST_LABEL, ids::BACKUPS_PREVIEW_LABEL, ids::BACKUPS_RESTORE, ids::BACKUPS_CLOSE}) {
+    const std::string label = gui::get_text(part(id));
+    const size_t amp = label.find('&');
+    ASSERT_NE(amp, std::string::npos) << label;
+    letters.insert(static_cast<wchar_t>(label[amp + 1] | 0x20));
+  }
+  EXPECT_EQ(letters.size(), 4u);
+  const std::string caption = gui::get_text(part(ids::BACKUPS_PREVIEW_LABEL));
+  send_key(part(ids::BACKUPS_LIST), WM_SYSCHAR, static_cast<wchar_t>(caption[caption.find('&') + 1] | 0x20),
+           1 << 29);
+  EXPECT_EQ(GetFocus(), part(ids::BACKUPS_PREVIEW));
+  // Enter in the list restores, after the question (No by default).
+  SetFocus(part(ids::BACKUPS_LIST));
+  send_key(part(ids::BACKUPS_LIST), WM_KEYDOWN, VK_RETURN, 1);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].default_button, gui::DefaultButton::no);
+  EXPECT_EQ(tm.read(user_config_path()), after);
 }
 
 }  // namespace

@@ -58,7 +58,14 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
     if (!action || *action == Operation::Restart) return std::nullopt;
     set.action = *action;
     set.first_backups_only = doc.value("first_backups_only", false);
-    if (doc.contains("servers")) set.servers = doc.at("servers").get<std::string>();
+    // A server name with a line end or another control character in it
+    // would forge lines of the listing: it counts as not recorded.
+    if (doc.contains("servers")) {
+      std::string servers = doc.at("servers").get<std::string>();
+      const bool plain = std::none_of(servers.begin(), servers.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+      if (plain) set.servers = std::move(servers);
+    }
     for (const auto& f : doc.at("files")) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
                    f.value("written", std::string()), f.value("backup_fingerprint", std::string())};

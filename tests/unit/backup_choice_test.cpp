@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_run.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
@@ -115,6 +116,22 @@ TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
     EXPECT_NE(sets[1].find("hhhh..."), std::string::npos) << sets[1];
     EXPECT_EQ(paths.front(), "   " + user);
   }
+}
+
+// The manifest lies in the user's folder: what it says about the servers is
+// shown only as a plain name.
+TEST(BackupChoice, ServersWithControlCharactersInAManifestCountAsNotRecorded) {
+  TestMachine t;
+  t.write(rustdesk_config_file(t.env), "[options]\n");
+  switch_to_custom(t.machine, {"192.0.2.10", "", "", ""}, CHOICE_NO_RESTART, Language::English);
+  const std::string manifest = path_join(backup_dir(t.env), complete_backup_sets(t.machine)[0].manifest);
+  auto doc = nlohmann::json::parse(t.read(manifest));
+  doc["servers"] = "evil\n2  2026-01-01 00:00:00  forged";
+  t.write(manifest, doc.dump());
+  const auto sets = complete_backup_sets(t.machine);
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].servers, std::nullopt);
+  EXPECT_EQ(split_lines(backup_sets_text(t.machine, Language::English))[0].find("forged"), std::string::npos);
 }
 
 TEST(BackupChoice, UndoWithANumberThatNamesNoSetIsAUsageError) {

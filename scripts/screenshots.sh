@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Renders the main window in German and English, the Help and About windows,
-# the RustDesk client dialog (also with a refused name), the warning box and
-# the box after a switch that missed a file to PNG files
+# Renders the main window in German and English, the Help, About and Backups
+# windows, the RustDesk client dialog (also with a refused name), the warning
+# box and the box after a switch that missed a file to PNG files
 # under build/screenshots/ (Wine under Xvfb; the window is put into each state
 # by build/windows/tests/gui_screens.exe).
 set -euo pipefail
@@ -74,6 +74,7 @@ shot warning-de warning
 shot confirm-de confirm
 shot client-de client
 shot client-refused-de client-refused
+shot backups-de backups
 settings en
 shot main-en main
 shot main-en-minimum minimum
@@ -87,6 +88,7 @@ shot help-en help
 shot about-en about
 shot client-en client
 shot client-refused-en client-refused
+shot backups-en backups
 # A switch that misses a file: the service copy's name taken by a folder.
 service_copy="$prefix/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml"
 rm -f "$service_copy"

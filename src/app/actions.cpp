@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "app/option_parser.h"
 #include "check/server_check.h"
 #include "common/errors.h"
 #include "common/text.h"
@@ -74,8 +75,17 @@ void run_public(ActionContext& c, ActionResult& r) {
   take_operation(r, switch_to_public(c.m, switch_options(c), c.language));
 }
 
+// A set beyond the list was asked for by number: the call is wrong, not the
+// machine. Without any set, the undo itself says there is nothing to undo.
 void run_undo(ActionContext& c, ActionResult& r) {
-  take_operation(r, undo_last_switch(c.m, switch_options(c), c.language));
+  const size_t n = c.request.undo_set;
+  if (n > 1) {
+    const size_t count = complete_backup_sets(c.m).size();
+    if (n > count)
+      throw UsageError("argument --undo: there is no backup set " + std::to_string(n) +
+                       " (--list-backups lists " + std::to_string(count) + ")");
+  }
+  take_operation(r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c), c.language));
 }
 
 // Checks the servers of `profile` into `r`: the lines, the JSON, status 3

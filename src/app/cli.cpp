@@ -87,6 +87,10 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       result.notes.insert(result.notes.begin(), app_warning);
       result.text = result.text.empty() ? app_warning : app_warning + "\n" + result.text;
     }
+  } catch (const UsageError& e) {
+    // Some calls are wrong only against the machine (a backup set's number).
+    print_usage_error(output, parser.usage(), e.what(), request.json);
+    return 2;
   } catch (const std::exception& e) {
     result.exit_status = 1;
     result.text.clear();

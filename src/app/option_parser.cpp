@@ -132,6 +132,15 @@ void OptionParser::parse_into(const std::vector<std::string>& args, ParsedArgs& 
     const std::string given = a.substr(0, eq);
     const CliOption& o = match(given);
     const std::string shown = o.name == HELP_NAME ? "-h/--help" : o.name;
+    if (o.kind == CliOption::Kind::Maybe) {
+      if (eq != std::string::npos)
+        parsed.values[o.name] = a.substr(eq + 1);
+      else if (i + 1 < args.size() && !looks_like_option(args[i + 1]) && args[i + 1] != "--")
+        parsed.values[o.name] = args[++i];
+      else
+        parsed.flags.insert(o.name);
+      continue;
+    }
     if (o.kind == CliOption::Kind::Flag) {
       if (eq != std::string::npos)
         throw UsageError("argument " + shown + ": ignored explicit argument '" + a.substr(eq + 1) +
@@ -169,7 +178,11 @@ std::string OptionParser::usage() const {
   const size_t width = 79;
   std::vector<std::string> items = {"[-h]"};
   for (const auto& o : options_)
-    items.push_back("[" + o.name + (o.kind == CliOption::Kind::Text ? " " + metavar(o) : "") + "]");
+    items.push_back("[" + o.name +
+                    (o.kind == CliOption::Kind::Text    ? " " + metavar(o)
+                     : o.kind == CliOption::Kind::Maybe ? " [" + metavar(o) + "]"
+                                                        : "") +
+                    "]");
   std::string out = head;
   size_t column = out.size();
   for (const auto& item : items) {

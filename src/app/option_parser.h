@@ -17,7 +17,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct CliOption {
-  enum class Kind { Flag, Text };
+  // Maybe: a flag that may be followed by a value (the next argument unless
+  // it looks like an option, or after "=").
+  enum class Kind { Flag, Text, Maybe };
   std::string name;                  // with the leading "--"
   Kind kind;
   std::vector<std::string> choices;  // allowed values; empty: any text

@@ -40,8 +40,11 @@ OptionParser build_parser() {
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
           {"--no-check", K::Flag, {}, "with --custom: switch without checking the servers"},
-          {"--undo", K::Flag, {}, "undo the last switch (or undo) from its backup set"},
-          {"--list-backups", K::Flag, {}, "list the backup sets, newest first"},
+          {"--undo", K::Maybe, {},
+           "restore backup set N (default 1, the newest): the files as they were before that "
+           "switch",
+           "N"},
+          {"--list-backups", K::Flag, {}, "list the backup sets, numbered from 1 (the newest)"},
           {"--dry-run", K::Flag, {}, "show what --public, --custom or --undo would change; changes nothing"},
           {"--app", K::Text, {},
            "application name of a custom-built RustDesk client (its folders, service and "

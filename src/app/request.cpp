@@ -1,5 +1,6 @@
 #include "app/request.h"
 
+#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -67,6 +68,14 @@ CliRequest read_request(const ParsedArgs& parsed) {
     if (!r.check)
       throw UsageError("argument --check: invalid value: '" + *check +
                        "' (choose from 'public', 'custom', 'custom=HOST[:PORT]')");
+  }
+  if (const auto n = text_of(parsed, "--undo")) {
+    const bool digits = !n->empty() && n->find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || n->find_first_not_of('0') == std::string::npos)
+      throw UsageError("argument --undo: invalid set number: '" + *n +
+                       "' (1 is the newest set; --list-backups numbers them)");
+    // Far beyond any list, and never read past what a size holds.
+    r.undo_set = n->size() > 9 ? SIZE_MAX : std::stoul(*n);
   }
   if (const auto text = text_of(parsed, "--import-config")) {
     try {

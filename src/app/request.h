@@ -25,6 +25,8 @@ struct CliRequest {
   std::optional<std::string> rendezvous, relay, api, key;
   std::optional<Profile> imported;  // from --import-config
   std::optional<CheckWanted> check;
+  // The backup set --undo restores, as --list-backups numbers them.
+  size_t undo_set = 1;
   bool save_settings = false;
   bool no_restart = false;
   bool no_check = false;

@@ -222,12 +222,19 @@ json server_check_json(const CheckReport& report) {
 json backup_sets_json(const std::vector<BackupSet>& sets) {
   json d = json::object();
   json list = json::array();
+  size_t number = 0;
   for (const BackupSet& set : sets) {
     json j = json::object();
+    // What --undo N takes; the remains kept for first backups have none.
+    j["number"] = set.first_backups_only ? json(nullptr) : json(++number);
     j["time"] = set.time;
     j["action"] = set.action;
     j["manifest"] = decode_utf8_lossy(set.manifest);
     j["first_backups_only"] = set.first_backups_only;
+    // The ID server, "public", or null for a set that didn't record it.
+    j["switched_to"] = set.servers ? json(set.servers->empty() ? "public" : *set.servers)
+                       : set.action == Operation::Public ? json("public")
+                                                         : json(nullptr);
     json files = json::array();
     for (const SetFile& f : set.files) {
       json file = json::object();

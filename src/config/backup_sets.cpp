@@ -11,6 +11,8 @@
 #include "platform/file_io.h"
 #include "common/path.h"
 #include "common/text.h"
+#include "config/rustdesk_keys.h"
+#include "config/rustdesk_view.h"
 #include "config/writing.h"
 #include "env/locations.h"
 #include "texts/texts.h"
@@ -56,6 +58,14 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
     if (!action || *action == Operation::Restart) return std::nullopt;
     set.action = *action;
     set.first_backups_only = doc.value("first_backups_only", false);
+    // A server name with a line end or another control character in it
+    // would forge lines of the listing: it counts as not recorded.
+    if (doc.contains("servers")) {
+      std::string servers = doc.at("servers").get<std::string>();
+      const bool plain = std::none_of(servers.begin(), servers.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+      if (plain) set.servers = std::move(servers);
+    }
     for (const auto& f : doc.at("files")) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
                    f.value("written", std::string()), f.value("backup_fingerprint", std::string())};
@@ -76,6 +86,7 @@ std::string manifest_text(const BackupSet& set) {
   doc["time"] = set.time;
   doc["action"] = operation_code(set.action);
   if (set.first_backups_only) doc["first_backups_only"] = true;
+  if (set.servers) doc["servers"] = *set.servers;
   json files = json::array();
   for (const auto& f : set.files) {
     json entry = json::object();
@@ -89,6 +100,46 @@ std::string manifest_text(const BackupSet& set) {
   // Invalid UTF-8 in a path is replaced rather than refused: a set must not
   // get lost over a strange folder name.
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// The ID server RustDesk reads from the first file the run left behind; none
+// left (every file removed) is the public servers. Nothing when it can't be
+// read: the set is still worth recording.
+std::optional<std::string> servers_written(Machine& m, const std::vector<SetFile>& files) {
+  for (const auto& f : files) {
+    if (f.written.empty()) continue;
+    try {
+      const RustDeskView view = rustdesk_view(m.fs.read_regular(f.path, MANIFEST_LIMIT * 16));
+      return option_value(view, keys::OPTION_RENDEZVOUS).value_or("");
+    } catch (const IoError&) {
+      return std::nullopt;
+    }
+  }
+  return "";
+}
+
+size_t columns(std::string_view text) {
+  size_t n = 0;
+  for (size_t pos = 0; pos < text.size(); ++n) next_code_point(text, pos);
+  return n;
+}
+
+// `text` cut to `width` columns, "..." marking the cut.
+std::string fit(const std::string& text, size_t width) {
+  if (columns(text) <= width) return text;
+  std::string out;
+  size_t pos = 0;
+  for (size_t n = 0; n + 3 < width && pos < text.size(); ++n) {
+    const size_t start = pos;
+    next_code_point(text, pos);
+    out.append(text, start, pos - start);
+  }
+  return out + "...";
+}
+
+std::string padded(const std::string& text, size_t width) {
+  const size_t n = columns(text);
+  return n >= width ? text : text + std::string(width - n, ' ');
 }
 
 }  // namespace
@@ -121,10 +172,16 @@ std::vector<BackupSet> read_backup_sets(Machine& m) {
   return sets;
 }
 
+std::vector<BackupSet> complete_backup_sets(Machine& m) {
+  std::vector<BackupSet> sets = read_backup_sets(m);
+  std::erase_if(sets, [](const BackupSet& s) { return s.first_backups_only; });
+  return sets;
+}
+
 std::optional<BackupSet> last_backup_set(Machine& m) {
-  for (auto& set : read_backup_sets(m))
-    if (!set.first_backups_only) return std::move(set);
-  return std::nullopt;
+  auto sets = complete_backup_sets(m);
+  if (sets.empty()) return std::nullopt;
+  return std::move(sets.front());
 }
 
 std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
@@ -141,6 +198,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
   set.time = readable_time(when);
   set.action = action;
   set.files = files;
+  set.servers = servers_written(m, files);
   const std::string base = std::string(MANIFEST_PREFIX) + backup_stamp(when);
   std::vector<std::string> names;
   for (int n = 1; n <= 1000; ++n)
@@ -209,21 +267,61 @@ std::string action_name(Operation action, Language language) {
   return tr(Msg::action_custom, language);
 }
 
+std::string servers_shown(const BackupSet& set, Language language) {
+  if (set.servers) return set.servers->empty() ? tr(Msg::servers_public, language) : *set.servers;
+  return set.action == Operation::Public ? tr(Msg::servers_public, language) : "?";
+}
+
+std::string file_count(size_t n, Language language) {
+  std::string text = tr(n == 1 ? Msg::one_file : Msg::files_count, language);
+  const size_t at = text.find("{n}");
+  if (at != std::string::npos) text.replace(at, 3, std::to_string(n));
+  return text;
+}
+
+// Columns the reader can scan: number, time, action and servers each padded
+// to the widest in the list; the servers cut so no line passes the limit.
+std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language) {
+  const size_t number_width = std::to_string(sets.size()).size();
+  size_t action_width = 0, servers_width = 0, count_width = 0;
+  for (const BackupSet& s : sets) {
+    action_width = std::max(action_width, columns(action_name(s.action, language)));
+    servers_width = std::max(servers_width, columns(servers_shown(s, language)));
+    count_width = std::max(count_width, columns(file_count(s.files.size(), language)));
+  }
+  const size_t fixed = number_width + 2 + 19 + 2 + action_width + 2 + 2 + count_width;
+  servers_width = std::min(servers_width, LISTING_COLUMNS > fixed + 3 ? LISTING_COLUMNS - fixed : 3);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const BackupSet& s = sets[i];
+    const std::string number = std::to_string(i + 1);
+    lines.push_back(std::string(number_width - number.size(), ' ') + number + "  " + padded(s.time, 19) +
+                    "  " + padded(action_name(s.action, language), action_width) + "  " +
+                    padded(fit(servers_shown(s, language), servers_width), servers_width) + "  " +
+                    file_count(s.files.size(), language));
+  }
+  return lines;
+}
+
 std::string backup_sets_text(Machine& m, Language language) {
   const auto sets = read_backup_sets(m);
+  std::vector<BackupSet> complete;
+  for (const auto& s : sets)
+    if (!s.first_backups_only) complete.push_back(s);
+  const std::vector<std::string> headings = backup_set_lines(complete, language);
+  const std::string indent(std::to_string(complete.size()).size() + 2, ' ');
   std::vector<std::string> lines;
-  std::vector<std::string> firsts;
-  for (const auto& s : sets) {
-    std::string files;
-    for (const auto& f : s.files) files += (files.empty() ? "" : ", ") + f.path;
-    if (s.first_backups_only) {
-      for (const auto& f : s.files)
-        firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_dir(m.env), f.backup) + ")");
-      continue;
-    }
-    lines.push_back(s.time + "  " + action_name(s.action, language) + "  " + files);
+  for (size_t i = 0; i < complete.size(); ++i) {
+    lines.push_back(headings[i]);
+    for (const auto& f : complete[i].files) lines.push_back(indent + f.path);
   }
   if (lines.empty()) lines.push_back(tr(Msg::no_backup_sets, language));
+  std::vector<std::string> firsts;
+  for (const auto& s : sets) {
+    if (!s.first_backups_only) continue;
+    for (const auto& f : s.files)
+      firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_dir(m.env), f.backup) + ")");
+  }
   if (!firsts.empty()) {
     std::reverse(firsts.begin(), firsts.end());  // the oldest first, as they were made
     lines.push_back(tr(Msg::first_backups, language) + ":");

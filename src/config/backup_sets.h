@@ -33,14 +33,18 @@ struct BackupSet {
   std::vector<SetFile> files;
   // Retention dropped the set but kept these files' first backups.
   bool first_backups_only = false;
+  // The ID server the run left RustDesk with, empty for the public servers;
+  // nothing in the sets of versions that didn't record it.
+  std::optional<std::string> servers;
 };
 
 // A short fingerprint of a file's bytes, to tell later whether somebody
 // changed the file since (not a security measure).
 std::string fingerprint(std::string_view bytes);
 
-// Writes the manifest of a run's set (after its backups) and returns its file
-// name. Throws IoError.
+// Writes the manifest of a run's set (after its backups and writes: the
+// servers it names are read from the files as the run left them) and returns
+// its file name. Throws IoError.
 std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files);
 
@@ -54,6 +58,9 @@ inline constexpr unsigned long long MANIFEST_LIMIT = 1024 * 1024;
 // here and is left out, so the count can never run over.
 inline constexpr long long MAX_SEQUENCE = 1LL << 53;
 std::vector<BackupSet> read_backup_sets(Machine& m);
+// The complete sets, newest first: what --list-backups numbers from 1 and an
+// undo can restore.
+std::vector<BackupSet> complete_backup_sets(Machine& m);
 // The most recent complete set, if any.
 std::optional<BackupSet> last_backup_set(Machine& m);
 
@@ -66,8 +73,18 @@ void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
 
 // The action's name in the language, as the listing and the window show it.
 std::string action_name(Operation action, Language language);
-// One line per complete set, newest first: time, action, files; then the
-// first backups kept from older sets.
+// The servers a set switched to as people read them: the ID server, "public",
+// or "?" for a set that didn't record them.
+std::string servers_shown(const BackupSet& set, Language language);
+// "{n} files" in the language.
+std::string file_count(size_t n, Language language);
+// One line per complete set, numbered from 1 (the newest): time, action, the
+// servers it switched to, the number of files, within LISTING_COLUMNS; its
+// files indented below. Then the first backups kept from older sets.
+inline constexpr size_t LISTING_COLUMNS = 79;
 std::string backup_sets_text(Machine& m, Language language);
+// The numbered line of each of these complete sets (newest first), as the
+// listing shows it.
+std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language);
 
 }  // namespace zw

@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
+#include "gui/backups_window.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
@@ -134,6 +135,43 @@ void SwitcherApp::undo_last() {
     done.run = undo_last_switch(m, WINDOW_SWITCH, language);
     return done;
   });
+}
+
+void SwitcherApp::open_backups() {
+  Machine& m = machine_;
+  const Language language = lang_;
+  gui::BackupsWindowActions actions;
+  actions.sets = [&m] { return complete_backup_sets(m); };
+  // A dry run: it reads the files and the backups and takes no lock, so it
+  // can run here while another operation works.
+  actions.preview = [&m, language](size_t number, const BackupSet& set) {
+    const OperationResult preview = undo_backup_set(m, {number, set.manifest}, {true, true}, language);
+    return preview.failed() ? preview.error.value_or("") : preview.text();
+  };
+  actions.restore = [this](size_t number, const BackupSet& set) { return restore_set(number, set); };
+  const gui::BackupsWindowTexts texts{tr(Msg::backups_title, lang_), tr(Msg::backups_list, lang_),
+                                      tr(Msg::backups_preview, lang_), tr(Msg::restore_button, lang_),
+                                      tr(Msg::close, lang_), tr(Msg::no_backup_sets, lang_)};
+  gui::open_backups_window(root_, texts, lang_, std::move(actions), classic_);
+}
+
+bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
+  if (busy_) return false;
+  std::string question = tr(Msg::restore_confirm, lang_);
+  question.replace(question.find("{time}"), 6, set.time);
+  question.replace(question.find("{action}"), 8, switched_to(set, lang_));
+  question += "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
+  Machine& m = machine_;
+  const Language language = lang_;
+  const SetChoice choice{number, set.manifest};
+  const std::string when = set.time.substr(0, std::min<size_t>(set.time.size(), 16));
+  start_operation(true, gui::WorkStep::undoing, [&m, language, choice, when] {
+    auto done = gui::WorkResult::of(Operation::Undo, when);
+    done.run = undo_backup_set(m, choice, WINDOW_SWITCH, language);
+    return done;
+  });
+  return true;
 }
 
 void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work) {

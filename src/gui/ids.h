@@ -1,5 +1,6 @@
 #pragma once
-// Control and menu IDs of the main window and the text windows. The window
+// Control and menu IDs of the main window, the text windows and the Backups
+// window. The window
 // tests drive the real window through these, so they live in one place.
 // IDOK (1) and IDCANCEL (2) are left to the dialog manager: Enter in an entry
 // field sends IDOK, which nothing answers, so a stray Enter never switches.
@@ -58,6 +59,7 @@ inline constexpr int MENU_CHECK = 1108;
 inline constexpr int MENU_PASTE_CONFIG = 1109;
 inline constexpr int MENU_COPY_CONFIG = 1110;
 inline constexpr int MENU_UNDO = 1111;
+inline constexpr int MENU_BACKUP_SETS = 1112;
 inline constexpr int MENU_CLIENT = 1120;
 
 // The caption and the entry of each server entry, in the order of
@@ -81,5 +83,13 @@ inline constexpr int CLIENT_CANCEL = 1306;
 inline constexpr int TEXT_BODY = 1201;
 inline constexpr int TEXT_WEBSITE = 1202;
 inline constexpr int TEXT_CLOSE = 1203;
+
+// The Backups window.
+inline constexpr int BACKUPS_LIST_LABEL = 1301;
+inline constexpr int BACKUPS_LIST = 1302;
+inline constexpr int BACKUPS_PREVIEW_LABEL = 1303;
+inline constexpr int BACKUPS_PREVIEW = 1304;
+inline constexpr int BACKUPS_RESTORE = 1305;
+inline constexpr int BACKUPS_CLOSE = 1306;
 
 }  // namespace zw::ids

@@ -64,6 +64,7 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::MENU_COPY_CONFIG: guarded([this] { copy_server_config(); }); return;
     case ids::MENU_UNDO: guarded([this] { undo_last(); }); return;
     case ids::MENU_CLIENT: guarded([this] { open_client_choice(); }); return;
+    case ids::MENU_BACKUP_SETS: guarded([this] { open_backups(); }); return;
     case ids::RENDEZVOUS:
     case ids::RELAY:
     case ids::API:

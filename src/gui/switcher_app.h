@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "config/backup_sets.h"
 #include "config/reading.h"
 #include "env/settings.h"
 #include "gui/message_boxes.h"
@@ -111,6 +112,10 @@ class SwitcherApp {
   void check_servers();
   // Asks, naming the time of the switch it takes back, then undoes it.
   void undo_last();
+  // The Backups window: the sets, a preview of each, Restore.
+  void open_backups();
+  // Asks, naming the set, then restores it; whether it started.
+  bool restore_set(size_t number, const BackupSet& set);
   // Runs `work` on the worker thread; when it returns, its lines go to the
   // log (or its error to an error box and the log) and, with refresh, the
   // mode and status are read again.

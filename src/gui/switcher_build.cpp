@@ -116,6 +116,7 @@ void SwitcherApp::build_menu() {
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_CHECK, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_RESTART, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_UNDO, L"-");
+  AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUP_SETS, L"-");
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_BACKUPS, L"-");
   AppendMenuW(actions_menu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(actions_menu, MF_STRING, ids::MENU_PASTE_CONFIG, L"-");
@@ -205,6 +206,8 @@ void SwitcherApp::apply_language() {
                 gui::with_mnemonic(tr(Msg::check_servers, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_UNDO, FALSE, gui::with_mnemonic(tr(Msg::undo_menu, lang_), actions_taken));
+  set_menu_text(actions_menu, ids::MENU_BACKUP_SETS, FALSE,
+                gui::with_mnemonic(tr(Msg::backups_menu, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_BACKUPS, FALSE,
                 gui::with_mnemonic(tr(Msg::open_backups, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_PASTE_CONFIG, FALSE,

@@ -31,8 +31,28 @@ struct Restore {
   SetFile file;
   std::optional<std::string> target;  // nothing: the file goes
   FileResult result;
-  bool edited = false;  // not what the set's run left there
+  // fingerprint() of what the newest run that wrote the file left there
+  // (this set's run, or a later one when an older set is restored).
+  std::string expected;
+  bool edited = false;  // not what that run left there
 };
+
+// A file restored from an older set was written since by the newer sets'
+// runs; only a change by none of them counts as an edit.
+std::string last_written(const std::vector<BackupSet>& sets, const SetFile& f) {
+  for (const auto& s : sets)
+    for (const auto& other : s.files)
+      if (same_path(other.path, f.path)) return other.written;
+  return f.written;
+}
+
+std::string with_placeholders(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
+  for (const auto& [name, value] : values) {
+    const size_t at = text.find(name);
+    if (at != std::string::npos) text.replace(at, name.size(), value);
+  }
+  return text;
+}
 
 // The backup folder lies in the user's profile, where anybody signed in can
 // edit a manifest, while an undo runs with administrator rights: it writes
@@ -56,13 +76,14 @@ std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
   return bytes;
 }
 
-Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, Language language) {
-  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, false};
+Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
+                     Language language) {
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, expected, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
     const auto current = read_if_there(m, f.path);
     if (!f.backup.empty()) r.target = read_backup(m, dir, f);
-    r.edited = (current ? fingerprint(*current) : std::string()) != f.written;
+    r.edited = (current ? fingerprint(*current) : std::string()) != expected;
     r.result.written = r.target ? fingerprint(*r.target) : "";
     if (current == r.target)
       r.result.outcome = FileOutcome::Unchanged;
@@ -85,7 +106,7 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
   const std::string& path = r.file.path;
   try {
     const auto current = read_if_there(m, path);
-    r.edited = (current ? fingerprint(*current) : std::string()) != r.file.written;
+    r.edited = (current ? fingerprint(*current) : std::string()) != r.expected;
     if (current) {
       r.result.backup = make_backup_of(m, path, *current, when);
       r.result.backup_fingerprint = fingerprint(*current);
@@ -106,8 +127,10 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
     r.result.outcome = !r.target ? FileOutcome::Removed
                                  : current ? FileOutcome::Changed : FileOutcome::Created;
     std::string note = tr(r.target ? Msg::restored : Msg::removed_again, language) + ": " + path;
+    // The backup just made is where this restore can be taken back from,
+    // not where the file came from.
     if (!r.result.backup.empty())
-      note += " (" + tr(Msg::backup, language) + ": " + r.result.backup + ")";
+      note += " (" + tr(Msg::kept_in, language) + ": " + r.result.backup + ")";
     if (r.edited) note += "; " + tr(Msg::edited_since, language);
     notes.push_back(note);
   } catch (const IoError& e) {
@@ -119,17 +142,23 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
 
 class UndoChange : public Change {
  public:
-  UndoChange(Machine& m, Language language) : m_(m), language_(language) {}
+  UndoChange(Machine& m, const SetChoice& choice, Language language)
+      : m_(m), choice_(choice), language_(language) {}
 
   Operation operation() const override { return Operation::Undo; }
 
   std::vector<FileResult> plan(std::vector<std::string>& notes) override {
-    auto set = last_backup_set(m_);
-    if (!set) throw Error(tr(Msg::no_backup_set, language_));
-    set_ = std::move(*set);
+    const std::vector<BackupSet> sets = read_backup_sets(m_);
+    std::vector<BackupSet> complete = sets;
+    std::erase_if(complete, [](const BackupSet& s) { return s.first_backups_only; });
+    if (complete.empty()) throw Error(tr(Msg::no_backup_set, language_));
+    if (choice_.number < 1 || choice_.number > complete.size() ||
+        (!choice_.manifest.empty() && complete[choice_.number - 1].manifest != choice_.manifest))
+      throw Error(tr(Msg::set_gone, language_));
+    set_ = complete[choice_.number - 1];
     const std::string dir = backup_dir(m_.env);
     for (const auto& f : set_.files) {
-      restores_.push_back(plan_restore(m_, dir, f, language_));
+      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f), language_));
       if (restores_.back().result.outcome == FileOutcome::Failed)
         notes.push_back(failed_line(restores_.back()));
     }
@@ -137,7 +166,10 @@ class UndoChange : public Change {
   }
 
   std::vector<std::string> preview_notes() const override {
-    std::vector<std::string> lines;
+    std::vector<std::string> lines = {with_placeholders(
+        tr(Msg::would_restore, language_),
+        {{"{n}", std::to_string(choice_.number)}, {"{time}", set_.time},
+         {"{action}", switched_to(set_, language_)}})};
     for (const auto& r : restores_)
       if (r.edited && writes(r.result.outcome))
         lines.push_back(r.file.path + ": " + tr(Msg::edited_since, language_));
@@ -145,8 +177,9 @@ class UndoChange : public Change {
   }
 
   std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
-    notes.push_back(tr(Msg::undo_done, language_) + " " + set_.time + " (" +
-                    action_name(set_.action, language_) + ")");
+    notes.push_back(with_placeholders(tr(Msg::restored_from, language_),
+                                      {{"{time}", set_.time},
+                                       {"{action}", switched_to(set_, language_)}}));
     if (!is_admin(m_)) notes.push_back(tr(Msg::admin_warn, language_));
     for (auto& r : restores_) {
       if (r.result.outcome == FileOutcome::Failed)
@@ -172,6 +205,7 @@ class UndoChange : public Change {
   }
 
   Machine& m_;
+  SetChoice choice_;
   Language language_;
   BackupSet set_;
   std::vector<Restore> restores_;
@@ -179,10 +213,22 @@ class UndoChange : public Change {
 
 }  // namespace
 
+std::string switched_to(const BackupSet& set, Language language) {
+  std::string text = action_name(set.action, language);
+  if (set.action == Operation::Custom && set.servers && !set.servers->empty())
+    text += ", " + *set.servers;
+  return text;
+}
+
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
+                                Language language) {
+  UndoChange change(m, choice, language);
+  return run_change(m, change, options, language);
+}
+
 OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
                                  Language language) {
-  UndoChange change(m, language);
-  return run_change(m, change, options, language);
+  return undo_backup_set(m, SetChoice{}, options, language);
 }
 
 }  // namespace zw

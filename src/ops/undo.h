@@ -1,6 +1,9 @@
 #pragma once
-// Taking back the last switch (or undo): its backup set is written back.
+// Taking back a switch (or undo): its backup set is written back.
+#include <string>
 #include <string_view>
+
+#include "config/backup_sets.h"
 
 #include "ops/result.h"
 #include "platform/machine.h"
@@ -16,5 +19,23 @@ namespace zw {
 // a set the result is an error (no_backup_set).
 OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
                                  Language language);
+
+// Which set to restore: its number as the listing counts the complete sets
+// (1 the newest) and, where the caller saw it in a list, its manifest, so a
+// set that came or went since then is not mistaken for the one chosen.
+struct SetChoice {
+  size_t number = 1;
+  std::string manifest;  // empty: whichever set has the number now
+};
+
+// Restores the chosen set as undo_last_switch does the newest. The newer sets
+// stay as they are; the restore's own set becomes the newest. A number with
+// no set, or a set that isn't the one seen, is an error (set_gone).
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
+                                Language language);
+
+// What a set's run switched to, as the restore's lines name it: the action,
+// with the ID server for own servers when the set recorded it.
+std::string switched_to(const BackupSet& set, Language language);
 
 }  // namespace zw

@@ -22,9 +22,10 @@ läuft die erste in dieser Reihenfolge):
                         und warum: public, custom oder custom=HOST[:PORT]
   --check-servers       die angegebenen (sonst die gespeicherten) Server
                         prüfen; ändert nichts
-  --list-backups        die Sicherungssätze zeigen, die neuesten zuerst
-  --undo                die letzte Umschaltung aus ihrem Sicherungssatz
-                        rückgängig machen
+  --list-backups        die Sicherungssätze zeigen, nummeriert ab 1 (der
+                        neueste)
+  --undo [N]            Sicherungssatz N zurückholen (ohne N: 1, der
+                        neueste): die Dateien wie vor dieser Umschaltung
   --export-config       die Server-Konfigurationszeichenkette von RustDesk
                         für die Eingaben ausgeben
 
@@ -85,8 +86,9 @@ first in this order runs):
                         1 and why: public, custom or custom=HOST[:PORT]
   --check-servers       check the given (else the saved) servers; changes
                         nothing
-  --list-backups        list the backup sets, newest first
-  --undo                undo the last switch (or undo) from its backup set
+  --list-backups        list the backup sets, numbered from 1 (the newest)
+  --undo [N]            restore backup set N (default 1, the newest): the
+                        files as they were before that switch
   --export-config       print RustDesk's server configuration string for
                         the entries
 

@@ -5,6 +5,7 @@ service stopped and started each time; --list-backups names the sets;
 sets and the first backups; every run leaves a line in the history."""
 
 import json
+import re
 import os
 import sys
 import unittest
@@ -69,9 +70,10 @@ class Undo(unittest.TestCase):
         self.assertEqual(r.lines[:3], ["RustDesk service was stopped.",
                                        "RustDesk processes were terminated.",
                                        r.lines[2]])
-        self.assertRegex(r.lines[2], r"^Undone: the switch of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
-                                     r"\(public servers\)$")
-        self.assertTrue(r.lines[3].startswith("Restored: " + w.user_config + " (backup: "), r.lines[3])
+        self.assertRegex(r.lines[2], r"^Restored from the backup of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
+                                     r"\(made before: public servers\)$")
+        self.assertTrue(r.lines[3].startswith("Restored: " + w.user_config + " (what was there is kept in: "),
+                        r.lines[3])
         self.assertEqual(self.events(), ["start"] + STOP_START * 3)
 
         self.run_ok("--undo")
@@ -79,10 +81,13 @@ class Undo(unittest.TestCase):
         self.assertEqual(self.events(), ["start"] + STOP_START * 4)
         self.assertEqual(wine.service_state(), "RUNNING")
 
-        lines = self.run_ok("--list-backups").lines
-        self.assertEqual([l.split("  ")[1] for l in lines[:-1]],
-                         ["undo", "undo", "public servers", "own servers"])
-        self.assertTrue(all(l.endswith("  " + w.user_config + ", " + w.service_config) for l in lines[:-1]))
+        # A line per set (number, time, action, servers, files), its files below.
+        lines = [l for l in self.run_ok("--list-backups").lines if l]
+        self.assertEqual([re.split(r"\s{2,}", l)[::2] for l in lines[::3]],
+                         [["1", "undo", "2 files"], ["2", "undo", "2 files"],
+                          ["3", "public servers", "2 files"], ["4", "own servers", "2 files"]])
+        self.assertTrue(all(len(l) <= 79 for l in lines[::3]))
+        self.assertEqual(lines[1:3], ["   " + w.user_config, "   " + w.service_config])
 
         history = wine.unix_path(w.env["ProgramData"] + r"\Zielweiche\zielweiche.log").read_text()
         entries = [json.loads(l) for l in history.splitlines()]
@@ -117,8 +122,11 @@ class Undo(unittest.TestCase):
         self.assertIn("seeded.20260101-000002.bak", names)
         self.assertIn("notes.txt", names)
         lines = self.run_ok("--list-backups").lines
-        self.assertEqual(lines.index("First backups (before Zielweiche first changed the file):"), 20)
-        self.assertEqual(lines[21], "  2026-01-01 00:00:00  " + w.user_config + " (" +
+        heading = lines.index("First backups (before Zielweiche first changed the file):")
+        # The numbers stand right-aligned, the files indented further.
+        self.assertEqual([l.split()[0] for l in lines[:heading] if re.match(r" ?\d+  \d{4}-", l)],
+                         [str(n) for n in range(1, 21)])
+        self.assertEqual(lines[heading + 1], "  2026-01-01 00:00:00  " + w.user_config + " (" +
                          w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups\seeded.20260101-000000.bak)")
 
 

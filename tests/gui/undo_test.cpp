@@ -45,7 +45,8 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   command(ids::MENU_UNDO);
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), before);
-  EXPECT_NE(log().find("Undone: the switch of 2026-07-07 09:05:03 (public servers)\nRestored: " + user_config_path()),
+  EXPECT_NE(log().find("Restored from the backup of 2026-07-07 09:05:03 (made before: public servers)\nRestored: " +
+                       user_config_path()),
             std::string::npos)
       << log();
   EXPECT_NE(log().find(tr(Msg::processes_killed, Language::English)), std::string::npos);

@@ -50,7 +50,7 @@ constexpr Labelled LABELS[] = {
 };
 constexpr Labelled MENU_ITEMS[] = {
     {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
-    {ids::MENU_UNDO, Msg::undo_menu}, {ids::MENU_BACKUPS, Msg::open_backups},
+    {ids::MENU_UNDO, Msg::undo_menu}, {ids::MENU_BACKUP_SETS, Msg::backups_menu}, {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_PASTE_CONFIG, Msg::paste_config}, {ids::MENU_COPY_CONFIG, Msg::copy_config},
     {ids::MENU_CLIENT, Msg::client_menu},
     {ids::MENU_QUIT, Msg::quit},

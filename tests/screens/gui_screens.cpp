@@ -22,6 +22,7 @@
 #include "gui/client_dialog.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
+#include "ops/switch.h"
 #include "platform/wide_win.h"
 
 namespace {
@@ -130,6 +131,13 @@ int wmain(int argc, wchar_t** argv) {
       SetWindowTextW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), L"ACME-Remote");
       SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_USE), BM_CLICK, 0, 0);
     }
+  } else if (scenario == L"backups") {
+    // Two switches without a restart make two sets to list.
+    const zw::Settings saved = zw::load_settings(machine);
+    zw::switch_to_public(machine, {false, false}, saved.language);
+    zw::switch_to_custom(machine, saved.profile, {false, false}, saved.language);
+    SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_BACKUP_SETS, 0), 0);
+    target_class = L"ZielweicheBackupsWindow";
   } else if (scenario == L"warning") {
     SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);

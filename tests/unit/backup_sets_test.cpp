@@ -73,7 +73,7 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   EXPECT_EQ(first.outcome, RunOutcome::Done);
   EXPECT_EQ(t.read(user), user1);
   EXPECT_EQ(t.read(service), service1);
-  EXPECT_EQ(first.text().rfind("Undone: the switch of 2026-07-07 09:06:03 (public servers)\n", 0), 0u)
+  EXPECT_EQ(first.text().rfind("Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)\n", 0), 0u)
       << first.text();
   EXPECT_EQ(first.text().find("changed since"), std::string::npos) << first.text();
 
@@ -83,11 +83,13 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   EXPECT_EQ(t.read(user), user2);
   EXPECT_EQ(t.read(service), service2);
 
+  // Numbered from the newest, each with the servers its run left behind.
+  const std::string files = "\n   " + user + "\n   " + service;
   EXPECT_EQ(backup_sets_text(m, Language::English),
-            "2026-07-07 09:08:03  undo  " + user + ", " + service + "\n" +
-            "2026-07-07 09:07:03  undo  " + user + ", " + service + "\n" +
-            "2026-07-07 09:06:03  public servers  " + user + ", " + service + "\n" +
-            "2026-07-07 09:05:03  own servers  " + user + ", " + service);
+            "1  2026-07-07 09:08:03  undo            public      2 files" + files + "\n" +
+            "2  2026-07-07 09:07:03  undo            192.0.2.10  2 files" + files + "\n" +
+            "3  2026-07-07 09:06:03  public servers  public      2 files" + files + "\n" +
+            "4  2026-07-07 09:05:03  own servers     192.0.2.10  2 files" + files);
   // Today's readable names stay: one per file and run, the run's stamp.
   EXPECT_EQ(t.read(path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak")),
             user0);

@@ -349,6 +349,11 @@ constexpr Entry ENTRIES[] = {
      "Warning: no such RustDesk client is installed here, so RustDesk is meant; the saved name was"},
     {Msg::app_not_installed, "Hier ist kein RustDesk-Client dieses Namens installiert",
      "No RustDesk client of this name is installed here"},
+    {Msg::per_user_lock,
+     "Hinweis: Ohne Administratorrechte hält die Sperre nur andere Läufe dieses Benutzers fern, "
+     "nicht die eines Administrators.",
+     "Note: without administrator rights, the lock keeps out only this user's other runs, not "
+     "an administrator's."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -54,7 +54,7 @@ enum class Msg : unsigned short {
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
   step_switching, step_undoing, time_limit_passed,
   interrupted_run, started_again, starts_again_next, stopped_record_failed, saved_app_not_client,
-  app_not_installed,
+  app_not_installed, per_user_lock,
   COUNT
 };
 

@@ -3,6 +3,7 @@ taskkill.exe planted next to zielweiche.com or in the current folder (a
 download folder, say, where an elevated run starts) is never started, and the
 restart still stops and starts the real (stub) service."""
 
+import os
 import shutil
 import subprocess
 import sys
@@ -74,7 +75,14 @@ class PlantedPrograms(unittest.TestCase):
         self.addCleanup(lambda: taskkill.read_bytes() == real or put(real))
         put((wine.STUBS / "stub_rustdesk.exe").read_bytes())  # starts and stays
         hung = w.root / "taskkill.log"
-        run = w.start("--restart", "--language", "en", env={"ZW_STUB_RUSTDESK_LOG": wine.win_path(hung)})
+        # Wine runs its own taskkill whatever file is there, unless told
+        # otherwise when it starts the first process.
+        os.environ["WINEDLLOVERRIDES"] = "taskkill.exe=n"
+        try:
+            run = w.start("--restart", "--language", "en",
+                          env={"ZW_STUB_RUSTDESK_LOG": wine.win_path(hung)})
+        finally:
+            del os.environ["WINEDLLOVERRIDES"]
         deadline = time.monotonic() + 60
         while not hung.exists() and time.monotonic() < deadline:
             time.sleep(0.1)

@@ -152,6 +152,9 @@ void make_admins_folder(const std::string& folder) {
   SECURITY_ATTRIBUTES sa{sizeof sa, wanted.get(), FALSE};
   if (::CreateDirectoryW(api.c_str(), &sa)) return;
   const DWORD err = ::GetLastError();
+  // Only an administrator may hand a new folder to the Administrators group.
+  if (err == ERROR_INVALID_OWNER)
+    throw IoError("only a run with administrator rights may create this folder");
   if (err != ERROR_ALREADY_EXISTS) throw path_error(err, folder);
   const DWORD attrs = ::GetFileAttributesW(api.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) throw path_error(::GetLastError(), folder);

@@ -36,8 +36,9 @@ class FakeEnv : public Env {
 
 // Passes every call to a real file system, but fails the calls you name.
 // A rule matches an operation ("exists", "read", "create_dirs", "create_new",
-// "replace", "remove", "list", "move_new", "append", "size") and a path fragment (any path
-// containing it; for replace and move_new, the target path).
+// "replace", "remove", "list", "move_new", "make_own_folder", "append",
+// "size") and a path fragment (any path containing it; for replace and
+// move_new, the target path).
 // only_admins_can_write answers from admin_only_folders instead, as real
 // temporary folders never belong to administrators alone.
 class FaultyFileSystem : public FileSystem {
@@ -80,6 +81,10 @@ class FaultyFileSystem : public FileSystem {
   }
   bool only_admins_can_write(const std::string& folder) override {
     return admin_only_folders.count(folder) > 0;
+  }
+  void make_own_folder(const std::string& p) override {
+    check("make_own_folder", p);
+    inner_.make_own_folder(p);
   }
   void append(const std::string& p, const std::string& b) override {
     check("append", p);
@@ -207,22 +212,25 @@ class FakeRights : public Rights {
 class FakeLock : public MachineLock {
  public:
   bool busy = false;
+  bool per_user = false;  // the lock of a run without administrator rights
   int held = 0;  // holders alive now
   std::vector<double> timeouts;
   std::unique_ptr<LockHolder> acquire(double timeout_seconds) override {
     timeouts.push_back(timeout_seconds);
     if (busy) return nullptr;
-    return std::make_unique<Holder>(held);
+    return std::make_unique<Holder>(held, per_user);
   }
 
  private:
   class Holder : public LockHolder {
    public:
-    explicit Holder(int& held) : held_(held) { ++held_; }
+    Holder(int& held, bool per_user) : held_(held), per_user_(per_user) { ++held_; }
     ~Holder() override { --held_; }
+    bool per_user() const override { return per_user_; }
 
    private:
     int& held_;
+    bool per_user_;
   };
 };
 

@@ -41,12 +41,16 @@ std::string append_trail(Machine& m, const TrailEntry& entry, Language language)
   try {
     path = trail_file(m.env);
     const std::string line = trail_line(m, entry);
-    m.fs.create_dirs(parent_path(path));
+    m.fs.make_own_folder(parent_path(path));
     if (const auto size = m.fs.size(path); size && *size + line.size() > TRAIL_LIMIT) {
-      // A rotation that fails names the file in its way, not the log.
+      // A rotation that fails names the file in its way, not the log. What
+      // is there goes first: a file, or a link itself (never what it points
+      // at); a folder stays and blocks the rotation. The log then moves to a
+      // name that must be free, so nothing is renamed over or into anything.
       const std::string log = path;
       path += ".1";
-      m.fs.replace(log, path);
+      m.fs.remove(path);
+      if (!m.fs.move_new(log, path)) throw IoError("it exists already");
       path = log;
     }
     m.fs.append(path, line);

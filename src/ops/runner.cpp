@@ -165,11 +165,13 @@ void settle_outcome(OperationResult& result, Language language) {
 
 }  // namespace
 
-std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language) {
+std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language,
+                                         std::vector<std::string>& notes) {
   // One run at a time on this machine: two at once could leave the user's
   // copy on one server and the service's on another.
   auto lock = m.lock.acquire(LOCK_WAIT);
   if (!lock) throw Error(tr(Msg::machine_busy, language));
+  if (lock->per_user()) notes.push_back(tr(Msg::per_user_lock, language));
   return lock;
 }
 
@@ -182,7 +184,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   std::vector<std::string> planned;
   try {
     if (!options.dry_run) {
-      lock = lock_machine(m, language);
+      lock = lock_machine(m, language, result.notes);
       recover(m, language, result);
     }
     result.files = change.plan(planned);
@@ -236,7 +238,7 @@ OperationResult restart_rustdesk(Machine& m, Language language) {
   result.operation = Operation::Restart;
   std::unique_ptr<LockHolder> lock;
   try {
-    lock = lock_machine(m, language);
+    lock = lock_machine(m, language, result.notes);
     recover(m, language, result);
   } catch (const std::exception& e) {
     fail(result, e, language);

@@ -45,6 +45,8 @@ OperationResult restart_rustdesk(Machine& m, Language language);
 
 // The machine-wide lock a switch, undo or restart holds, waiting up to 30
 // seconds for another run; throws Error (machine_busy) when it doesn't come.
-std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language);
+// A lock that keeps out only this user's runs is said in `notes`.
+std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language,
+                                         std::vector<std::string>& notes);
 
 }  // namespace zw

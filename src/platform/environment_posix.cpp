@@ -4,9 +4,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -65,14 +67,38 @@ class PosixLockHolder : public LockHolder {
   int fd_;
 };
 
+// The lock file, only ours: a file someone else left there (before the
+// folder was made the program's own) could be held open by them, so it is
+// taken away and made anew.
+int open_lock_file(const std::string& path) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) throw Error("cannot open the switch lock " + path + ": " + std::strerror(errno));
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        !(st.st_mode & 077))
+      return fd;
+    ::close(fd);
+    if (::unlink(path.c_str()) != 0) break;
+  }
+  throw Error("cannot open the switch lock " + path + ": not a file of this program's own");
+}
+
 class PosixLock : public MachineLock {
  public:
   std::unique_ptr<LockHolder> acquire(double timeout_seconds) override {
     const char* data = std::getenv("ProgramData");
-    const std::string path =
-        path_join(data && *data ? data : "/tmp", "zielweiche-switch.lock");
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw Error("cannot open the switch lock " + path + ": " + std::strerror(errno));
+    const std::string folder = path_join(data && *data ? data : "/tmp", "Zielweiche");
+    const std::string path = path_join(folder, "switch.lock");
+    // In the program's own folder, which nobody else may write to, and never
+    // through a link: whoever could open the file could hold the lock and
+    // keep every switch out.
+    try {
+      platform_file_system().make_own_folder(folder);
+    } catch (const std::exception& e) {
+      throw Error("cannot open the switch lock " + path + ": " + e.what());
+    }
+    const int fd = open_lock_file(path);
     const TimePoint deadline = deadline_after(timeout_seconds);
     for (;;) {
       if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<PosixLockHolder>(fd);

@@ -1,6 +1,7 @@
 // The rest of the machine under Windows: environment variables, clocks,
 // administrator rights and the lock that keeps two switches apart.
 #include <windows.h>
+#include <sddl.h>
 
 #include <iterator>
 #include <memory>
@@ -8,6 +9,7 @@
 #include "common/errors.h"
 #include "platform/deadline_win.h"
 #include "platform/machine_parts.h"
+#include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
 
@@ -99,29 +101,120 @@ class WinRights : public Rights {
 // that took it.
 class WinLockHolder : public LockHolder {
  public:
-  explicit WinLockHolder(Handle mutex) : mutex_(std::move(mutex)) {}
-  ~WinLockHolder() override { ::ReleaseMutex(mutex_.get()); }
+  WinLockHolder(Handle mutex, HANDLE space, bool per_user)
+      : mutex_(std::move(mutex)), space_(space), per_user_(per_user) {}
+  ~WinLockHolder() override {
+    ::ReleaseMutex(mutex_.get());
+    mutex_.reset();
+    close_private_namespace(space_);
+  }
+  bool per_user() const override { return per_user_; }
+
+  // The namespace lives as long as a handle to it is open.
+  static void close_private_namespace(HANDLE space) {
+    using Close = BOOLEAN(WINAPI*)(HANDLE, ULONG);
+    static const auto close = system_function<Close>(L"kernel32.dll", "ClosePrivateNamespace");
+    if (space && close) close(space, 0);
+  }
 
  private:
   Handle mutex_;
+  HANDLE space_;
+  bool per_user_;
 };
+
+// Only SYSTEM and the administrators may open what is created with this.
+class AdminsOnly {
+ public:
+  AdminsOnly() {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            L"D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &sa_.lpSecurityDescriptor, nullptr))
+      throw Error("cannot build the switch lock's access list: " +
+                  system_message(::GetLastError()));
+  }
+  ~AdminsOnly() { ::LocalFree(sa_.lpSecurityDescriptor); }
+  AdminsOnly(const AdminsOnly&) = delete;
+  AdminsOnly& operator=(const AdminsOnly&) = delete;
+  SECURITY_ATTRIBUTES* get() { return &sa_; }
+
+ private:
+  SECURITY_ATTRIBUTES sa_{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+};
+
+// A private namespace whose boundary holds the Administrators group: only a
+// process of an administrator can create or open anything in it, so a
+// standard user can't hold the lock to keep every switch out, as anyone
+// could with a name in Global\. Null where Windows has no private
+// namespaces (Wine); its functions are looked up for that reason.
+HANDLE admins_namespace(AdminsOnly& access) {
+  using CreateBoundary = HANDLE(WINAPI*)(LPCWSTR, ULONG);
+  using AddSid = BOOL(WINAPI*)(HANDLE*, PSID);
+  using DeleteBoundary = VOID(WINAPI*)(HANDLE);
+  using CreateSpace = HANDLE(WINAPI*)(LPSECURITY_ATTRIBUTES, LPVOID, LPCWSTR);
+  using OpenSpace = HANDLE(WINAPI*)(LPVOID, LPCWSTR);
+  static const auto create_boundary =
+      system_function<CreateBoundary>(L"kernel32.dll", "CreateBoundaryDescriptorW");
+  static const auto add_sid = system_function<AddSid>(L"kernel32.dll", "AddSIDToBoundaryDescriptor");
+  static const auto delete_boundary =
+      system_function<DeleteBoundary>(L"kernel32.dll", "DeleteBoundaryDescriptor");
+  static const auto create_space =
+      system_function<CreateSpace>(L"kernel32.dll", "CreatePrivateNamespaceW");
+  static const auto open_space = system_function<OpenSpace>(L"kernel32.dll", "OpenPrivateNamespaceW");
+  if (!create_boundary || !add_sid || !delete_boundary || !create_space || !open_space)
+    return nullptr;
+  BYTE admins[SECURITY_MAX_SID_SIZE];
+  DWORD size = sizeof admins;
+  HANDLE boundary = create_boundary(L"Zielweiche", 0);
+  if (!boundary || !::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size) ||
+      !add_sid(&boundary, admins)) {
+    const DWORD err = ::GetLastError();
+    if (boundary) delete_boundary(boundary);
+    throw Error("cannot set up the switch lock: " + system_message(err));
+  }
+  HANDLE space = nullptr;
+  DWORD err = ERROR_SUCCESS;
+  // Another run may create it, or close the last handle to it, meanwhile.
+  for (int attempt = 0; attempt < 3 && !space; ++attempt) {
+    space = create_space(access.get(), boundary, L"Zielweiche");
+    if (!space && ::GetLastError() == ERROR_ALREADY_EXISTS) space = open_space(boundary, L"Zielweiche");
+    if (!space) err = ::GetLastError();
+  }
+  delete_boundary(boundary);
+  if (!space) throw Error("cannot open the switch lock's namespace: " + system_message(err));
+  return space;
+}
 
 class WinLock : public MachineLock {
  public:
   std::unique_ptr<LockHolder> acquire(double timeout_seconds) override {
-    // Global: one switch at a time on the machine, whichever session runs it.
-    // A session that may not create global objects still shuts out a second
-    // run in its own session.
-    Handle mutex(::CreateMutexW(nullptr, FALSE, L"Global\\Zielweiche-Switch"));
-    if (!mutex.valid() && ::GetLastError() == ERROR_ACCESS_DENIED)
+    Handle mutex;
+    HANDLE space = nullptr;
+    const bool per_user = !platform_rights().is_admin();
+    if (per_user) {
+      // Without administrator rights a run changes only this user's own
+      // file, so a lock of this session keeps out what matters.
       mutex.reset(::CreateMutexW(nullptr, FALSE, L"Local\\Zielweiche-Switch"));
-    if (!mutex.valid())
-      throw Error("cannot create the switch lock: " + system_message(::GetLastError()));
+    } else {
+      AdminsOnly access;
+      space = admins_namespace(access);
+      // Without private namespaces, a global name that only administrators
+      // may open once it exists.
+      mutex.reset(::CreateMutexW(access.get(), FALSE,
+                                 space ? L"Zielweiche\\Switch" : L"Global\\Zielweiche-Switch-Admins"));
+    }
+    if (!mutex.valid()) {
+      const DWORD err = ::GetLastError();
+      WinLockHolder::close_private_namespace(space);
+      throw Error("cannot create the switch lock: " + system_message(err));
+    }
     const DWORD w = wait_until(mutex.get(), deadline_after(timeout_seconds));
     if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED)
-      return std::make_unique<WinLockHolder>(std::move(mutex));
+      return std::make_unique<WinLockHolder>(std::move(mutex), space, per_user);
+    const DWORD err = ::GetLastError();
+    mutex.reset();
+    WinLockHolder::close_private_namespace(space);
     if (w == WAIT_TIMEOUT) return nullptr;
-    throw Error("waiting for the switch lock: " + system_message(::GetLastError()));
+    throw Error("waiting for the switch lock: " + system_message(err));
   }
 };
 

@@ -181,11 +181,44 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  // Here the program's own folder belongs to root, or to the user running
+  // it when that is not root (the tests), and nobody else may write to it.
+  void make_own_folder(const std::string& folder) override {
+    create_dirs(parent_path(folder));
+    if (::mkdir(folder.c_str(), 0755) != 0 && errno != EEXIST) throw io_error(errno);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
+      struct stat link;
+      const bool is_link = ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+      throw IoError(is_link ? "a symbolic link, not a folder" : "not a folder");
+    }
+    if (fd < 0) throw io_error(errno);
+    struct stat st;
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    const uid_t me = ::geteuid();
+    if (err == 0 && (st.st_uid != 0 && st.st_uid != me) && me != 0)
+      err = EPERM;  // another user's, and only root could take it over
+    if (err == 0 && st.st_uid != 0 && st.st_uid != me && ::fchown(fd, me, 0) != 0) err = errno;
+    // Through the open folder, so what is changed is what was checked.
+    if (err == 0 && (st.st_mode & 07777) != 0755 && ::fchmod(fd, 0755) != 0) err = errno;
+    ::close(fd);
+    if (err == EPERM) throw IoError("another user's folder, which only root may take over");
+    if (err != 0) throw io_error(err);
+  }
+
   void append(const std::string& path, const std::string& bytes) override {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0666);
+    // Not waiting for a reader of a pipe planted there: it is refused below.
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0 && errno == ELOOP) throw IoError(worded(Msg::file_is_link));
     if (fd < 0) throw io_error(errno);
+    // A second name would let whoever made it point the line at a file of
+    // their choosing.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      ::close(fd);
+      throw IoError("not a file of its own (a hard link, or no regular file)");
+    }
     if (const int e = write_all(fd, bytes)) {
       ::close(fd);
       throw io_error(e);

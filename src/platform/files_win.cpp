@@ -73,6 +73,9 @@ class WinFileSystem : public FileSystem {
     if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
       throw IoError(worded(Msg::file_is_link));
+    // A second name would let whoever made it point the line at a file of
+    // their choosing.
+    if (info.nNumberOfLinks > 1) throw IoError(worded(Msg::file_hard_link));
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
         ::GetFileType(file.get()) != FILE_TYPE_DISK)
       throw IoError(worded(Msg::not_regular_file));
@@ -235,6 +238,11 @@ class WinFileSystem : public FileSystem {
     return folder_only_admins_can_write(folder);
   }
 
+  void make_own_folder(const std::string& folder) override {
+    create_dirs(parent_path(folder));
+    make_admins_folder(folder);
+  }
+
   void append(const std::string& path, const std::string& bytes) override {
     // Append-only access makes every write land at the end, whoever else
     // appends at the same time.
@@ -249,6 +257,9 @@ class WinFileSystem : public FileSystem {
     if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
       throw IoError(worded(Msg::file_is_link));
+    // A second name would let whoever made it point the line at a file of
+    // their choosing.
+    if (info.nNumberOfLinks > 1) throw IoError(worded(Msg::file_hard_link));
     DWORD wrote = 0;
     if (bytes.size() > 0xFFFFFFFFu) throw IoError(worded(Msg::append_too_large));
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||

@@ -1,9 +1,12 @@
 #include "platform/folder_rights_win.h"
 
 #include <aclapi.h>
+#include <sddl.h>
 
+#include "common/errors.h"
 #include "common/path.h"
 #include "platform/long_path_win.h"
+#include "platform/wide_win.h"
 
 namespace zw {
 namespace {
@@ -66,7 +69,111 @@ std::string folder_above(const std::string& path) {
   return parent;
 }
 
+// A security descriptor from SDDL, freed with it.
+class Descriptor {
+ public:
+  explicit Descriptor(const wchar_t* sddl) {
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
+                                                                nullptr))
+      throw IoError("cannot build an access list: " + system_message(::GetLastError()));
+  }
+  ~Descriptor() { ::LocalFree(sd_); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  PSECURITY_DESCRIPTOR get() const { return sd_; }
+  PSID owner() const {
+    PSID sid = nullptr;
+    BOOL defaulted = FALSE;
+    ::GetSecurityDescriptorOwner(sd_, &sid, &defaulted);
+    return sid;
+  }
+  PACL dacl() const {
+    PACL acl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    ::GetSecurityDescriptorDacl(sd_, &present, &acl, &defaulted);
+    return acl;
+  }
+
+ private:
+  PSECURITY_DESCRIPTOR sd_ = nullptr;
+};
+
+// Taking over a folder that someone else owns needs the right to take
+// ownership, which administrators hold but have switched off. It is on only
+// for the repair.
+class TakeOwnership {
+ public:
+  TakeOwnership() {
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                            &token_))
+      return;
+    TOKEN_PRIVILEGES on{};
+    on.PrivilegeCount = 1;
+    on.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+    DWORD size = sizeof before_;
+    if (::LookupPrivilegeValueW(nullptr, SE_TAKE_OWNERSHIP_NAME, &on.Privileges[0].Luid))
+      changed_ = ::AdjustTokenPrivileges(token_, FALSE, &on, sizeof before_, &before_, &size) &&
+                 ::GetLastError() == ERROR_SUCCESS;
+  }
+  ~TakeOwnership() {
+    if (changed_) ::AdjustTokenPrivileges(token_, FALSE, &before_, 0, nullptr, nullptr);
+    if (token_) ::CloseHandle(token_);
+  }
+  TakeOwnership(const TakeOwnership&) = delete;
+  TakeOwnership& operator=(const TakeOwnership&) = delete;
+
+ private:
+  HANDLE token_ = nullptr;
+  TOKEN_PRIVILEGES before_{};
+  bool changed_ = false;
+};
+
+bool folder_is_admins_alone(const std::wstring& api) {
+  PSID owner = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(api.c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  const bool ok = only_admins_control(owner, dacl, true);
+  ::LocalFree(sd);
+  return ok;
+}
+
 }  // namespace
+
+const wchar_t* const OWN_FOLDER_RIGHTS =
+    L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+
+void make_admins_folder(const std::string& folder) {
+  const Descriptor wanted(OWN_FOLDER_RIGHTS);
+  const std::wstring api = api_path(folder);
+  SECURITY_ATTRIBUTES sa{sizeof sa, wanted.get(), FALSE};
+  if (::CreateDirectoryW(api.c_str(), &sa)) return;
+  const DWORD err = ::GetLastError();
+  // Only an administrator may hand a new folder to the Administrators group.
+  if (err == ERROR_INVALID_OWNER)
+    throw IoError("only a run with administrator rights may create this folder");
+  if (err != ERROR_ALREADY_EXISTS) throw path_error(err, folder);
+  const DWORD attrs = ::GetFileAttributesW(api.c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) throw path_error(::GetLastError(), folder);
+  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError("a link (reparse point), not a folder");
+  if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw IoError("not a folder");
+  if (folder_is_admins_alone(api)) return;
+  // Owner first: as the owner, the administrators may then set the rights.
+  const TakeOwnership privilege;
+  DWORD e = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(api.c_str()), SE_FILE_OBJECT,
+                                    OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr, nullptr,
+                                    nullptr);
+  if (e == ERROR_SUCCESS)
+    e = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(api.c_str()), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, wanted.dacl(), nullptr);
+  if (e != ERROR_SUCCESS)
+    throw IoError("other users may change this folder, and it could not be set back to "
+                  "administrators alone: " + system_message(e));
+}
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {
   if (!is_trusted(owner) || !dacl) return false;

@@ -16,4 +16,14 @@ bool only_admins_control(PSID owner, PACL dacl, bool whole);
 // Asks the folder and every folder above it. False when anything can't be read.
 bool folder_only_admins_can_write(const std::string& folder);
 
+// The access list the program's own folder gets: SYSTEM and Administrators
+// full control, Users read and run, passed on to what is inside, nothing
+// inherited from above; owned by Administrators.
+extern const wchar_t* const OWN_FOLDER_RIGHTS;  // as SDDL
+
+// Creates the folder with those settings, or gives an existing folder them
+// when anyone else could change it. The folder above must exist. Throws
+// IoError when it is no folder, a link, or could not be set so.
+void make_admins_folder(const std::string& folder);
+
 }  // namespace zw

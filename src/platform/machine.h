@@ -83,9 +83,18 @@ class FileSystem {
   // Whether only administrators (and the system's own accounts) can create
   // or change files in this folder. False when that can't be told.
   virtual bool only_admins_can_write(const std::string& folder) = 0;
+  // Makes `folder` the program's own, creating it (and what is missing above
+  // it) when missing: a real folder, not a link, that belongs to the
+  // administrators (root natively) and that nobody else may change (on
+  // Windows: SYSTEM and Administrators full control, Users read, nothing
+  // inherited). An existing folder that is not so is set so when this
+  // process may do that; otherwise throws IoError saying why, and nothing
+  // is to be written there.
+  virtual void make_own_folder(const std::string& folder) = 0;
   // Adds bytes to the end of a file, creating it when missing; other
   // processes may append at the same time without mixing two writes. A link
-  // (a reparse point) at the path is refused, never written through.
+  // (a reparse point) at the path is refused, never written through, and so
+  // is a file that has another name as well (a hard link).
   virtual void append(const std::string& path, const std::string& bytes) = 0;
   // The file's size in bytes; nothing when it doesn't exist.
   virtual std::optional<unsigned long long> size(const std::string& path) = 0;
@@ -144,6 +153,9 @@ class Rights {
 class LockHolder {
  public:
   virtual ~LockHolder() = default;
+  // Whether the lock keeps out only this user's other runs rather than
+  // every run on the machine (a run without administrator rights).
+  virtual bool per_user() const { return false; }
 };
 
 class MachineLock {

@@ -38,7 +38,7 @@ std::optional<StoppedRecord> pending_stopped_record(Machine& m) {
 
 void write_stopped_record(Machine& m) {
   const std::string path = stopped_record_file(m.env);
-  m.fs.create_dirs(parent_path(path));
+  m.fs.make_own_folder(parent_path(path));
   json doc = json::object();
   doc["time"] = readable_time(m.clock.local_time());
   doc["app"] = m.env.app_name();
@@ -60,6 +60,13 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language langua
                                                      std::vector<std::string>& notes) {
   auto record = pending_stopped_record(m);
   if (!record) return std::nullopt;
+  // Only a note in a folder that nobody else can change was left by a run
+  // of this program; a folder that can't be made so holds none of ours.
+  try {
+    m.fs.make_own_folder(parent_path(stopped_record_file(m.env)));
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
   std::vector<std::string> started;
   RuntimeRecord steps;
   try {

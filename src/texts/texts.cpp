@@ -393,6 +393,7 @@ constexpr Entry ENTRIES[] = {
     {Msg::shell_step_failed, "{step} scheiterte mit {code}", "{step} failed with {code}"},
     {Msg::com_unavailable, "COM ist nicht verfügbar: {system}", "COM is not available: {system}"},
     {Msg::file_is_link, "eine Verknüpfung, keine Datei", "a link, not a file"},
+    {Msg::file_hard_link, "keine eigenständige Datei (ein harter Link)", "not a file of its own (a hard link)"},
     {Msg::not_regular_file, "keine gewöhnliche Datei", "not a regular file"},
     {Msg::file_too_large, "größer als {bytes} Bytes", "larger than {bytes} bytes"},
     {Msg::append_too_large, "zu viel, um es auf einmal anzuhängen", "too much to append at once"},
@@ -420,6 +421,11 @@ constexpr Entry ENTRIES[] = {
     {Msg::client_use, "Diesen Client verwenden", "Use this client"},
     {Msg::cancel, "Abbrechen", "Cancel"},
     {Msg::client_changed, "Verwendeter RustDesk-Client: {name}", "RustDesk client in use: {name}"},
+    {Msg::per_user_lock,
+     "Hinweis: Ohne Administratorrechte hält die Sperre nur andere Läufe dieses Benutzers fern, "
+     "nicht die eines Administrators.",
+     "Note: without administrator rights, the lock keeps out only this user's other runs, not "
+     "an administrator's."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

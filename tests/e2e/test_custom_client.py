@@ -5,6 +5,7 @@ name and leaves RustDesk's own files alone."""
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 from pathlib import Path
 
@@ -59,6 +60,36 @@ class CustomClient(unittest.TestCase):
         r = w.run("--app", r"..\RustDesk", "--public")
         self.assertEqual(r.status, 2)
         self.assertIn(b"argument --app: invalid name", r.err)
+
+    def test_a_running_program_that_is_no_client_is_neither_stopped_nor_trusted(self):
+        # A program of the user's own, running: --app with its name is a usage
+        # error, and it runs on.
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        tools = w.root / "tools"
+        tools.mkdir()
+        shutil.copy2(wine.STUBS / "stub_rustdesk.exe", tools / "winword.exe")
+        running = subprocess.Popen([wine.WINE, str(tools / "winword.exe")], env=wine.wine_env(),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: running.poll() is None and (running.kill(), running.wait()))
+        deadline = time.monotonic() + 30
+        while not (tools / "stub-rustdesk.log").exists() and time.monotonic() < deadline:
+            time.sleep(0.1)
+
+        r = w.run("--restart", "--app", "winword", "--language", "en")
+        self.assertEqual(r.status, 2, r.text)
+        self.assertIn(b"no RustDesk client 'winword' is installed here", r.err)
+        self.assertIsNone(running.poll(), "the program was ended")
+
+        # A saved name of Windows' own is no client either: RustDesk is meant.
+        w.write(w.settings_file, '{"app": "explorer"}')
+        r = w.run("--status", "--language", "en")
+        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.lines[0], "Warning: no such RustDesk client is installed here, so "
+                                     "RustDesk is meant; the saved name was: explorer")
+        self.assertIn(w.user_config, r.text)
+        self.assertIsNone(running.poll())
 
 
 if __name__ == "__main__":

@@ -322,9 +322,17 @@ TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
   std::vector<int> held;
   t.proc.on_run = [&] { held.push_back(t.lock.held); };
-  restart_rustdesk(m, Language::English);
+  const OperationResult machine_wide = restart_rustdesk(m, Language::English);
   EXPECT_EQ(held, (std::vector<int>{1, 1}));
   EXPECT_EQ(t.lock.held, 0);
+  EXPECT_EQ(std::count(machine_wide.notes.begin(), machine_wide.notes.end(), en(Msg::per_user_lock)), 0);
+
+  // A lock that keeps out only this user's runs says so, once, first.
+  t.lock.per_user = true;
+  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
+  const OperationResult own = restart_rustdesk(m, Language::English);
+  EXPECT_EQ(own.notes.front(), en(Msg::per_user_lock));
+  EXPECT_EQ(std::count(own.notes.begin(), own.notes.end(), en(Msg::per_user_lock)), 1);
 }
 
 TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
+// accctrl.h's macro would take the name of the constant below.
+#undef INHERIT_ONLY
 
+#include <cwchar>
 #include <vector>
 
+#include "common/errors.h"
 #include "fakes.h"
 #include "platform/folder_rights_win.h"
 #include "platform/machine.h"
@@ -132,6 +137,113 @@ TEST(FolderRights, ARealFolderOfTheUserIsNotAnAdministratorsFolder) {
   test::TempDir t;
   EXPECT_FALSE(real_machine().fs.only_admins_can_write(t.path()));
   EXPECT_FALSE(real_machine().fs.only_admins_can_write(t / "missing"));
+}
+
+// An owner and access list: as Windows keeps them for a folder, or as given.
+class Security {
+ public:
+  explicit Security(const std::string& folder) {
+    const std::wstring wide(folder.begin(), folder.end());
+    EXPECT_EQ(::GetNamedSecurityInfoW(wide.c_str(), SE_FILE_OBJECT,
+                                      OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                      nullptr, nullptr, nullptr, nullptr, &sd_),
+              static_cast<DWORD>(ERROR_SUCCESS));
+  }
+  explicit Security(const wchar_t* sddl) {
+    EXPECT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
+                                                                       nullptr));
+  }
+  ~Security() { ::LocalFree(sd_); }
+  Security(const Security&) = delete;
+  Security& operator=(const Security&) = delete;
+
+  PSID owner() const {
+    PSID sid = nullptr;
+    BOOL defaulted = FALSE;
+    ::GetSecurityDescriptorOwner(sd_, &sid, &defaulted);
+    return sid;
+  }
+  PACL dacl() const {
+    PACL acl = nullptr;
+    BOOL present = FALSE, defaulted = FALSE;
+    ::GetSecurityDescriptorDacl(sd_, &present, &acl, &defaulted);
+    return acl;
+  }
+  bool is_protected() const {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(sd_, &control, &revision);
+    return control & SE_DACL_PROTECTED;
+  }
+  bool owned_by_admins() const {
+    Sid admins = sid(ADMINS);
+    return owner() && ::EqualSid(owner(), admins.get());
+  }
+  // "type SID rights inheritance;" per entry.
+  std::wstring entries() const {
+    std::wstring out;
+    const PACL acl = dacl();
+    for (DWORD i = 0; acl && i < acl->AceCount; ++i) {
+      void* raw = nullptr;
+      ::GetAce(acl, i, &raw);
+      const auto* ace = static_cast<const ACCESS_ALLOWED_ACE*>(raw);
+      wchar_t* who = nullptr;
+      ::ConvertSidToStringSidW(const_cast<DWORD*>(&ace->SidStart), &who);
+      wchar_t line[160];
+      swprintf(line, 160, L"%d %ls %08lx %02x;", ace->Header.AceType, who, ace->Mask,
+               ace->Header.AceFlags);
+      ::LocalFree(who);
+      out += line;
+    }
+    return out;
+  }
+
+ private:
+  PSECURITY_DESCRIPTOR sd_ = nullptr;
+};
+
+// SYSTEM and Administrators full control, Users read and run, all passed on.
+constexpr const wchar_t* OWN_ENTRIES =
+    L"0 S-1-5-18 001f01ff 03;0 S-1-5-32-544 001f01ff 03;0 S-1-5-32-545 001200a9 03;";
+
+TEST(FolderRights, TheProgramsOwnFolderIsMadeForAdministratorsAndRepaired) {
+  // What the folder is created with.
+  const Security wanted(OWN_FOLDER_RIGHTS);
+  EXPECT_TRUE(wanted.owned_by_admins());
+  EXPECT_TRUE(wanted.is_protected()) << "nothing inherited from above";
+  EXPECT_EQ(wanted.entries(), OWN_ENTRIES);
+  EXPECT_TRUE(only_admins_control(wanted.owner(), wanted.dacl(), true));
+
+  test::TempDir t;
+  FileSystem& fs = real_machine().fs;
+  const std::string file = t / "file";
+  ASSERT_TRUE(fs.create_new(file, "x"));
+  EXPECT_THROW(fs.make_own_folder(file), IoError) << "a file where the folder should be";
+
+  // What the file system keeps.
+  const std::string folder = t / "Zielweiche";
+  fs.make_own_folder(folder);
+  {
+    const Security made(folder);
+    if (!made.owned_by_admins())
+      GTEST_SKIP() << "this file system keeps no owners (Wine derives them from Unix modes)";
+    EXPECT_TRUE(made.is_protected());
+    EXPECT_EQ(made.entries(), OWN_ENTRIES);
+  }
+  // Loosened (users may add files) and taken over by a user: set back.
+  const std::wstring wide(folder.begin(), folder.end());
+  Acl loose(plus(program_files(), {true, USERS, FILE_ADD_FILE, 0}));
+  Sid user = sid(SOME_USER);
+  ASSERT_EQ(::SetNamedSecurityInfoW(const_cast<wchar_t*>(wide.c_str()), SE_FILE_OBJECT,
+                                    DACL_SECURITY_INFORMATION, nullptr, nullptr, loose.get(),
+                                    nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  ::SetNamedSecurityInfoW(const_cast<wchar_t*>(wide.c_str()), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION, user.get(), nullptr, nullptr, nullptr);
+  fs.make_own_folder(folder);
+  const Security repaired(folder);
+  EXPECT_TRUE(repaired.owned_by_admins());
+  EXPECT_EQ(repaired.entries(), OWN_ENTRIES);
 }
 
 }  // namespace

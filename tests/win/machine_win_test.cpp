@@ -202,12 +202,14 @@ TEST(WinProcess, StartAsDesktopUserStartsThroughTheShellOrSaysWhyNot) {
   real_machine().proc.run({real_machine().proc.system_program("taskkill.exe"), "/PID", pid, "/F"}, 20);
 }
 
-// The lock as the switch uses it: across processes, and free again when its
-// holder was killed (Windows then calls the mutex abandoned).
-TEST(WinLock, AHolderThatWasKilledLeavesTheLockFree) {
+// The lock as the switch uses it. Anyone may hold the old global name
+// (Global\Zielweiche-Switch); that keeps no switch out. The lock itself
+// keeps out another holder, and a holder that ended without letting go
+// (Windows then calls the mutex abandoned) leaves it free.
+TEST(WinLock, OnlyItsOwnHolderKeepsASwitchOutAndAnEndedOneLeavesItFree) {
   TempDir t;
   const std::string marker = t / "locked";
-  std::thread holder([&] {
+  std::thread squatter([&] {
     try {
       real_machine().proc.run({kChild, "lock", "Global\\Zielweiche-Switch", marker}, 8);
     } catch (const Error&) {
@@ -217,9 +219,26 @@ TEST(WinLock, AHolderThatWasKilledLeavesTheLockFree) {
   for (int i = 0; i < 1200 && !real_machine().fs.exists(marker); ++i)
     real_machine().clock.sleep(0.05);
   EXPECT_TRUE(real_machine().fs.exists(marker));
-  EXPECT_FALSE(real_machine().lock.acquire(0.3)) << "another process holds it";
+  {
+    const auto lock = real_machine().lock.acquire(0.3);
+    EXPECT_TRUE(lock) << "the old name keeps the lock";
+    EXPECT_FALSE(lock && lock->per_user());
+  }
+  squatter.join();
+
+  std::atomic<int> step{0};
+  std::thread holder([&] {
+    auto lock = real_machine().lock.acquire(5);
+    step = lock ? 1 : -1;
+    while (step == 1) real_machine().clock.sleep(0.01);
+    (void)lock.release();  // the thread ends without letting go
+  });
+  while (step == 0) real_machine().clock.sleep(0.01);
+  ASSERT_EQ(step, 1);
+  EXPECT_FALSE(real_machine().lock.acquire(0.3)) << "another holder has it";
+  step = 2;
   holder.join();
-  EXPECT_TRUE(real_machine().lock.acquire(30));
+  EXPECT_TRUE(real_machine().lock.acquire(5));
 }
 
 TEST(WinEnvironment, ReadsVariablesAsUtf8) {

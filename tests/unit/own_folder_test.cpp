@@ -1,0 +1,132 @@
+// The program's own folder (%ProgramData%\Zielweiche) in the native build:
+// the history and the lock are written only into a folder nobody else may
+// change, and never through a link or a second name planted there.
+// (Windows' access lists: tests/win/folder_rights_win_test.cpp.)
+#ifndef _WIN32
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "common/errors.h"
+#include "common/path.h"
+#include "env/locations.h"
+#include "env/trail.h"
+#include "fakes.h"
+#include "real_machine_helpers.h"
+#include "ops/switch.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestMachine;
+
+constexpr SwitchOptions OWN_FOLDER_NO_RESTART{false, false};
+
+OperationResult switch_public(TestMachine& t) {
+  return switch_to_public(t.machine, OWN_FOLDER_NO_RESTART, Language::English);
+}
+
+std::string trail_warning(const std::string& path, const std::string& why) {
+  return tr(Msg::trail_failed, Language::English) + ": " + path + " (" + why + ")";
+}
+
+TEST(OwnFolder, MadeTheProgramsOwnWhenMissingOrLoose) {
+  TestMachine t;
+  t.write(rustdesk_config_file(t.env), "[options]\n");
+  const std::string folder = parent_path(trail_file(t.env));
+  const auto mode = [&] { return fs::status(folder).permissions() & fs::perms::mask; };
+  switch_public(t);
+  EXPECT_EQ(mode(), fs::perms(0755));
+  // Another user's folder, open to all: root takes it back.
+  fs::permissions(folder, fs::perms(0777));
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder.c_str(), 4321, 4321), 0);
+  }
+  EXPECT_TRUE(switch_public(t).warnings.empty());
+  EXPECT_EQ(mode(), fs::perms(0755));
+  struct stat st;
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, ::geteuid());
+
+  // A link in its place is never written through; the switch is done.
+  const std::string elsewhere = t.file("elsewhere");
+  fs::create_directories(elsewhere);
+  fs::remove_all(folder);
+  fs::create_directory_symlink(elsewhere, folder);
+  const OperationResult r = switch_public(t);
+  EXPECT_NE(r.outcome, RunOutcome::Failed);
+  EXPECT_EQ(r.warnings.back(), trail_warning(trail_file(t.env), "a symbolic link, not a folder"));
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {
+  TestMachine t;
+  t.write(rustdesk_config_file(t.env), "[options]\n");
+  const std::string log = trail_file(t.env);
+  const std::string target = t.file("elsewhere.txt");
+  t.write(target, "mine");
+  switch_public(t);
+  t.write(log, std::string(TRAIL_LIMIT, 'x'));
+
+  // A folder at the older log's name stays as it is, and the note names it.
+  fs::create_directory(log + ".1");
+  const OperationResult blocked = switch_public(t);
+  EXPECT_EQ(blocked.warnings.back().rfind(
+                tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0),
+            0u)
+      << blocked.warnings.back();
+  EXPECT_TRUE(fs::is_empty(log + ".1"));
+  fs::remove(log + ".1");
+
+  // A link there goes itself; what it points at stays as it was.
+  fs::create_symlink(target, log + ".1");
+  switch_public(t);
+  EXPECT_EQ(t.read(target), "mine");
+  EXPECT_FALSE(fs::is_symlink(log + ".1"));
+  EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT);
+  EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
+
+  // A second name of the log would point the line at another file.
+  fs::remove(target);
+  fs::create_hard_link(log, target);
+  const std::string before = t.read(target);
+  const OperationResult hard = switch_public(t);
+  EXPECT_EQ(hard.warnings.back(),
+            trail_warning(log, "not a file of its own (a hard link, or no regular file)"));
+  EXPECT_EQ(t.read(target), before);
+}
+
+TEST(OwnFolder, TheLockFileIsNeverALinkNorSomeoneElses) {
+  test::TempDir t;
+  const test::ScopedEnv data("ProgramData", t.path());
+  const std::string folder = t / "Zielweiche";
+  const std::string lock = path_join(folder, "switch.lock");
+  const std::string target = t / "target";
+  fs::create_directories(folder);
+  {
+    std::ofstream(target) << "keep";
+  }
+  fs::create_symlink(target, lock);
+  EXPECT_THROW(real_machine().lock.acquire(0), Error);
+  EXPECT_EQ(fs::file_size(target), 4u);
+
+  // A file anybody could open is taken away and made anew, for this
+  // program alone.
+  fs::remove(lock);
+  { std::ofstream(lock) << ""; }
+  fs::permissions(lock, fs::perms(0666));
+  EXPECT_TRUE(real_machine().lock.acquire(0));
+  EXPECT_EQ(fs::status(lock).permissions() & fs::perms::mask, fs::perms(0600));
+  EXPECT_EQ(fs::status(folder).permissions() & fs::perms::mask, fs::perms(0755));
+}
+
+}  // namespace
+}  // namespace zw
+#endif

@@ -4,9 +4,13 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "config/built_in.h"
+#include "config/rewriting.h"
+#include "config/rustdesk_keys.h"
 #include "config/verify.h"
 #include "config/writing.h"
 #include "ops/runner.h"
+#include "runtime/built_in_files.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -21,6 +25,28 @@ std::string servers_line(const Profile& profile, Language language) {
   if (!p.api.empty()) line += ", API " + p.api;
   if (!p.key.empty()) line += ", " + tr(Msg::key_set, language);
   return line;
+}
+
+// "RustDesk keeps using ID server h: this client has its servers built in
+// (path)", one line for each option whose override beats what the switch
+// asks for (`wanted`: the options it would write without one).
+std::vector<std::string> beaten_lines(const Entries& wanted, const BuiltInSettings& built_in,
+                                      Language language) {
+  std::vector<std::string> lines;
+  for (const auto& [key, value] : beaten_options(wanted, built_in)) {
+    std::string what;
+    if (key == keys::OPTION_KEY) {
+      what = tr(Msg::built_in_key, language);  // a key is never shown
+    } else {
+      const Msg role = key == keys::OPTION_RENDEZVOUS ? Msg::check_rendezvous
+                       : key == keys::OPTION_RELAY    ? Msg::check_relay
+                                                      : Msg::check_api;
+      what = tr(role, language) + " " + (value.empty() ? "-" : value);
+    }
+    lines.push_back(tr(Msg::built_in_keeps, language) + " " + what + ": " +
+                    tr(Msg::built_in_servers, language) + " (" + built_in.source + ")");
+  }
+  return lines;
 }
 
 // Every candidate file through one checked transform.
@@ -48,6 +74,9 @@ class SwitchChange : public Change {
     return files;
   }
 
+  std::vector<std::string> shortfalls() const override { return shortfalls_; }
+  void set_shortfalls(std::vector<std::string> lines) { shortfalls_ = std::move(lines); }
+
   void describe(TrailEntry& entry) const override {
     entry.servers = profile_ ? &*profile_ : nullptr;
   }
@@ -58,6 +87,7 @@ class SwitchChange : public Change {
   CheckedTransform transform_;
   std::optional<Profile> profile_;
   Language language_;
+  std::vector<std::string> shortfalls_;
 };
 
 }  // namespace
@@ -81,14 +111,27 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     result.error = std::move(refusal);
     return result;
   }
-  SwitchChange change(m, Operation::Custom, custom_transform(profile, language), profile, language);
+  const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, language, built_in), profile,
+                      language);
+  change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
   return run_change(m, change, options, language);
 }
 
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
                                  Language language) {
-  SwitchChange change(m, Operation::Public, public_transform(language), std::nullopt, language);
-  return run_change(m, change, options, language);
+  const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
+  SwitchChange change(m, Operation::Public, public_transform(language, built_in), std::nullopt,
+                      language);
+  change.set_shortfalls(beaten_lines({}, built_in, language));
+  OperationResult result = run_change(m, change, options, language);
+  // A machine on the public servers can be reached only by a signed-in
+  // RustDesk; whoever switches it there has to know before they walk away.
+  if (!result.failed() && !result.dry_run && writes_any(result.files)) {
+    result.notes.push_back(tr(Msg::public_sign_in, language));
+    result.notices.push_back(NOTICE_PUBLIC_SIGN_IN);
+  }
+  return result;
 }
 
 }  // namespace zw

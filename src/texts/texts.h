@@ -54,7 +54,8 @@ enum class Msg : unsigned short {
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
   step_switching, step_undoing, time_limit_passed,
   interrupted_run, started_again, starts_again_next, stopped_record_failed, saved_app_not_client,
-  app_not_installed,
+  app_not_installed, built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
+  built_in_key, public_sign_in,
   COUNT
 };
 

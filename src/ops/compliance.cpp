@@ -2,7 +2,6 @@
 
 #include "common/text.h"
 #include "ops/status.h"
-#include "runtime/built_in_files.h"
 #include "runtime/interrupted.h"
 #include "runtime/service_state.h"
 #include "texts/texts.h"

@@ -88,6 +88,16 @@ ServersInEffect servers_in(const ConfigFileState* copy, const BuiltInSettings& b
   return s;
 }
 
+std::optional<BuiltInSettings> read_built_in_settings(Machine& m) {
+  for (const FoundFile& file : custom_txt_files(m)) {
+    auto settings = decode_custom_txt(file.bytes);
+    if (!settings) continue;
+    settings->source = file.path;
+    return settings;
+  }
+  return std::nullopt;
+}
+
 void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& built_in) {
   for (auto& f : files)
     if (f.exists && !f.failure) f.mode = detect_mode(merged_view(f.view, built_in));

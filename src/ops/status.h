@@ -22,6 +22,10 @@ namespace zw {
 const ConfigFileState* copy_that_counts(const std::vector<ConfigFileState>& files,
                                         const ServiceState& service);
 
+// A custom-built client's built-in settings: the first custom.txt beside its
+// programs that holds any (runtime/built_in_files.h); nothing without one.
+std::optional<BuiltInSettings> read_built_in_settings(Machine& m);
+
 // The servers a copy names, as RustDesk reads them (each trimmed; "" where the
 // copy names none, doesn't exist or can't be read). With a client's built-in
 // settings, as RustDesk merges them with the copy: its overrides always, its

@@ -10,7 +10,7 @@
 #include "config/verify.h"
 #include "config/writing.h"
 #include "ops/runner.h"
-#include "runtime/built_in_files.h"
+#include "ops/status.h"
 #include "texts/texts.h"
 
 namespace zw {

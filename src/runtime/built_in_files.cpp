@@ -43,20 +43,17 @@ std::vector<std::string> built_in_settings_folders(Machine& m) {
   return folders;
 }
 
-std::optional<BuiltInSettings> read_built_in_settings(Machine& m) {
+std::vector<FoundFile> custom_txt_files(Machine& m) {
+  std::vector<FoundFile> found;
   for (const auto& folder : built_in_settings_folders(m)) {
     const std::string path = path_join(folder, "custom.txt");
     try {
-      if (!m.fs.exists(path)) continue;
-      auto settings = decode_custom_txt(m.fs.read_regular(path, CUSTOM_TXT_LIMIT));
-      if (!settings) continue;
-      settings->source = path;
-      return settings;
+      if (m.fs.exists(path)) found.push_back({path, m.fs.read_regular(path, CUSTOM_TXT_LIMIT)});
     } catch (const std::exception&) {
-      // Unreadable is as good as absent: RustDesk couldn't read it either.
+      // Left out, as said above.
     }
   }
-  return std::nullopt;
+  return found;
 }
 
 }  // namespace zw

@@ -17,13 +17,23 @@ namespace zw {
 namespace {
 
 // "Servers written: ID h, relay r, API a, key set": saved entries that filled
-// in what the command line left out become visible.
-std::string servers_line(const Profile& profile, Language language) {
+// in what the command line left out become visible. Entries a client's
+// built-in settings override were not written and are not named.
+std::string servers_line(const Profile& profile, const BuiltInSettings& built_in,
+                         Language language) {
   const Profile p = profile.trimmed();
-  std::string line = tr(Msg::servers_written, language) + ": ID " + p.rendezvous;
-  if (!p.relay.empty()) line += ", " + tr(Msg::relay_word, language) + " " + p.relay;
-  if (!p.api.empty()) line += ", API " + p.api;
-  if (!p.key.empty()) line += ", " + tr(Msg::key_set, language);
+  const auto written = [&](const char* key, const std::string& value) {
+    return !value.empty() && !built_in.overrides.count(key);
+  };
+  std::vector<std::string> parts;
+  if (written(keys::OPTION_RENDEZVOUS, p.rendezvous)) parts.push_back("ID " + p.rendezvous);
+  if (written(keys::OPTION_RELAY, p.relay))
+    parts.push_back(tr(Msg::relay_word, language) + " " + p.relay);
+  if (written(keys::OPTION_API, p.api)) parts.push_back("API " + p.api);
+  if (written(keys::OPTION_KEY, p.key)) parts.push_back(tr(Msg::key_set, language));
+  if (parts.empty()) return "";
+  std::string line = tr(Msg::servers_written, language) + ": " + parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) line += ", " + parts[i];
   return line;
 }
 
@@ -53,11 +63,12 @@ std::vector<std::string> beaten_lines(const Entries& wanted, const BuiltInSettin
 class SwitchChange : public Change {
  public:
   SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
-               std::optional<Profile> profile, Language language)
+               std::optional<Profile> profile, BuiltInSettings built_in, Language language)
       : m_(m),
         operation_(operation),
         transform_(std::move(transform)),
         profile_(std::move(profile)),
+        built_in_(std::move(built_in)),
         language_(language) {}
 
   Operation operation() const override { return operation_; }
@@ -70,7 +81,9 @@ class SwitchChange : public Change {
     notes.push_back(
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
     auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
-    if (profile_ && writes_any(files)) notes.push_back(servers_line(*profile_, language_));
+    if (profile_ && writes_any(files))
+      if (std::string line = servers_line(*profile_, built_in_, language_); !line.empty())
+        notes.push_back(std::move(line));
     return files;
   }
 
@@ -86,6 +99,7 @@ class SwitchChange : public Change {
   Operation operation_;
   CheckedTransform transform_;
   std::optional<Profile> profile_;
+  BuiltInSettings built_in_;
   Language language_;
   std::vector<std::string> shortfalls_;
 };
@@ -113,7 +127,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
   SwitchChange change(m, Operation::Custom, custom_transform(profile, language, built_in), profile,
-                      language);
+                      built_in, language);
   change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
   return run_change(m, change, options, language);
 }
@@ -122,7 +136,7 @@ OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
                                  Language language) {
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
   SwitchChange change(m, Operation::Public, public_transform(language, built_in), std::nullopt,
-                      language);
+                      built_in, language);
   change.set_shortfalls(beaten_lines({}, built_in, language));
   OperationResult result = run_change(m, change, options, language);
   // A machine on the public servers can be reached only by a signed-in

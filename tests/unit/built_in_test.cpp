@@ -133,6 +133,9 @@ TEST(BuiltInSettings, ASwitchAnOverrideBeatsWritesTheRestAndSaysWhatRustDeskKeep
   for (const auto& line : kept)
     EXPECT_NE(result.text().find(line), std::string::npos) << result.text();
   EXPECT_EQ(result.text().find("own-key"), std::string::npos);
+  // Only what was written is said to be.
+  EXPECT_NE(result.text().find("Servers written: relay relay.own.example\n"), std::string::npos)
+      << result.text();
   for (const auto& path : {c.user, c.service}) {
     EXPECT_EQ(c.option(path, keys::OPTION_RENDEZVOUS), std::nullopt) << path;
     EXPECT_EQ(c.option(path, keys::OPTION_KEY), std::nullopt) << path;

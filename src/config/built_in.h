@@ -6,10 +6,10 @@
 // not say which servers such a client uses.
 //
 // custom.txt is base64 of a 64-byte signature followed by JSON. RustDesk
-// checks the signature against its own key; this program can't, and doesn't
-// need to: a client whose file fails that check was not built by RustDesk's
-// builder and rarely exists. Texts call these "the client's built-in
-// settings" and never claim more.
+// checks the signature against its own key and ignores a file that fails;
+// this program doesn't check it, so it may take a file RustDesk would ignore.
+// That is why the texts say "the client's built-in settings" and claim no
+// more about where they came from.
 #include <map>
 #include <optional>
 #include <string>

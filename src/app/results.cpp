@@ -47,6 +47,30 @@ json file_servers_json(const ConfigFileState& f) {
   return s;
 }
 
+// The server options of a custom.txt: the key's value is never shown.
+json built_in_options_json(const std::map<std::string, std::string>& options) {
+  json o = json::object();
+  const auto value = [&](const char* key) -> json {
+    const auto it = options.find(key);
+    return it == options.end() ? json(nullptr) : json(decode_utf8_lossy(trim(it->second)));
+  };
+  o["rendezvous"] = value(keys::OPTION_RENDEZVOUS);
+  o["relay"] = value(keys::OPTION_RELAY);
+  o["api"] = value(keys::OPTION_API);
+  const auto key = options.find(keys::OPTION_KEY);
+  o["key_set"] = key == options.end() ? json(nullptr) : json(!is_blank(key->second));
+  return o;
+}
+
+json built_in_json(const std::optional<BuiltInSettings>& built_in) {
+  if (!built_in) return nullptr;
+  json b = json::object();
+  b["source"] = decode_utf8_lossy(built_in->source);
+  b["overrides"] = built_in_options_json(built_in->overrides);
+  b["defaults"] = built_in_options_json(built_in->defaults);
+  return b;
+}
+
 }  // namespace
 
 std::string result_json(const ActionResult& r) {
@@ -72,6 +96,7 @@ json status_json(const StatusReport& report) {
   d["settings"] = decode_utf8_lossy(report.settings_file);
   d["server_in_effect"] = text_or_null(report.server_in_effect);
   d["interrupted_run"] = text_or_null(report.interrupted_run);
+  d["built_in"] = built_in_json(report.built_in);
   json files = json::array();
   for (const auto& f : report.files) {
     json j = json::object();
@@ -145,6 +170,7 @@ json operation_json(const OperationResult& result) {
   json warnings = json::array();
   for (const auto& w : result.warnings) warnings.push_back(decode_utf8_lossy(w));
   d["warnings"] = std::move(warnings);
+  d["notices"] = result.notices;
   return d;
 }
 

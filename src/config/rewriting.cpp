@@ -273,16 +273,14 @@ Entries custom_option_entries(const Profile& profile) {
   return e;
 }
 
-std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
-                                          Language language) {
-  const Profile p = profile.trimmed();
-  require_rendezvous(p, language);
+std::string insert_server_entries(std::string_view text, const Entries& top,
+                                  const Entries& options, Language language) {
   std::vector<std::string> top_keys, top_lines, option_keys, option_lines;
-  for (const auto& [k, v] : custom_top_entries(p)) {
+  for (const auto& [k, v] : top) {
     top_keys.push_back(k);
     top_lines.push_back(key_line(k, v));
   }
-  for (const auto& [k, v] : custom_option_entries(p)) {
+  for (const auto& [k, v] : options) {
     option_keys.push_back(k);
     option_lines.push_back(key_line(k, v));
   }
@@ -294,6 +292,7 @@ std::string insert_custom_server_settings(std::string_view text, const Profile& 
   // Top-level keys go after a leading comment block and before every table.
   size_t top_at = 0;
   while (top_at < lines.size() && is_comment(lines.lines[top_at])) ++top_at;
+  const bool any_top = !top_lines.empty();
 
   // The lines are put together in one pass; the blank-line rules need only
   // the two places where a line is added next to a possible blank one.
@@ -306,7 +305,7 @@ std::string insert_custom_server_settings(std::string_view text, const Profile& 
     out.add("");
   };
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (i == top_at) {
+    if (i == top_at && any_top) {
       add_top();
       if (lines.blank(i)) continue;  // one empty line after the new keys is enough
     }
@@ -314,13 +313,26 @@ std::string insert_custom_server_settings(std::string_view text, const Profile& 
     if (options_at == i)
       for (const auto& l : option_lines) out.add(l);
   }
-  if (top_at == lines.size()) add_top();
+  if (top_at == lines.size() && any_top) add_top();
   if (!options_at) {
     if (!out.last_is_blank()) out.add("");
     out.add(OPTIONS_HEADER);
     for (const auto& l : option_lines) out.add(l);
   }
   return out.take();
+}
+
+std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
+                                          Language language) {
+  const Profile p = profile.trimmed();
+  require_rendezvous(p, language);
+  return insert_server_entries(text, custom_top_entries(p), custom_option_entries(p), language);
+}
+
+std::string public_server_config(std::string_view text, const Entries& empty_options,
+                                 Language language) {
+  if (!empty_options.empty()) return insert_server_entries(text, {}, empty_options, language);
+  return public_server_config(text);
 }
 
 std::string public_server_config(std::string_view text) {

@@ -45,5 +45,15 @@ std::string option_host(std::string_view value, std::string_view default_port);
 std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
                                           Language language);
 std::string public_server_config(std::string_view text);
+// Both transforms in general: every server setting goes, then `top` and
+// `options` are written. Throws UneditableOptionsError like the own-server
+// form.
+std::string insert_server_entries(std::string_view text, const Entries& top,
+                                  const Entries& options, Language language);
+// The public form for a client with built-in default servers: the entries of
+// `empty_options` stay, with empty values, since an entry in the file beats
+// the client's default. Without any it is the plain public form.
+std::string public_server_config(std::string_view text, const Entries& empty_options,
+                                 Language language);
 
 }  // namespace zw

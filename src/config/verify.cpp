@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "config/built_in.h"
 #include "config/reading.h"
 #include "config/rewriting.h"
 #include "config/rustdesk_view.h"
@@ -54,35 +55,48 @@ void expect_exactly(const std::map<std::string, std::string>& found,
 
 }  // namespace
 
+namespace {
+
+// The new text gives every server setting exactly what `wanted` writes.
+void verify_entries(std::string_view old_text, std::string_view new_text,
+                    const SwitchEntries& wanted, bool own_servers, Language language) {
+  const RustDeskView view = readable_result(old_text, new_text, language);
+  // An options table RustDesk throws away names no server either; for the
+  // public servers that fault was in the file before and is not this
+  // switch's to mend, unless an empty entry has to count against a default.
+  if ((own_servers || !wanted.options.empty()) && !view.options_problem.empty())
+    refuse(Msg::options_ignored, view.options_problem, language);
+  expect_exactly(view.options, SERVER_OPTION_KEYS, wanted.options, language);
+  expect_exactly(view.top, SERVER_TOP_KEYS, wanted.top, language);
+}
+
+}  // namespace
+
 void verify_custom_result(std::string_view old_text, std::string_view new_text,
                           const Profile& profile, Language language) {
-  const RustDeskView view = readable_result(old_text, new_text, language);
-  if (!view.options_problem.empty()) refuse(Msg::options_ignored, view.options_problem, language);
-  expect_exactly(view.options, SERVER_OPTION_KEYS, custom_option_entries(profile), language);
-  expect_exactly(view.top, SERVER_TOP_KEYS, custom_top_entries(profile), language);
+  verify_entries(old_text, new_text, custom_switch_entries(profile, {}), true, language);
 }
 
 void verify_public_result(std::string_view old_text, std::string_view new_text,
                           Language language) {
-  const RustDeskView view = readable_result(old_text, new_text, language);
-  // An options table RustDesk throws away names no server either; that fault
-  // was in the file before and is not this switch's to mend.
-  expect_exactly(view.options, SERVER_OPTION_KEYS, {}, language);
-  expect_exactly(view.top, SERVER_TOP_KEYS, {}, language);
+  verify_entries(old_text, new_text, public_switch_entries({}), false, language);
 }
 
-CheckedTransform custom_transform(const Profile& profile, Language language) {
-  return [profile, lang = language](const std::string& old_text) {
-    std::string new_text = insert_custom_server_settings(old_text, profile, lang);
-    verify_custom_result(old_text, new_text, profile, lang);
+CheckedTransform custom_transform(const Profile& profile, Language language,
+                                  const BuiltInSettings& built_in) {
+  return [profile, lang = language, wanted = custom_switch_entries(profile, built_in)](
+             const std::string& old_text) {
+    require_rendezvous(profile.trimmed(), lang);
+    std::string new_text = insert_server_entries(old_text, wanted.top, wanted.options, lang);
+    verify_entries(old_text, new_text, wanted, true, lang);
     return new_text;
   };
 }
 
-CheckedTransform public_transform(Language language) {
-  return [lang = language](const std::string& old_text) {
-    std::string new_text = public_server_config(old_text);
-    verify_public_result(old_text, new_text, lang);
+CheckedTransform public_transform(Language language, const BuiltInSettings& built_in) {
+  return [lang = language, wanted = public_switch_entries(built_in)](const std::string& old_text) {
+    std::string new_text = public_server_config(old_text, wanted.options, lang);
+    verify_entries(old_text, new_text, wanted, false, lang);
     return new_text;
   };
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/profile.h"
+#include "config/built_in.h"
 #include "texts/language.h"
 
 namespace zw {
@@ -20,7 +21,10 @@ void verify_public_result(std::string_view old_text, std::string_view new_text,
 
 // The two rewrites as a switch applies them: transform, then verify.
 using CheckedTransform = std::function<std::string(const std::string& old_text)>;
-CheckedTransform custom_transform(const Profile& profile, Language language);
-CheckedTransform public_transform(Language language);
+// A custom-built client's built-in settings change what is written
+// (built_in.h: custom_switch_entries, public_switch_entries).
+CheckedTransform custom_transform(const Profile& profile, Language language,
+                                  const BuiltInSettings& built_in = {});
+CheckedTransform public_transform(Language language, const BuiltInSettings& built_in = {});
 
 }  // namespace zw

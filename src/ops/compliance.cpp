@@ -56,7 +56,9 @@ bool same_id_server(std::string_view a, std::string_view b) {
 }
 
 CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language) {
-  const auto files = scan_config_files(m);
+  auto files = scan_config_files(m);
+  const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
+  apply_built_in(files, built_in);
   CheckResult result;
   const auto failed = [&](const std::string& why) {
     result.passed = false;
@@ -64,7 +66,7 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language langua
     return result;
   };
   const ConfigFileState* counts = copy_that_counts(files, read_service_state(m));
-  result.server_in_effect = servers_in(counts).rendezvous;
+  result.server_in_effect = servers_in(counts, built_in).rendezvous;
   if (counts && !counts->exists) counts = nullptr;
   if (const auto record = pending_stopped_record(m)) {
     result.interrupted_run = record->time;

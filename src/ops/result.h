@@ -40,12 +40,19 @@ struct OperationResult {
   // started it first: that run's time.
   std::optional<std::string> recovered;
   std::optional<std::string> error;  // why a Failed run ended
+  // Codes of what a script should know beyond the outcome (NOTICE_...),
+  // whatever the language.
+  std::vector<std::string> notices;
 
   bool failed() const { return outcome == RunOutcome::Failed; }
   // The notes and then the warnings, one per line (without the error).
   std::string text() const;
   std::vector<std::string> lines() const;
 };
+
+// After a switch to public: RustDesk's public servers want a signed-in
+// RustDesk on both sides.
+inline constexpr const char* NOTICE_PUBLIC_SIGN_IN = "public_servers_require_sign_in";
 
 // Whether an outcome means the file is (a preview: would be) written:
 // changed, created or removed.

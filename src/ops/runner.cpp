@@ -5,6 +5,7 @@
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
 #include "runtime/interrupted.h"
@@ -163,6 +164,16 @@ void settle_outcome(OperationResult& result, Language language) {
   result.warnings.push_back(result.partial_warning);
 }
 
+// What was written is right, but RustDesk won't use all of it: the run is
+// no full success, and the warning box says why.
+void settle_shortfalls(const Change& change, OperationResult& result) {
+  const std::vector<std::string> lines = change.shortfalls();
+  if (lines.empty() || result.failed()) return;
+  result.warnings.insert(result.warnings.end(), lines.begin(), lines.end());
+  if (result.partial_warning.empty()) result.partial_warning = join_lines(lines);
+  result.outcome = RunOutcome::Partial;
+}
+
 }  // namespace
 
 std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language,
@@ -199,6 +210,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     add_preview(result.files, result.rustdesk_stopped, language, result.notes);
     result.outcome = would_change ? RunOutcome::Done : RunOutcome::NothingToDo;
     if (any_file(result.files, FileOutcome::Failed)) result.outcome = RunOutcome::Partial;
+    settle_shortfalls(change, result);
     return result;
   }
   TrailEntry trail{change.operation(), RunOutcome::Failed, {}, nullptr, "", ""};
@@ -212,6 +224,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
       result.notes.insert(result.notes.end(), planned.begin(), planned.end());
     else
       result.notes.push_back(tr(Msg::nothing_to_change, language));
+    settle_shortfalls(change, result);
     record_trail(m, trail, result, language);
     return result;
   }
@@ -228,6 +241,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     result.rustdesk_stopped = options.restart;
     result.outcome = RunOutcome::Done;
     settle_outcome(result, language);
+    settle_shortfalls(change, result);
   }
   record_trail(m, trail, result, language);
   return result;

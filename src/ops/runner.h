@@ -32,6 +32,9 @@ class Change {
   // With RustDesk stopped: the opening line, then every file written (a
   // note each); each file's result. The backups are stamped with `when`.
   virtual std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) = 0;
+  // Lines naming what RustDesk keeps using instead of what was asked (a
+  // client's built-in servers); a run with any ends Partial, written or not.
+  virtual std::vector<std::string> shortfalls() const { return {}; }
   // The history entry's own members (the servers, the set undone).
   virtual void describe(TrailEntry& entry) const { (void)entry; }
 };

@@ -5,6 +5,7 @@
 #include "config/rustdesk_keys.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "runtime/built_in_files.h"
 #include "runtime/interrupted.h"
 #include "texts/texts.h"
 
@@ -66,18 +67,40 @@ const ConfigFileState* copy_that_counts(const std::vector<ConfigFileState>& file
   return user_copy ? user_copy : service_copy;
 }
 
-ServersInEffect servers_in(const ConfigFileState* copy) {
+ServersInEffect servers_in(const ConfigFileState* copy, const BuiltInSettings& built_in) {
   ServersInEffect s;
-  if (!copy || !copy->exists || copy->failure) return s;
+  const bool read = copy && copy->exists && !copy->failure;
+  if (!read && !built_in.overrides_any() && !built_in.has_default_servers()) return s;
+  // A copy this program can't read may still set what a default would fill.
+  BuiltInSettings merged = built_in;
+  if (copy && copy->exists && copy->failure) merged.defaults.clear();
+  const RustDeskView none;
   const auto option = [&](const char* key) {
-    const auto v = option_value(copy->view, key);
-    return v ? trim(*v) : std::string();
+    const EffectiveOption e = effective_option(read ? copy->view : none, merged, key);
+    if (!e.value.empty() && (e.source == OptionSource::Override || e.source == OptionSource::Default))
+      s.built_in = true;
+    return e.value;
   };
   s.rendezvous = option(keys::OPTION_RENDEZVOUS);
   s.relay = option(keys::OPTION_RELAY);
   s.api = option(keys::OPTION_API);
   s.key_set = !option(keys::OPTION_KEY).empty();
   return s;
+}
+
+std::optional<BuiltInSettings> read_built_in_settings(Machine& m) {
+  for (const FoundFile& file : custom_txt_files(m)) {
+    auto settings = decode_custom_txt(file.bytes);
+    if (!settings) continue;
+    settings->source = file.path;
+    return settings;
+  }
+  return std::nullopt;
+}
+
+void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& built_in) {
+  for (auto& f : files)
+    if (f.exists && !f.failure) f.mode = detect_mode(merged_view(f.view, built_in));
 }
 
 bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
@@ -101,14 +124,20 @@ bool entries_active(const std::vector<ConfigFileState>& files, const ServiceStat
 StatusReport status_report(Machine& m, Language language) {
   StatusReport report;
   report.files = scan_config_files(m);
+  report.built_in = read_built_in_settings(m);
+  const BuiltInSettings built_in = report.built_in.value_or(BuiltInSettings{});
+  apply_built_in(report.files, built_in);
   report.mode = effective_mode(report.files);
   report.rustdesk_exe = find_rustdesk_exe(m);
   report.service = read_service_state(m);
   report.admin = is_admin(m);
   report.settings_file = settings_file(m.env);
-  const ServersInEffect servers = servers_in(copy_that_counts(report.files, report.service));
+  const ServersInEffect servers =
+      servers_in(copy_that_counts(report.files, report.service), built_in);
   report.server_in_effect = servers.rendezvous;
-  const std::string in_use = servers_text(servers);
+  std::string in_use = servers_text(servers);
+  if (servers.built_in && !in_use.empty())
+    in_use += " (" + tr(Msg::built_in_source, language) + ": " + built_in.source + ")";
   std::vector<std::string> lines = {
       tr(Msg::path_mode, language) + ": " + mode_label(report.mode, language),
       tr(Msg::admin_rights, language) + ": " +
@@ -122,6 +151,20 @@ StatusReport status_report(Machine& m, Language language) {
       tr(Msg::servers_in_use, language) + ": " +
           (in_use.empty() ? tr(Msg::public_mode, language) : in_use),
   };
+  if (built_in.has_default_servers()) {
+    ServersInEffect defaults;
+    const auto value = [&](const char* key) {
+      const auto it = built_in.defaults.find(key);
+      return it == built_in.defaults.end() ? std::string() : trim(it->second);
+    };
+    defaults.rendezvous = value(keys::OPTION_RENDEZVOUS);
+    defaults.relay = value(keys::OPTION_RELAY);
+    defaults.api = value(keys::OPTION_API);
+    const std::string named = servers_text(defaults);
+    lines.push_back(tr(Msg::built_in_defaults, language) + ": " +
+                    (named.empty() ? tr(Msg::key_word, language) : named) + " (" +
+                    built_in.source + ")");
+  }
   bool any_file = false;
   for (const auto& f : report.files) {
     if (!f.exists) continue;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/profile.h"
+#include "config/built_in.h"
 #include "config/reading.h"
 #include "platform/machine.h"
 #include "runtime/service_state.h"
@@ -21,13 +22,24 @@ namespace zw {
 const ConfigFileState* copy_that_counts(const std::vector<ConfigFileState>& files,
                                         const ServiceState& service);
 
+// A custom-built client's built-in settings: the first custom.txt beside its
+// programs that holds any (runtime/built_in_files.h); nothing without one.
+std::optional<BuiltInSettings> read_built_in_settings(Machine& m);
+
 // The servers a copy names, as RustDesk reads them (each trimmed; "" where the
-// copy names none, doesn't exist or can't be read).
+// copy names none, doesn't exist or can't be read). With a client's built-in
+// settings, as RustDesk merges them with the copy: its overrides always, its
+// defaults where a copy that could be read doesn't set the option.
 struct ServersInEffect {
   std::string rendezvous, relay, api;
   bool key_set = false;
+  bool built_in = false;  // some of them come from the built-in settings
 };
-ServersInEffect servers_in(const ConfigFileState* copy);
+ServersInEffect servers_in(const ConfigFileState* copy, const BuiltInSettings& built_in = {});
+
+// Every file's mode as RustDesk sees it on a client with these built-in
+// settings (a default fills a missing entry, an override beats the file).
+void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& built_in);
 
 // Whether these entries are the servers RustDesk uses now: what RustDesk reads
 // from the copy that counts is what a switch to them would write.
@@ -48,6 +60,8 @@ struct StatusReport {
   ServiceState service;
   std::optional<std::string> rustdesk_exe;
   std::string settings_file;
+  // A custom-built client's built-in settings, where it has a custom.txt.
+  std::optional<BuiltInSettings> built_in;
   // When a run was ended with RustDesk stopped: that run's time.
   std::optional<std::string> interrupted_run;
 };

@@ -4,34 +4,71 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "config/built_in.h"
+#include "config/rewriting.h"
+#include "config/rustdesk_keys.h"
 #include "config/verify.h"
 #include "config/writing.h"
 #include "ops/runner.h"
+#include "ops/status.h"
 #include "texts/texts.h"
 
 namespace zw {
 namespace {
 
 // "Servers written: ID h, relay r, API a, key set": saved entries that filled
-// in what the command line left out become visible.
-std::string servers_line(const Profile& profile, Language language) {
+// in what the command line left out become visible. Entries a client's
+// built-in settings override were not written and are not named.
+std::string servers_line(const Profile& profile, const BuiltInSettings& built_in,
+                         Language language) {
   const Profile p = profile.trimmed();
-  std::string line = tr(Msg::servers_written, language) + ": ID " + p.rendezvous;
-  if (!p.relay.empty()) line += ", " + tr(Msg::relay_word, language) + " " + p.relay;
-  if (!p.api.empty()) line += ", API " + p.api;
-  if (!p.key.empty()) line += ", " + tr(Msg::key_set, language);
+  const auto written = [&](const char* key, const std::string& value) {
+    return !value.empty() && !built_in.overrides.count(key);
+  };
+  std::vector<std::string> parts;
+  if (written(keys::OPTION_RENDEZVOUS, p.rendezvous)) parts.push_back("ID " + p.rendezvous);
+  if (written(keys::OPTION_RELAY, p.relay))
+    parts.push_back(tr(Msg::relay_word, language) + " " + p.relay);
+  if (written(keys::OPTION_API, p.api)) parts.push_back("API " + p.api);
+  if (written(keys::OPTION_KEY, p.key)) parts.push_back(tr(Msg::key_set, language));
+  if (parts.empty()) return "";
+  std::string line = tr(Msg::servers_written, language) + ": " + parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) line += ", " + parts[i];
   return line;
+}
+
+// "RustDesk keeps using ID server h: this client has its servers built in
+// (path)", one line for each option whose override beats what the switch
+// asks for (`wanted`: the options it would write without one).
+std::vector<std::string> beaten_lines(const Entries& wanted, const BuiltInSettings& built_in,
+                                      Language language) {
+  std::vector<std::string> lines;
+  for (const auto& [key, value] : beaten_options(wanted, built_in)) {
+    std::string what;
+    if (key == keys::OPTION_KEY) {
+      what = tr(Msg::built_in_key, language);  // a key is never shown
+    } else {
+      const Msg role = key == keys::OPTION_RENDEZVOUS ? Msg::check_rendezvous
+                       : key == keys::OPTION_RELAY    ? Msg::check_relay
+                                                      : Msg::check_api;
+      what = tr(role, language) + " " + (value.empty() ? "-" : value);
+    }
+    lines.push_back(tr(Msg::built_in_keeps, language) + " " + what + ": " +
+                    tr(Msg::built_in_servers, language) + " (" + built_in.source + ")");
+  }
+  return lines;
 }
 
 // Every candidate file through one checked transform.
 class SwitchChange : public Change {
  public:
   SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
-               std::optional<Profile> profile, Language language)
+               std::optional<Profile> profile, BuiltInSettings built_in, Language language)
       : m_(m),
         operation_(operation),
         transform_(std::move(transform)),
         profile_(std::move(profile)),
+        built_in_(std::move(built_in)),
         language_(language) {}
 
   Operation operation() const override { return operation_; }
@@ -44,9 +81,14 @@ class SwitchChange : public Change {
     notes.push_back(
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
     auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
-    if (profile_ && writes_any(files)) notes.push_back(servers_line(*profile_, language_));
+    if (profile_ && writes_any(files))
+      if (std::string line = servers_line(*profile_, built_in_, language_); !line.empty())
+        notes.push_back(std::move(line));
     return files;
   }
+
+  std::vector<std::string> shortfalls() const override { return shortfalls_; }
+  void set_shortfalls(std::vector<std::string> lines) { shortfalls_ = std::move(lines); }
 
   void describe(TrailEntry& entry) const override {
     entry.servers = profile_ ? &*profile_ : nullptr;
@@ -57,7 +99,9 @@ class SwitchChange : public Change {
   Operation operation_;
   CheckedTransform transform_;
   std::optional<Profile> profile_;
+  BuiltInSettings built_in_;
   Language language_;
+  std::vector<std::string> shortfalls_;
 };
 
 }  // namespace
@@ -81,14 +125,27 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     result.error = std::move(refusal);
     return result;
   }
-  SwitchChange change(m, Operation::Custom, custom_transform(profile, language), profile, language);
+  const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, language, built_in), profile,
+                      built_in, language);
+  change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
   return run_change(m, change, options, language);
 }
 
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
                                  Language language) {
-  SwitchChange change(m, Operation::Public, public_transform(language), std::nullopt, language);
-  return run_change(m, change, options, language);
+  const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
+  SwitchChange change(m, Operation::Public, public_transform(language, built_in), std::nullopt,
+                      built_in, language);
+  change.set_shortfalls(beaten_lines({}, built_in, language));
+  OperationResult result = run_change(m, change, options, language);
+  // A machine on the public servers can be reached only by a signed-in
+  // RustDesk; whoever switches it there has to know before they walk away.
+  if (!result.failed() && !result.dry_run && writes_any(result.files)) {
+    result.notes.push_back(tr(Msg::public_sign_in, language));
+    result.notices.push_back(NOTICE_PUBLIC_SIGN_IN);
+  }
+  return result;
 }
 
 }  // namespace zw

@@ -32,9 +32,9 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Wichtige Hinweise",
          "- RustDesk-IDs sind servergebunden. Ein Gerät auf einem eigenen ID-Server wird auf den "
          "öffentlichen Servern nicht gefunden, und umgekehrt.",
-         "- Die öffentlichen RustDesk-Server können einen kostenlosen Login über Google, GitHub "
-         "oder andere Anbieter verlangen. Das ist eine RustDesk-Regel und wird nicht von diesem "
-         "Werkzeug umgangen.",
+         "- Die öffentlichen RustDesk-Server verlangen auf beiden Seiten die Anmeldung bei einem "
+         "RustDesk-Konto; dieser Computer ist dann nur erreichbar, wenn er ebenfalls angemeldet "
+         "ist. Das ist eine RustDesk-Regel und wird nicht von diesem Werkzeug umgangen.",
          "- Wenn RustDesk als Windows-Dienst installiert ist, muss dieses Programm mit "
          "Administratorrechten laufen. Deshalb erscheint beim Start eine "
          "Windows-Sicherheitsabfrage.",
@@ -107,8 +107,9 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Important notes",
          "- RustDesk IDs are server-bound. A device registered on a self-hosted ID server is not "
          "found on the public servers, and vice versa.",
-         "- The public RustDesk servers may require a free login via Google, GitHub or other "
-         "providers. That is a RustDesk rule and this tool does not bypass it.",
+         "- RustDesk's public servers require signing in to a RustDesk account on both sides; "
+         "this computer can then be reached only when it is signed in too. That is a RustDesk "
+         "rule and this tool does not bypass it.",
          "- If RustDesk is installed as a Windows service, this program must run with "
          "administrator rights. Windows will therefore show an elevation prompt when the program "
          "starts.",

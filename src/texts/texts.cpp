@@ -426,6 +426,20 @@ constexpr Entry ENTRIES[] = {
      "nicht die eines Administrators.",
      "Note: without administrator rights, the lock keeps out only this user's other runs, not "
      "an administrator's."},
+    // A custom-built client's built-in settings (custom.txt)
+    {Msg::built_in_source, "aus den eingebauten Einstellungen des Clients",
+     "from the client's built-in settings"},
+    {Msg::built_in_defaults, "Der Client hat eingebaute Standardserver",
+     "The client has built-in default servers"},
+    {Msg::built_in_keeps, "RustDesk verwendet weiterhin", "RustDesk keeps using"},
+    {Msg::built_in_servers, "in diesen Client sind seine Server eingebaut",
+     "this client has its servers built in"},
+    {Msg::built_in_key, "den eingebauten Schlüssel", "the built-in key"},
+    {Msg::public_sign_in,
+     "Die öffentlichen RustDesk-Server verlangen auf beiden Seiten die Anmeldung bei einem "
+     "RustDesk-Konto; dieser Computer ist dann nur erreichbar, wenn er ebenfalls angemeldet ist.",
+     "RustDesk's public servers require signing in to a RustDesk account on both sides; this "
+     "computer can then be reached only when it is signed in too."},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -64,6 +64,8 @@ enum class Msg : unsigned short {
   pipe_failed, wait_failed, no_system_folder, client_service_sought, looked_for,
   // The choice of the RustDesk client.
   client_menu, client_title, client_intro, tooltip_client, client_use, cancel, client_changed,
+  built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
+  built_in_key, public_sign_in,
   COUNT
 };
 

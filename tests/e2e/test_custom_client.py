@@ -2,6 +2,8 @@
 files (below its own name in both profiles), ends its program by its own image
 name and leaves RustDesk's own files alone."""
 
+import base64
+import json
 import shutil
 import subprocess
 import sys
@@ -90,6 +92,42 @@ class CustomClient(unittest.TestCase):
                                      "RustDesk is meant; the saved name was: explorer")
         self.assertIn(w.user_config, r.text)
         self.assertIsNone(running.poll())
+
+    def test_built_in_servers(self):
+        """custom.txt beside the client's program: an override is named and
+        beats a switch (status 4, nothing written for it); defaults make a
+        switch to public write empty entries."""
+        w = self.w
+        exe = wine.unix_path(self.exe)
+        exe.parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
+        custom_txt = self.exe.rsplit("\\", 1)[0] + r"\custom.txt"
+
+        def built_in(settings):
+            signed = bytes(64) + json.dumps(settings).encode()
+            (exe.parent / "custom.txt").write_bytes(base64.b64encode(signed) + b"\n")
+
+        built_in({"override-settings": {"custom-rendezvous-server": "id.acme.example"}})
+        r = w.run("--app", NAME, "--status", "--language", "en")
+        self.assertEqual(r.status, 0)
+        self.assertIn("Servers in use: ID id.acme.example (from the client's built-in settings: " +
+                      custom_txt + ")", r.lines)
+        r = w.run("--app", NAME, "--custom", "--no-check", "--no-restart", "--rendezvous",
+                  "192.0.2.10", "--relay", "192.0.2.11", "--language", "en")
+        self.assertEqual(r.status, 4, r.text)
+        self.assertIn("RustDesk keeps using ID server id.acme.example: this client has its servers "
+                      "built in (" + custom_txt + ")", r.lines)
+        service = w.read(self.service_config)
+        self.assertIn(b'relay-server = "192.0.2.11"', service)
+        self.assertNotIn(b"rendezvous", service)
+
+        built_in({"default-settings": {"custom-rendezvous-server": "id.acme.example"}})
+        r = w.run("--app", NAME, "--public", "--no-restart", "--json")
+        self.assertEqual(r.status, 0, r.text)
+        self.assertEqual(json.loads(r.out)["notices"], ["public_servers_require_sign_in"])
+        self.assertIn(b'custom-rendezvous-server = ""', w.read(self.service_config))
+        r = w.run("--app", NAME, "--check", "public")
+        self.assertEqual(r.status, 0, r.text)
 
 
 if __name__ == "__main__":

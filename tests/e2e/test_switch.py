@@ -55,6 +55,10 @@ def on_disk(text):
     return text.replace("\n", "\r\n").encode("utf-8")
 
 
+# The last note of every switch to public that wrote files.
+SIGN_IN = ("RustDesk's public servers require signing in to a RustDesk account on both sides; "
+           "this computer can then be reached only when it is signed in too.")
+
 class Switch(unittest.TestCase):
     def setUp(self):
         self.w = wine.World("switch")
@@ -165,7 +169,7 @@ class Switch(unittest.TestCase):
                                      "Public RustDesk servers were activated."])
         public_backups = self.check_changed_lines(lines[3:6], files)
         self.assertEqual(lines[6:], ["RustDesk service was started.",
-                                     self.gui_line(), ""])
+                                     self.gui_line(), SIGN_IN, ""])
         for backup in public_backups:
             self.assertEqual(w.read(backup), on_disk(CUSTOM_TEXT))
         # The backups of the first switch are still the original files.
@@ -195,6 +199,7 @@ class Switch(unittest.TestCase):
         self.assertEqual(r.lines[0], "Public RustDesk servers were activated.")
         self.check_changed_lines(r.lines[1:2], [w.user_config])
         self.assertEqual(r.lines[2:], ["Configuration newly written: " + w.service_config,
+                                       SIGN_IN,
                                        "Warning: RustDesk is running and keeps its old settings "
                                        "until it restarts; it may write them back over the files.",
                                        ""])

@@ -86,7 +86,8 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
         "Public RustDesk servers were activated.\n"
         "Configuration changed: " + user + " (backup: " +
         path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
-        "Configuration newly written: " + rustdesk_service_config_file(t.env);
+        "Configuration newly written: " + rustdesk_service_config_file(t.env) + "\n" +
+        tr(Msg::public_sign_in, Language::English);
     EXPECT_EQ(switch_to_public(t.machine, NO_RESTART, Language::English).text(),
               c.warns ? expected + "\n" + tr(Msg::no_restart_warning, Language::English) : expected)
         << c.service.state;
@@ -147,6 +148,7 @@ TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
             "Öffentliche RustDesk-Server wurden aktiviert.\n"
             "Konfiguration neu geschrieben: " + user + "\n"
             "Konfiguration konnte nicht geändert werden: " + service + " (verweigert)\n" +
+            tr(Msg::public_sign_in, Language::German) + "\n" +
             tr(Msg::partial_warning, Language::German) + ": " + service);
 }
 

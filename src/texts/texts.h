@@ -57,13 +57,14 @@ enum class Msg : unsigned short {
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
   step_switching, step_undoing, time_limit_passed,
   interrupted_run, started_again, starts_again_next, stopped_record_failed, saved_app_not_client,
-  app_not_installed, per_user_lock,
+  app_not_installed,
   // The machine layer's reasons, shown inside other lines.
   path_too_long, no_desktop_shell, no_shell_window, shell_no_answer, shell_step_failed,
   com_unavailable, file_is_link, file_hard_link, not_regular_file, file_too_large, append_too_large, no_temp_name,
   pipe_failed, wait_failed, no_system_folder, client_service_sought, looked_for,
   // The choice of the RustDesk client.
   client_menu, client_title, client_intro, tooltip_client, client_use, cancel, client_changed,
+  per_user_lock,
   built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
   built_in_key, public_sign_in,
   COUNT

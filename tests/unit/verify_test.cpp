@@ -10,7 +10,7 @@
 namespace zw {
 namespace {
 
-const Profile OWN{"own.example:21116", "relay.example", "", "k="};
+const Profile OWN_PROFILE{"own.example:21116", "relay.example", "", "k="};
 
 // The transform's outcome for one file: its new text, or why it was refused.
 std::string outcome(const CheckedTransform& transform, const std::string& old_text) {
@@ -23,7 +23,7 @@ std::string outcome(const CheckedTransform& transform, const std::string& old_te
 }
 
 TEST(Verify, AFileIsWrittenOnlyWhenRustDeskWouldReadTheIntendedServers) {
-  const auto custom = custom_transform(OWN, Language::English);
+  const auto custom = custom_transform(OWN_PROFILE, Language::English);
   const auto pub = public_transform(Language::English);
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 // What the window says about an operation: the last-result line names the
 // action and how it ended, and while it runs the busy line names the step.
 #include "config/reading.h"
+#include "fake_relay_api.h"
 #include "harness.h"
 #include "texts/texts.h"
 
@@ -16,6 +17,7 @@ TEST_F(LastResults, TheLineNamesTheActionAndItsOutcomeWithItsSign) {
   open();
   type(ids::RENDEZVOUS, "id.example.net");
   type(ids::RELAY, "relay.example.net:9000");
+  tm.net.add("relay.example.net", 9000, fake_relay(RelayMode::any_key));
   const auto shows = [&](const std::string& line, SwitcherApp::LastResult result) {
     wait_idle();
     EXPECT_EQ(text(ids::RESULT_TEXT), line);

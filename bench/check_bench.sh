@@ -3,9 +3,9 @@
 # executable as it ships (stripped), against a fake RustDesk ID server, relay
 # and API server on 127.0.0.1 (tests/e2e/fake_id_server.py, fake_relay_api.py).
 # - ID server and key, relay (two paired connections and bytes through them)
-#   and API server (GET /api/login-options through WinHTTP) all answering at
-#   once, against the same run with an entry that is not checked (no network
-#   at all): the difference is what the check costs beyond the loopback round
+#   and API server (GET /api/login-options over plain HTTP; only https://
+#   goes through WinHTTP) all answering at once, against the same run with an
+#   entry that is not checked (no network at all): the difference is what the check costs beyond the loopback round
 #   trips. Target: under 50 ms.
 # - one silent ID server: what the run takes beyond the one without a server.
 #   Target: the check ends within 3.2 s.
@@ -55,9 +55,9 @@ f, a, n = min(fast), min(no_api), min(none)
 print(f"check, no server contacted     {n*1000:8.1f} ms (fastest of {runs})")
 print(f"check, ID, relay, API answering{f*1000:8.1f} ms (fastest of {runs})")
 print(f"cost of the check              {(f-n)*1000:8.1f} ms   target < 50 ms: {'ok' if f - n < 0.05 else 'MISSED'}")
-# The API check alone loads WinHTTP, which is dear under Wine (its winhttp.dll
-# pulls in user32, ole32 and the crypto DLLs): shown apart.
-print(f"  of which the ID server and relay {(a-n)*1000:4.1f} ms, the API server (WinHTTP) {(f-a)*1000:4.1f} ms")
+# Shown apart: an https:// API server would load WinHTTP, which is dear under
+# Wine (its winhttp.dll pulls in user32, ole32 and the crypto DLLs).
+print(f"  of which the ID server and relay {(a-n)*1000:4.1f} ms, the API server {(f-a)*1000:4.1f} ms")
 with FakeIdServer("silent") as silent, FakeRelay("requires_key") as relay:
     slow = [once(3, "--rendezvous", f"127.0.0.1:{silent.port}", "--key", KEY, "--relay", f"127.0.0.1:{relay.port}")
             for _ in range(3)]

@@ -1,6 +1,7 @@
 // Plain HTTP/1.1 over the program's own connections: enough of it for the
-// one GET the server check asks of an API server, where the system has no
-// HTTP stack to ask (the native build, and the tests' scripted network).
+// one GET the server check asks of an API server. Used for http:// on
+// Windows too (HTTPS goes through WinHTTP there), natively, and by the
+// tests' scripted network.
 #include <algorithm>
 #include <cstdlib>
 #include <map>

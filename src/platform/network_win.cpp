@@ -197,7 +197,12 @@ SOCKET connect_one(const sockaddr_storage& address, int length, Steady::time_poi
 
 class WinNetwork : public Network {
  public:
+  // HTTPS goes through the system's HTTP stack, which checks certificates
+  // the way the rest of Windows does. Plain HTTP needs none of that, and
+  // loading WinHTTP (with the half of the system it pulls in) would cost the
+  // check more than asking the server.
   HttpAnswer get(const HttpRequest& request, double timeout_seconds) override {
+    if (!request.https) return Network::get(request, timeout_seconds);
     return winhttp_get(request, timeout_seconds);
   }
 

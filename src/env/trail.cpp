@@ -50,7 +50,7 @@ std::string append_trail(Machine& m, const TrailEntry& entry, Language language)
       const std::string log = path;
       path += ".1";
       m.fs.remove(path);
-      if (!m.fs.move_new(log, path)) throw IoError("it exists already");
+      if (!m.fs.move_new(log, path)) throw IoError(worded(Msg::exists_already));
       path = log;
     }
     m.fs.append(path, line);

@@ -75,7 +75,7 @@ class Descriptor {
   explicit Descriptor(const wchar_t* sddl) {
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
                                                                 nullptr))
-      throw IoError("cannot build an access list: " + system_message(::GetLastError()));
+      throw IoError(worded(Msg::access_list_failed, {{"system", system_message(::GetLastError())}}));
   }
   ~Descriptor() { ::LocalFree(sd_); }
   Descriptor(const Descriptor&) = delete;
@@ -154,12 +154,12 @@ void make_admins_folder(const std::string& folder) {
   const DWORD err = ::GetLastError();
   // Only an administrator may hand a new folder to the Administrators group.
   if (err == ERROR_INVALID_OWNER)
-    throw IoError("only a run with administrator rights may create this folder");
+    throw IoError(worded(Msg::folder_needs_admin));
   if (err != ERROR_ALREADY_EXISTS) throw path_error(err, folder);
   const DWORD attrs = ::GetFileAttributesW(api.c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) throw path_error(::GetLastError(), folder);
-  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError("a link (reparse point), not a folder");
-  if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw IoError("not a folder");
+  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
+  if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
   if (folder_is_admins_alone(api)) return;
   // Owner first: as the owner, the administrators may then set the rights.
   const TakeOwnership privilege;
@@ -171,8 +171,7 @@ void make_admins_folder(const std::string& folder) {
                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                 nullptr, nullptr, wanted.dacl(), nullptr);
   if (e != ERROR_SUCCESS)
-    throw IoError("other users may change this folder, and it could not be set back to "
-                  "administrators alone: " + system_message(e));
+    throw IoError(worded(Msg::folder_not_repaired, {{"system", system_message(e)}}));
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

@@ -47,7 +47,7 @@ void write_stopped_record(Machine& m) {
   // and the new file must be new: nothing planted there is written through.
   m.fs.remove(path);
   if (!m.fs.create_new(path, doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n"))
-    throw IoError("it exists already");
+    throw IoError(worded(Msg::exists_already));
 }
 
 void remove_stopped_record(Machine& m) { m.fs.remove(stopped_record_file(m.env)); }

@@ -440,6 +440,28 @@ constexpr Entry ENTRIES[] = {
      "RustDesk-Konto; dieser Computer ist dann nur erreichbar, wenn er ebenfalls angemeldet ist.",
      "RustDesk's public servers require signing in to a RustDesk account on both sides; this "
      "computer can then be reached only when it is signed in too."},
+    // The program's own folder and the switch lock
+    {Msg::access_list_failed, "Zugriffsliste konnte nicht erstellt werden: {system}",
+     "cannot build an access list: {system}"},
+    {Msg::folder_needs_admin, "nur ein Lauf mit Administratorrechten darf diesen Ordner anlegen",
+     "only a run with administrator rights may create this folder"},
+    {Msg::folder_is_link, "eine Verknüpfung (Analysepunkt), kein Ordner", "a link (reparse point), not a folder"},
+    {Msg::not_a_folder, "kein Ordner", "not a folder"},
+    {Msg::folder_not_repaired,
+     "andere Benutzer können diesen Ordner ändern, und er ließ sich nicht wieder allein den "
+     "Administratoren übergeben: {system}",
+     "other users may change this folder, and it could not be set back to administrators alone: "
+     "{system}"},
+    {Msg::lock_access_list, "Zugriffsliste der Umschaltsperre konnte nicht erstellt werden: {system}",
+     "cannot build the switch lock's access list: {system}"},
+    {Msg::lock_setup, "Umschaltsperre konnte nicht eingerichtet werden: {system}",
+     "cannot set up the switch lock: {system}"},
+    {Msg::lock_namespace, "Namensraum der Umschaltsperre konnte nicht geöffnet werden: {system}",
+     "cannot open the switch lock's namespace: {system}"},
+    {Msg::lock_create, "Umschaltsperre konnte nicht angelegt werden: {system}",
+     "cannot create the switch lock: {system}"},
+    {Msg::lock_wait, "Warten auf die Umschaltsperre fehlgeschlagen: {system}", "waiting for the switch lock: {system}"},
+    {Msg::exists_already, "existiert bereits", "it exists already"},
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -67,6 +67,9 @@ enum class Msg : unsigned short {
   per_user_lock,
   built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
   built_in_key, public_sign_in,
+  // The program's own folder and the switch lock, inside other lines.
+  access_list_failed, folder_needs_admin, folder_is_link, not_a_folder, folder_not_repaired,
+  lock_access_list, lock_setup, lock_namespace, lock_create, lock_wait, exists_already,
   COUNT
 };
 

@@ -26,7 +26,7 @@ def inline(text):
 
 def emphasis(text):
     """Drops *emphasis*, which may run over a line end (not over a paragraph)."""
-    return re.sub(r"(?<![\w*])\*([^*\s](?:[^*]|\n(?!\n))*?)\*(?![\w*])", r"\1", text)
+    return re.sub(r"(?<![\w*])\*([^*\s](?:[^*\n]|\n(?!\n))*?)\*(?![\w*])", r"\1", text)
 
 
 def cells(row):

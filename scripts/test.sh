@@ -14,7 +14,19 @@ jobs="${JOBS:-$(nproc)}"
 # BUILD_ROOT: the parent of the build folders, as for scripts/build.sh.
 export ZW_BUILD_ROOT="${BUILD_ROOT:-build}"
 
-scripts/build.sh windows
+# Booting Wine for the tests' prefix template takes a quarter of a minute,
+# much of it waiting: it runs beside the build (on a display of its own, as
+# Wine's first boot may open windows).
+template_log="$(mktemp)"
+xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-prefix.sh --template >"$template_log" 2>&1 </dev/null &
+template_pid=$!
+build_status=0
+scripts/build.sh windows || build_status=$?
+template_status=0
+wait "$template_pid" || template_status=$?
+[ "$template_status" -eq 0 ] || cat "$template_log" >&2
+rm -f "$template_log"
+[ "$build_status" -eq 0 ] && [ "$template_status" -eq 0 ] || exit 1
 
 native_log="$(mktemp)"
 native_pid=

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes (once) and warms up a Wine prefix for tests, screenshots, benchmarks
 # or the sandbox.
-# Usage: wine-prefix.sh <prefix folder>
+# Usage: wine-prefix.sh <prefix folder> | --template
 # A missing prefix is made from one prepared template (build/wine-template,
 # or ZW_WINE_TEMPLATE): booting a prefix takes a quarter of a minute and
 # ~700 MB, nearly all of it Wine's DLLs. Each prefix gets its own copy of what
@@ -43,6 +43,11 @@ make_template() {
 wine_version="$("$wine" --version)"
 if [ -f "$template/system.reg" ] && [ "$(cat "$template/.zw-wine-version" 2>/dev/null)" != "$wine_version" ]; then
   rm -rf "$template"
+fi
+# --template: only the template, made while something else runs (the build).
+if [ "$1" = --template ]; then
+  [ -f "$template/system.reg" ] || make_template
+  exit 0
 fi
 if [ ! -f "$prefix/system.reg" ]; then
   [ -f "$template/system.reg" ] || make_template

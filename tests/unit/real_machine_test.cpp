@@ -304,7 +304,9 @@ TEST(RealLock, AWaiterGetsTheLockWhenItIsLetGo) {
   EXPECT_TRUE(got);
   EXPECT_GE(waited, 0.4);
   EXPECT_LT(waited, 10);
-  EXPECT_TRUE(lock.acquire(0)) << "free again once every holder is gone";
+  // Not at once: under Wine a program run by another test may hold the
+  // machine's lock for a moment.
+  EXPECT_TRUE(lock.acquire(10)) << "free again once every holder is gone";
 }
 
 }  // namespace

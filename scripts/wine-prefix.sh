@@ -13,7 +13,7 @@
 # processes don't hold the test runner's pipes open.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-prefix="$(realpath -m "$1")"
+prefix="$(realpath -m -- "$1")"
 template="$(realpath -m "${ZW_WINE_TEMPLATE:-$root/build/wine-template}")"
 wine=/usr/lib/wine/wine64
 export WINEDEBUG=-all

@@ -211,7 +211,7 @@ TEST(WinLock, OnlyItsOwnHolderKeepsASwitchOutAndAnEndedOneLeavesItFree) {
   const std::string marker = t / "locked";
   std::thread squatter([&] {
     try {
-      real_machine().proc.run({kChild, "lock", "Global\\Zielweiche-Switch", marker}, 8);
+      real_machine().proc.run({kChild, "lock", "Global\\Zielweiche-Switch", marker}, 15);
     } catch (const Error&) {
       // Ended at its time limit, without letting go.
     }
@@ -220,7 +220,9 @@ TEST(WinLock, OnlyItsOwnHolderKeepsASwitchOutAndAnEndedOneLeavesItFree) {
     real_machine().clock.sleep(0.05);
   EXPECT_TRUE(real_machine().fs.exists(marker));
   {
-    const auto lock = real_machine().lock.acquire(0.3);
+    // A few seconds, well within the squatter's time: a program another
+    // test runs under Wine may hold the lock for a moment.
+    const auto lock = real_machine().lock.acquire(5);
     EXPECT_TRUE(lock) << "the old name keeps the lock";
     EXPECT_FALSE(lock && lock->per_user());
   }

@@ -66,9 +66,9 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Vor jeder Umschaltung werden die Dateien, die sie ändert, als ein Sicherungssatz "
          "gesichert. \"Aktionen > Letzte Umschaltung rückgängig machen\" stellt die Dateien so "
          "wieder her, wie sie vor der letzten Umschaltung waren, und startet RustDesk neu; vorher "
-         "nennt eine Frage die Zeit dieser Umschaltung. \"Aktionen > Sicherungen …\" zeigt die "
+         "nennt eine Frage die Zeit dieser Umschaltung. \"Aktionen > Sicherungssätze …\" zeigt die "
          "Sicherungssätze, die neuesten zuerst, mit einer Vorschau der Änderungen (der Schlüssel "
-         "bleibt verdeckt); \"Wiederherstellen\" stellt den gewählten Satz wieder her. Die "
+         "bleibt verdeckt); \"Zurückholen\" stellt den gewählten Satz wieder her. Die "
          "Kommandozeile kann dasselbe mit --list-backups und --undo N.",
          "",
          "RustDesk-Client",

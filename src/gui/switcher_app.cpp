@@ -131,6 +131,11 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ACTIVATE:
       gui::keep_focus(root_, wp, last_focus_, item(ids::RENDEZVOUS));
       return 0;
+    case WM_NEXTDLGCTL:
+      // The dialog manager asks this of a dialog's own procedure when a
+      // caption's access key moves the keyboard on; this window is none.
+      SetFocus(LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(root_, GetFocus(), wp != 0));
+      return 0;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:
       // The user may have changed the message font or the look.

@@ -64,7 +64,7 @@ char32_t access_key(const std::string& label) {
   return static_cast<char32_t>(label[amp + 1] | 0x20);
 }
 
-TEST_F(Confirm, ABareLetterOnAButtonStartsNothingButAltLetterAndEnterStillReachTheButtons) {
+TEST_F(Confirm, ABareLetterOnAButtonStartsNothingButAltLetterAndEnterStillReachButtonsAndEntries) {
   save_settings_file(Language::English);  // access keys from ASCII letters
   open();
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
@@ -95,6 +95,14 @@ TEST_F(Confirm, ABareLetterOnAButtonStartsNothingButAltLetterAndEnterStillReachT
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].text, tr(Msg::confirm_public, Language::English));
   EXPECT_TRUE(tm.proc.calls.empty());
+  // A caption's Alt+letter moves the keyboard to the entry it names.
+  for (const auto& row : ids::FIELD_ROWS) {
+    const char32_t letter = access_key(gui::get_text(item(row.label)));
+    ASSERT_NE(letter, 0u) << row.label;
+    key(focus, WM_SYSCHAR, static_cast<wchar_t>(letter), 1 << 29);
+    EXPECT_EQ(GetFocus(), item(row.entry)) << row.label;
+    focus = GetFocus();
+  }
 }
 
 }  // namespace

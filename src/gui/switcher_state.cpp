@@ -111,7 +111,8 @@ void SwitcherApp::update_entries_note() {
   // files that can't be read are the status panel's to report.
   if (has_rendezvous(profile)) {
     try {
-      active = entries_active(scan_config_files(machine_), service_, profile);
+      active = entries_active(scan_config_files(machine_), service_, profile,
+                              read_built_in_settings(machine_).value_or(BuiltInSettings{}));
     } catch (const std::exception&) {
       active = true;
     }

@@ -104,18 +104,20 @@ void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& 
 }
 
 bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
-                    const Profile& profile) {
+                    const Profile& profile, const BuiltInSettings& built_in) {
   if (!has_rendezvous(profile)) return false;
   const ConfigFileState* counts = copy_that_counts(files, service);
   if (!counts || !counts->exists || counts->failure) return false;
-  // What matters is what RustDesk reads from it, not how the file is laid out.
+  // What matters is what RustDesk reads from it (with the client's built-in
+  // settings), not how the file is laid out.
+  const RustDeskView view = merged_view(counts->view, built_in);
   const Entries wanted = custom_option_entries(profile);
   for (const char* key :
        {keys::OPTION_RENDEZVOUS, keys::OPTION_RELAY, keys::OPTION_API, keys::OPTION_KEY}) {
     std::optional<std::string> want;
     for (const auto& [k, v] : wanted)
       if (k == key) want = v;
-    const auto got = option_value(counts->view, key);
+    const auto got = option_value(view, key);
     if (want.value_or("") != (got ? trim(*got) : std::string())) return false;
   }
   return true;

@@ -42,9 +42,10 @@ ServersInEffect servers_in(const ConfigFileState* copy, const BuiltInSettings& b
 void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& built_in);
 
 // Whether these entries are the servers RustDesk uses now: what RustDesk reads
-// from the copy that counts is what a switch to them would write.
+// from the copy that counts, with the client's built-in settings, is what a
+// switch to them would write.
 bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
-                    const Profile& profile);
+                    const Profile& profile, const BuiltInSettings& built_in = {});
 
 // The status report and the effective mode, from one reading of the files
 // and one question to the service.

@@ -291,6 +291,7 @@ TEST(EntriesActive, WhatRustDeskReadsFromTheCopyThatCounts) {
     std::string user, service;  // "" = no such file
     Profile entries;
     bool active;
+    BuiltInSettings built_in = {};
   } cases[] = {
       {"hand-written file, default port", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
        {"h.example:21116", "", "", ""}, true},
@@ -303,12 +304,21 @@ TEST(EntriesActive, WhatRustDeskReadsFromTheCopyThatCounts) {
        {"h.example", "r.example:21117", "", "K"}, true},
       {"no entries", "[options]\n", "", {"", "", "", ""}, false},
       {"no file", "", "", {"h.example", "", "", ""}, false},
+      // A custom client's built-in settings: an override beats the file, a
+      // default fills what it lacks.
+      {"the client's override", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
+       {"b.example", "", "", ""}, true, {"custom.txt", {{"custom-rendezvous-server", "b.example"}}, {}}},
+      {"the file beaten by an override", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
+       {"h.example", "", "", ""}, false, {"custom.txt", {{"custom-rendezvous-server", "b.example"}}, {}}},
+      {"the client's default relay", "[options]\ncustom-rendezvous-server = 'h.example'\n", "",
+       {"h.example", "r.example", "", ""}, true, {"custom.txt", {}, {{"relay-server", "r.example"}}}},
   };
   for (const auto& c : cases) {
     test::TestMachine t;
     if (!c.user.empty()) t.write(rustdesk_config_file(t.env), c.user);
     if (!c.service.empty()) t.write(rustdesk_service_config_file(t.env), c.service);
-    EXPECT_EQ(entries_active(scan_config_files(t.machine), ServiceState{}, c.entries), c.active) << c.name;
+    EXPECT_EQ(entries_active(scan_config_files(t.machine), ServiceState{}, c.entries, c.built_in), c.active)
+        << c.name;
   }
 }
 

@@ -51,6 +51,7 @@ class WinServices : public ServiceManager {
   }
 
   std::optional<std::string> command_line(const std::string& service) override {
+    if (has_no_registry_key(service)) return std::nullopt;
     const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return std::nullopt;
     const ServiceHandle handle(

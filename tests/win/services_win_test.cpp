@@ -56,6 +56,9 @@ TEST(WinServices, AnInstalledServiceGivesItsCommandLine) {
   const auto services = listed_services();
   ASSERT_FALSE(services.empty());
   for (const auto& [name, listed] : services) {
+    // Wine's driver hosts (Winedevice1, ...) live only inside its services.exe,
+    // without the registry key every service has on Windows, RustDesk's too.
+    if (name.rfind("Winedevice", 0) == 0) continue;
     const auto command = real_machine().services.command_line(name);
     ASSERT_TRUE(command) << name;
     std::string lower = *command;

@@ -165,6 +165,15 @@ TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
                                      "diesen Client sind seine Server eingebaut"),
             std::string::npos)
       << run.output.out_text;
+  // The JSON claims only what was written: the overridden ID server is not.
+  CliRun json_run;
+  json_run.t.write(json_run.t.file("Program Files/RustDesk/custom.txt"), custom_txt(ACME_OVERRIDE));
+  EXPECT_EQ(json_run({"--custom", "--rendezvous", "own.example", "--relay", "r.example", "--no-check",
+                      "--no-restart", "--json"}),
+            4);
+  EXPECT_NE(json_run.output.out_text.find("\"servers\":{\"rendezvous\":null,\"relay\":\"r.example\""),
+            std::string::npos)
+      << json_run.output.out_text;
 }
 
 TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCountAsPublic) {

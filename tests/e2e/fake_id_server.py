@@ -65,9 +65,11 @@ LICENSE_MISMATCH = frame(bytes([0x5A, 0x02, 0x18, 0x03]))
 GARBAGE = b"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n"
 
 
-class FakeIdServer:
-    def __init__(self, mode, host="127.0.0.1"):
-        self.mode = mode
+class LoopbackServer:
+    """A listener on a loopback port that hands each client to _accepted, on
+    a thread of its own, until closed."""
+
+    def __init__(self, host="127.0.0.1"):
         self.listener = socket.socket(socket.AF_INET6 if ":" in host else socket.AF_INET)
         self.listener.bind((host, 0))
         self.listener.listen(16)
@@ -87,7 +89,7 @@ class FakeIdServer:
     def close(self):
         self.stopping.set()
         self.thread.join(5)
-        for c in self.clients:
+        for c in list(self.clients):
             c.close()
         self.listener.close()
 
@@ -100,10 +102,22 @@ class FakeIdServer:
             except OSError:
                 return
             self.clients.append(client)
-            if self.mode == "closes":
-                client.close()
-            elif self.mode != "silent":
-                threading.Thread(target=self._talk, args=(client,), daemon=True).start()
+            self._accepted(client)
+
+    def _accepted(self, client):
+        threading.Thread(target=self._talk, args=(client,), daemon=True).start()
+
+
+class FakeIdServer(LoopbackServer):
+    def __init__(self, mode, host="127.0.0.1"):
+        self.mode = mode
+        super().__init__(host)
+
+    def _accepted(self, client):
+        if self.mode == "closes":
+            client.close()
+        elif self.mode != "silent":
+            super()._accepted(client)
 
     def _reply(self, member):
         out = b""

@@ -20,6 +20,8 @@ import ssl
 import subprocess
 import threading
 
+from fake_id_server import LoopbackServer
+
 RELAY_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 REQUEST_RELAY = 18
 
@@ -60,45 +62,7 @@ def relay_request(buffer):
     return fields.get(2, ""), fields.get(6, ""), size + length
 
 
-class _Server:
-    def __init__(self):
-        self.listener = socket.socket(socket.AF_INET)
-        self.listener.bind(("127.0.0.1", 0))
-        self.listener.listen(16)
-        self.listener.settimeout(0.1)
-        self.port = self.listener.getsockname()[1]
-        self.stopping = threading.Event()
-        self.clients = []
-        self.thread = threading.Thread(target=self._serve, daemon=True)
-        self.thread.start()
-
-    def __enter__(self):
-        return self
-
-    def __exit__(self, *exc):
-        self.close()
-
-    def close(self):
-        self.stopping.set()
-        self.thread.join(5)
-        for c in list(self.clients):
-            c.close()
-        self.listener.close()
-
-    def _serve(self):
-        while not self.stopping.is_set():
-            try:
-                client, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            self.clients.append(client)
-            self._accepted(client)
-
-    def _accepted(self, client):
-        threading.Thread(target=self._talk, args=(client,), daemon=True).start()
-
+class _Server(LoopbackServer):
     def _receive(self, client):
         """The next bytes, or b"" once the client is gone or the server stops."""
         client.settimeout(0.1)

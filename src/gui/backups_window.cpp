@@ -224,9 +224,7 @@ class BackupsWindow {
       case WM_COMMAND:
         return self->on_command(LOWORD(wp), HIWORD(wp));
       case WM_NEXTDLGCTL:
-        // The dialog manager asks this of a dialog's own procedure when a
-        // caption's access key moves the keyboard on; this window is none.
-        SetFocus(LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(hwnd, GetFocus(), wp != 0));
+        move_to_next_control(hwnd, wp, lp);
         return 0;
       case WM_CLOSE:
         DestroyWindow(hwnd);

@@ -32,6 +32,10 @@ bool is_enter_on_push_button(const MSG& msg) {
 void add_dialog_window(HWND hwnd, HACCEL accelerators) { dialog_windows()[hwnd] = accelerators; }
 void remove_dialog_window(HWND hwnd) { dialog_windows().erase(hwnd); }
 
+void move_to_next_control(HWND window, WPARAM wp, LPARAM lp) {
+  SetFocus(LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(window, GetFocus(), wp != 0));
+}
+
 bool route_dialog_message(MSG& msg) {
   if (!msg.hwnd) return false;
   HWND root = GetAncestor(msg.hwnd, GA_ROOT);

@@ -10,6 +10,10 @@ namespace zw::gui {
 // table, if any, comes first: F5 must reach the window from inside an entry.
 void add_dialog_window(HWND hwnd, HACCEL accelerators = nullptr);
 void remove_dialog_window(HWND hwnd);
+// Answers WM_NEXTDLGCTL for such a window: the dialog manager asks it of a
+// dialog's own procedure when a caption's access key moves the keyboard on,
+// and these windows are none.
+void move_to_next_control(HWND window, WPARAM wp, LPARAM lp);
 // Gives the message to the dialog manager of its top-level window; true when
 // it was handled there (then it must not be translated or dispatched).
 bool route_dialog_message(MSG& msg);

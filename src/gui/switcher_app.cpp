@@ -132,9 +132,7 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       gui::keep_focus(root_, wp, last_focus_, item(ids::RENDEZVOUS));
       return 0;
     case WM_NEXTDLGCTL:
-      // The dialog manager asks this of a dialog's own procedure when a
-      // caption's access key moves the keyboard on; this window is none.
-      SetFocus(LOWORD(lp) ? reinterpret_cast<HWND>(wp) : GetNextDlgTabItem(root_, GetFocus(), wp != 0));
+      gui::move_to_next_control(root_, wp, lp);
       return 0;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "check/check_parts.h"
+#include "common/errors.h"
 #include "common/text.h"
 
 namespace zw::check_parts {
@@ -43,7 +44,7 @@ bool is_json_array(const std::string& body) {
 
 }  // namespace
 
-Result check_api(Machine& m, const std::string& api, const Endpoint& server) {
+Result check_api(Machine& m, const std::string& api, const Endpoint& server, Language language) {
   try {
     const double start = m.clock.monotonic_seconds();
     const HttpAnswer answer = m.net.get(login_options_request(api, server), CHECK_SECONDS);
@@ -61,9 +62,9 @@ Result check_api(Machine& m, const std::string& api, const Endpoint& server) {
     if (!is_json_array(answer.body)) return {CheckOutcome::not_api, std::nullopt, "", answer.status};
     return {CheckOutcome::api_answers, ms, "", answer.status};
   } catch (const NetError& err) {
-    return network_failure(err);
+    return network_failure(err, language);
   } catch (const std::exception& err) {
-    return {CheckOutcome::failed, std::nullopt, err.what(), std::nullopt};
+    return {CheckOutcome::failed, std::nullopt, message_in(err, language), std::nullopt};
   }
 }
 

@@ -11,6 +11,7 @@
 #include <random>
 
 #include "check/check_parts.h"
+#include "common/errors.h"
 #include "check/protocol.h"
 
 namespace zw::check_parts {
@@ -48,7 +49,7 @@ std::mt19937_64 seeded_random() {
 
 }  // namespace
 
-Result check_relay(Machine& m, const Endpoint& relay, const std::string& key) {
+Result check_relay(Machine& m, const Endpoint& relay, const std::string& key, Language language) {
   std::mt19937_64 random = seeded_random();
   const std::string request = rendezvous::request_relay(fresh_uuid(random), key);
   const std::string probe = probe_bytes(random);
@@ -84,9 +85,9 @@ Result check_relay(Machine& m, const Endpoint& relay, const std::string& key) {
       return {CheckOutcome::relay_no_forward, std::nullopt, "", std::nullopt};
     // A reset while the probe goes out is the relay ending the connection.
     if (step == Step::sending && err.failure() == NetFailure::other) return {closed, std::nullopt, "", std::nullopt};
-    return network_failure(err);
+    return network_failure(err, language);
   } catch (const std::exception& err) {
-    return {CheckOutcome::failed, std::nullopt, err.what(), std::nullopt};
+    return {CheckOutcome::failed, std::nullopt, message_in(err, language), std::nullopt};
   }
 }
 

@@ -8,6 +8,7 @@
 #include "check/check_parts.h"
 #include "check/entries.h"
 #include "check/protocol.h"
+#include "common/errors.h"
 #include "common/text.h"
 #include "texts/texts.h"
 
@@ -101,26 +102,26 @@ rendezvous::Message await_answer(Connection& c, int wanted) {
 
 // Runs `talk` on a fresh connection and turns every failure into a result.
 template <typename Talk>
-Result exchange(Machine& m, const Endpoint& e, Talk talk) {
+Result exchange(Machine& m, const Endpoint& e, Language language, Talk talk) {
   Result r;
   try {
     auto c = m.net.connect(e.host, e.port, CHECK_SECONDS);
     r = talk(*c);
   } catch (const NetError& err) {
-    r = check_parts::network_failure(err);
+    r = check_parts::network_failure(err, language);
   } catch (const Closed&) {
     r.outcome = CheckOutcome::closed;
   } catch (const rendezvous::NotRendezvous&) {
     r.outcome = CheckOutcome::not_rustdesk;
   } catch (const std::exception& err) {
     r.outcome = CheckOutcome::failed;
-    r.detail = err.what();
+    r.detail = message_in(err, language);
   }
   return r;
 }
 
-Result check_id_server(Machine& m, const Endpoint& e) {
-  return exchange(m, e, [&m](Connection& c) {
+Result check_id_server(Machine& m, const Endpoint& e, Language language) {
+  return exchange(m, e, language, [&m](Connection& c) {
     const double start = m.clock.monotonic_seconds();
     c.send(rendezvous::test_nat_request());
     await_answer(c, rendezvous::TEST_NAT_RESPONSE);
@@ -128,8 +129,8 @@ Result check_id_server(Machine& m, const Endpoint& e) {
   });
 }
 
-Result check_key(Machine& m, const Endpoint& e, const std::string& key) {
-  return exchange(m, e, [&key](Connection& c) {
+Result check_key(Machine& m, const Endpoint& e, const std::string& key, Language language) {
+  return exchange(m, e, language, [&key](Connection& c) {
     c.send(rendezvous::punch_hole_request(NO_PEER_ID, key));
     const auto answer = await_answer(c, rendezvous::PUNCH_HOLE_RESPONSE);
     switch (answer.failure) {
@@ -153,15 +154,15 @@ struct Job {
 
 namespace check_parts {
 
-Result network_failure(const NetError& error) {
+Result network_failure(const NetError& error, Language language) {
   switch (error.failure()) {
     case NetFailure::not_found: return {CheckOutcome::not_found, std::nullopt, "", std::nullopt};
     case NetFailure::refused: return {CheckOutcome::refused, std::nullopt, "", std::nullopt};
     case NetFailure::timed_out: return {CheckOutcome::timed_out, std::nullopt, "", std::nullopt};
-    case NetFailure::certificate: return {CheckOutcome::certificate, std::nullopt, error.what(), std::nullopt};
+    case NetFailure::certificate: return {CheckOutcome::certificate, std::nullopt, message_in(error, language), std::nullopt};
     case NetFailure::other: break;
   }
-  return {CheckOutcome::failed, std::nullopt, error.what(), std::nullopt};
+  return {CheckOutcome::failed, std::nullopt, message_in(error, language), std::nullopt};
 }
 
 }  // namespace check_parts
@@ -228,12 +229,12 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
                     std::nullopt};
       continue;
     }
-    auto run = [&m, &job, endpoint, key = p.key, api = p.api] {
+    auto run = [&m, &job, endpoint, key = p.key, api = p.api, language] {
       switch (job.role) {
-        case CheckRole::rendezvous: job.result = check_id_server(m, *endpoint); break;
-        case CheckRole::key: job.result = check_key(m, *endpoint, key); break;
-        case CheckRole::relay: job.result = check_parts::check_relay(m, *endpoint, key); break;
-        case CheckRole::api: job.result = check_parts::check_api(m, api, *endpoint); break;
+        case CheckRole::rendezvous: job.result = check_id_server(m, *endpoint, language); break;
+        case CheckRole::key: job.result = check_key(m, *endpoint, key, language); break;
+        case CheckRole::relay: job.result = check_parts::check_relay(m, *endpoint, key, language); break;
+        case CheckRole::api: job.result = check_parts::check_api(m, api, *endpoint, language); break;
       }
     };
     try {

@@ -156,7 +156,11 @@ void SwitcherApp::open_backups() {
 }
 
 bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
-  if (busy_) return false;
+  if (busy_) {
+    // The Backups window stays open: the user may restore once it is done.
+    boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::restore_while_busy, lang_));
+    return false;
+  }
   std::string question = tr(Msg::restore_confirm, lang_);
   question.replace(question.find("{time}"), 6, set.time);
   question.replace(question.find("{action}"), 8, switched_to(set, lang_));

@@ -189,6 +189,9 @@ class ClientDialog {
       case WM_ACTIVATE:
         keep_focus(hwnd, wp, self->last_focus_, self->choice_);
         return 0;
+      case WM_NEXTDLGCTL:  // the dialog manager's answer to Alt+letter on a label
+        move_to_next_control(hwnd, wp, lp);
+        return 0;
       case WM_DPICHANGED:
         take_suggested_rect(hwnd, lp);
         self->apply_dpi(HIWORD(wp));

@@ -13,7 +13,7 @@ namespace zw {
 // `connect_to(i)` connects to address i or throws NetError.
 template <typename Connect>
 auto first_connection(size_t count, Connect&& connect_to) -> decltype(connect_to(size_t{0})) {
-  if (count == 0) throw NetError(NetFailure::not_found, "no address");
+  if (count == 0) throw NetError(NetFailure::not_found, worded(Msg::net_no_address));
   std::optional<NetError> first;
   for (size_t i = 0; i < count; ++i) {
     try {

@@ -96,7 +96,7 @@ std::optional<std::string> finished_body(const HttpHead& head, std::string_view 
 }  // namespace
 
 HttpAnswer Network::get(const HttpRequest& r, double timeout_seconds) {
-  if (r.https) throw NetError(NetFailure::other, "HTTPS is not supported in this build");
+  if (r.https) throw NetError(NetFailure::other, worded(Msg::net_no_https));
   const auto c = connect(r.host, r.port, timeout_seconds);
   c->send("GET " + r.path + " HTTP/1.1\r\nHost: " + host_field(r) +
           "\r\nAccept: application/json\r\nUser-Agent: Zielweiche\r\nConnection: close\r\n\r\n");

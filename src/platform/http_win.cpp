@@ -13,6 +13,7 @@
 #include <optional>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "platform/bounded_call.h"
 #include "platform/system_dll_win.h"
@@ -64,7 +65,7 @@ const WinHttpApi& winhttp() {
     api.module = ::GetModuleHandleW(L"winhttp.dll");
     ok = all;
   });
-  if (!ok) throw NetError(NetFailure::other, "WinHTTP is not available");
+  if (!ok) throw NetError(NetFailure::other, worded(Msg::net_unavailable, {{"what", "WinHTTP"}}));
   return api;
 }
 
@@ -82,8 +83,16 @@ class InternetHandle {
   HINTERNET h_;
 };
 
+// "<words> (error N)" in the language asked for.
+Wording with_number(Wording words, DWORD error) {
+  return [words = std::move(words), error](Language language) {
+    return words(language) + " (" + tr_filled(Msg::net_error_number, language, {{"error", std::to_string(error)}}) +
+           ")";
+  };
+}
+
 // WinHTTP's own description of its errors, which the system's table lacks.
-std::string winhttp_message(DWORD error) {
+Wording winhttp_message(DWORD error) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
                                        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -92,35 +101,39 @@ std::string winhttp_message(DWORD error) {
   if (n > 0 && buffer) text.assign(buffer, n);
   if (buffer) ::LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return (text.empty() ? std::string("WinHTTP error") : narrow(text)) + " (error " + std::to_string(error) + ")";
+  return with_number([words = text.empty() ? std::string("WinHTTP") : narrow(text)](Language) { return words; },
+                     error);
 }
 
 // What the secure-failure flags (or else the error) say about the
 // certificate, in a few words: WinHTTP's own texts are not everywhere.
-std::string certificate_problem(DWORD flags, DWORD error) {
-  struct Problem { DWORD flag; DWORD error; const char* words; };
+Wording certificate_problem(DWORD flags, DWORD error) {
+  struct Problem { DWORD flag; DWORD error; Msg words; };
   static const Problem PROBLEMS[] = {
-      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA,
-       "not issued by an authority this computer trusts"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID, "issued for another name"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID,
-       "expired or not valid yet"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED, "revoked"},
+      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA, ERROR_WINHTTP_SECURE_INVALID_CA, Msg::cert_untrusted},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, ERROR_WINHTTP_SECURE_CERT_CN_INVALID, Msg::cert_other_name},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, ERROR_WINHTTP_SECURE_CERT_DATE_INVALID, Msg::cert_date},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, ERROR_WINHTTP_SECURE_CERT_REVOKED, Msg::cert_revoked},
       {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, ERROR_WINHTTP_SECURE_CERT_REV_FAILED,
-       "its revocation could not be checked"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE,
-       "not meant for a web server"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT, "not a valid certificate"},
-      {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CHANNEL_ERROR,
-       "the secure connection failed"},
+       Msg::cert_revocation_unknown},
+      {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, ERROR_WINHTTP_SECURE_CERT_WRONG_USAGE, Msg::cert_usage},
+      {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, ERROR_WINHTTP_SECURE_INVALID_CERT, Msg::cert_invalid},
+      {WINHTTP_CALLBACK_STATUS_FLAG_SECURITY_CHANNEL_ERROR, ERROR_WINHTTP_SECURE_CHANNEL_ERROR, Msg::cert_channel},
   };
-  std::string words;
+  std::vector<Msg> found;
   for (const Problem& p : PROBLEMS)
-    if (flags & p.flag) words += (words.empty() ? "" : ", ") + std::string(p.words);
-  if (words.empty())
+    if (flags & p.flag) found.push_back(p.words);
+  if (found.empty())
     for (const Problem& p : PROBLEMS)
-      if (error == p.error) words = p.words;
-  return (words.empty() ? std::string("not accepted") : words) + " (error " + std::to_string(error) + ")";
+      if (error == p.error) found.push_back(p.words);
+  if (found.empty()) found.push_back(Msg::cert_not_accepted);
+  return with_number(
+      [found](Language language) {
+        std::string words;
+        for (Msg m : found) words += (words.empty() ? "" : ", ") + tr(m, language);
+        return words;
+      },
+      error);
 }
 
 bool is_certificate_error(DWORD error) {
@@ -219,7 +232,7 @@ HttpOutcome run_request(const HttpRequest& r, int timeout_ms) try {
 } catch (const NetError& e) {
   return e;
 } catch (const std::exception& e) {
-  return NetError(NetFailure::other, e.what());
+  return NetError(NetFailure::other, wording_of(e));
 }
 
 }  // namespace
@@ -233,9 +246,9 @@ HttpAnswer winhttp_get(const HttpRequest& request, double timeout_seconds) {
   try {
     outcome = call_with_deadline<HttpOutcome>([request, ms] { return run_request(request, ms); }, timeout_seconds);
   } catch (const std::system_error& e) {
-    throw NetError(NetFailure::other, e.what());
+    throw NetError(NetFailure::other, wording_of(e));
   }
-  if (!outcome) throw NetError(NetFailure::timed_out, "no answer in time");
+  if (!outcome) throw NetError(NetFailure::timed_out, worded(Msg::net_no_answer));
   if (auto* error = std::get_if<NetError>(&*outcome)) throw *error;
   return std::get<HttpAnswer>(std::move(*outcome));
 }

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/errors.h"
+
 namespace zw {
 
 class Env {
@@ -177,10 +179,10 @@ enum class NetFailure {
   other,      // anything else; the message says what
 };
 
-class NetError : public std::runtime_error {
+class NetError : public Error {
  public:
-  NetError(NetFailure failure, const std::string& message)
-      : std::runtime_error(message), failure_(failure) {}
+  NetError(NetFailure failure, const std::string& message) : Error(message), failure_(failure) {}
+  NetError(NetFailure failure, Wording wording) : Error(std::move(wording)), failure_(failure) {}
   NetFailure failure() const { return failure_; }
 
  private:

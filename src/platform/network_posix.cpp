@@ -46,7 +46,7 @@ void wait_for(int fd, short events, Steady::time_point deadline) {
     pollfd p{fd, events, 0};
     const int n = ::poll(&p, 1, ms_left(deadline));
     if (n > 0) return;
-    if (n == 0) throw NetError(NetFailure::timed_out, "no answer in time");
+    if (n == 0) throw NetError(NetFailure::timed_out, worded(Msg::net_no_answer));
     if (errno != EINTR) throw failure_of(errno);
   }
 }
@@ -144,10 +144,10 @@ class PosixNetwork : public Network {
       try {
         resolved = call_with_deadline<Resolved>([host, port] { return resolve(host, port, false); }, timeout_seconds);
       } catch (const std::system_error& e) {
-        throw NetError(NetFailure::other, e.what());
+        throw NetError(NetFailure::other, wording_of(e));
       }
     }
-    if (!resolved) throw NetError(NetFailure::timed_out, "name resolution took too long");
+    if (!resolved) throw NetError(NetFailure::timed_out, worded(Msg::net_resolve_slow));
     if (resolved->error != 0) {
       const bool missing = resolved->error == EAI_NONAME || resolved->error == EAI_NODATA ||
                            resolved->error == EAI_FAIL || resolved->error == EAI_AGAIN;

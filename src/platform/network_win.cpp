@@ -68,7 +68,7 @@ const Winsock& winsock() {
     WSADATA data;
     ok = all && ws.startup(MAKEWORD(2, 2), &data) == 0;
   });
-  if (!ok) throw NetError(NetFailure::other, "Winsock is not available");
+  if (!ok) throw NetError(NetFailure::other, worded(Msg::net_unavailable, {{"what", "Winsock"}}));
   return ws;
 }
 
@@ -100,7 +100,7 @@ void wait_for(SOCKET s, bool writing, Steady::time_point deadline) {
   }
   const int n = ws.select(0, writing ? nullptr : &ready, writing ? &ready : nullptr, writing ? &failed : nullptr, &tv);
   if (n == SOCKET_ERROR) throw failure_of(ws.last_error());
-  if (n == 0) throw NetError(NetFailure::timed_out, "no answer in time");
+  if (n == 0) throw NetError(NetFailure::timed_out, worded(Msg::net_no_answer));
   if (writing && failed.fd_count == 1) {
     int error = 0;
     int size = sizeof error;
@@ -224,10 +224,10 @@ class WinNetwork : public Network {
             },
             timeout_seconds);
       } catch (const std::system_error& e) {
-        throw NetError(NetFailure::other, e.what());
+        throw NetError(NetFailure::other, wording_of(e));
       }
     }
-    if (!resolved) throw NetError(NetFailure::timed_out, "name resolution took too long");
+    if (!resolved) throw NetError(NetFailure::timed_out, worded(Msg::net_resolve_slow));
     if (resolved->error != 0) {
       const bool missing = resolved->error == WSAHOST_NOT_FOUND || resolved->error == WSANO_DATA ||
                            resolved->error == WSATRY_AGAIN || resolved->error == WSANO_RECOVERY;

@@ -318,6 +318,9 @@ constexpr Entry ENTRIES[] = {
     {Msg::restore_button, "Zurückholen", "Restore"},
     {Msg::restore_confirm, "Die Sicherung vom {time} (angelegt vor: {action}) zurückholen?",
      "Restore the backup of {time} (made before: {action})?"},
+    {Msg::restore_while_busy,
+     "Im Hauptfenster läuft noch ein Vorgang. Die Sicherung kann zurückgeholt werden, sobald er beendet ist.",
+     "An operation is still running in the main window. The backup can be restored once it has finished."},
     {Msg::app_name_label, "RustDesk-Client:", "RustDesk client:"},
     {Msg::invalid_app_name,
      "Das ist kein Name eines RustDesk-Clients (nur Buchstaben, Ziffern, '-', '_' und '.'; "
@@ -380,31 +383,6 @@ constexpr Entry ENTRIES[] = {
      "Warning: no such RustDesk client is installed here, so RustDesk is meant; the saved name was"},
     {Msg::app_not_installed, "Hier ist kein RustDesk-Client dieses Namens installiert",
      "No RustDesk client of this name is installed here"},
-    // The machine layer's reasons
-    {Msg::path_too_long,
-     "der Pfad ist zu lang: {length} Zeichen, der längste Name darin {name} (Windows nimmt bis zu "
-     "{max}, für einen Namen {max_name}) (Fehler {error})",
-     "the path is too long: {length} characters, the longest name in it {name} (Windows takes up "
-     "to {max}, and {max_name} for a name) (error {error})"},
-    {Msg::no_desktop_shell, "keine Desktop-Shell, die es mit den Rechten des angemeldeten Benutzers starten könnte ({why})",
-     "no desktop shell to start it with the signed-in user's rights ({why})"},
-    {Msg::no_shell_window, "kein Shell-Fenster", "no shell window"},
-    {Msg::shell_no_answer, "die Shell hat nicht geantwortet", "the shell did not answer"},
-    {Msg::shell_step_failed, "{step} scheiterte mit {code}", "{step} failed with {code}"},
-    {Msg::com_unavailable, "COM ist nicht verfügbar: {system}", "COM is not available: {system}"},
-    {Msg::file_is_link, "eine Verknüpfung, keine Datei", "a link, not a file"},
-    {Msg::file_hard_link, "keine eigenständige Datei (ein harter Link)", "not a file of its own (a hard link)"},
-    {Msg::not_regular_file, "keine gewöhnliche Datei", "not a regular file"},
-    {Msg::file_too_large, "größer als {bytes} Bytes", "larger than {bytes} bytes"},
-    {Msg::append_too_large, "zu viel, um es auf einmal anzuhängen", "too much to append at once"},
-    {Msg::no_temp_name, "kein freier Name für eine temporäre Datei neben {path}",
-     "no free name for a temporary file next to {path}"},
-    {Msg::pipe_failed, "Pipe konnte nicht angelegt werden: {system}", "cannot create a pipe: {system}"},
-    {Msg::wait_failed, "Warten auf {program} fehlgeschlagen: {system}", "waiting for {program}: {system}"},
-    {Msg::no_system_folder, "Systemordner nicht gefunden: {system}", "cannot find the system folder: {system}"},
-    {Msg::client_service_sought, "ein Dienst {name}, der ...\\{exe} --service ausführt",
-     "a service {name} that runs ...\\{exe} --service"},
-    {Msg::looked_for, "gesucht", "looked for"},
     // The choice of the RustDesk client
     {Msg::client_menu, "RustDesk-Client…", "RustDesk client…"},
     {Msg::client_title, "RustDesk-Client", "RustDesk client"},
@@ -440,28 +418,7 @@ constexpr Entry ENTRIES[] = {
      "RustDesk-Konto; dieser Computer ist dann nur erreichbar, wenn er ebenfalls angemeldet ist.",
      "RustDesk's public servers require signing in to a RustDesk account on both sides; this "
      "computer can then be reached only when it is signed in too."},
-    // The program's own folder and the switch lock
-    {Msg::access_list_failed, "Zugriffsliste konnte nicht erstellt werden: {system}",
-     "cannot build an access list: {system}"},
-    {Msg::folder_needs_admin, "nur ein Lauf mit Administratorrechten darf diesen Ordner anlegen",
-     "only a run with administrator rights may create this folder"},
-    {Msg::folder_is_link, "eine Verknüpfung (Analysepunkt), kein Ordner", "a link (reparse point), not a folder"},
-    {Msg::not_a_folder, "kein Ordner", "not a folder"},
-    {Msg::folder_not_repaired,
-     "andere Benutzer können diesen Ordner ändern, und er ließ sich nicht wieder allein den "
-     "Administratoren übergeben: {system}",
-     "other users may change this folder, and it could not be set back to administrators alone: "
-     "{system}"},
-    {Msg::lock_access_list, "Zugriffsliste der Umschaltsperre konnte nicht erstellt werden: {system}",
-     "cannot build the switch lock's access list: {system}"},
-    {Msg::lock_setup, "Umschaltsperre konnte nicht eingerichtet werden: {system}",
-     "cannot set up the switch lock: {system}"},
-    {Msg::lock_namespace, "Namensraum der Umschaltsperre konnte nicht geöffnet werden: {system}",
-     "cannot open the switch lock's namespace: {system}"},
-    {Msg::lock_create, "Umschaltsperre konnte nicht angelegt werden: {system}",
-     "cannot create the switch lock: {system}"},
-    {Msg::lock_wait, "Warten auf die Umschaltsperre fehlgeschlagen: {system}", "waiting for the switch lock: {system}"},
-    {Msg::exists_already, "existiert bereits", "it exists already"},
+#include "texts/machine_texts.inc"
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

@@ -51,25 +51,29 @@ enum class Msg : unsigned short {
   edited_since, no_backup_set, dry_run_stop, dry_run_no_stop, dry_run_note, only_line_ends,
   set_not_recorded, retention_failed, would_remove, servers_public, one_file, files_count,
   restored_from, would_restore, kept_in, set_gone, backups_menu, backups_title, backups_list,
-  backups_preview, restore_button, restore_confirm, app_name_label, invalid_app_name,
+  backups_preview, restore_button, restore_confirm, restore_while_busy, app_name_label, invalid_app_name,
   confirm_restart, confirm_public, missing_rendezvous_option, taken_from_saved, key_word,
   result_check_passed, result_check_failed, result_custom, result_public, result_undo, result_restart,
   result_restarted_too, result_nothing, run_custom, run_public, run_undo, run_restart, step_checking,
   step_switching, step_undoing, time_limit_passed,
   interrupted_run, started_again, starts_again_next, stopped_record_failed, saved_app_not_client,
   app_not_installed,
-  // The machine layer's reasons, shown inside other lines.
-  path_too_long, no_desktop_shell, no_shell_window, shell_no_answer, shell_step_failed,
-  com_unavailable, file_is_link, file_hard_link, not_regular_file, file_too_large, append_too_large, no_temp_name,
-  pipe_failed, wait_failed, no_system_folder, client_service_sought, looked_for,
   // The choice of the RustDesk client.
   client_menu, client_title, client_intro, tooltip_client, client_use, cancel, client_changed,
   per_user_lock,
   built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
   built_in_key, public_sign_in,
+  // The machine layer's reasons, shown inside other lines.
+  path_too_long, no_desktop_shell, no_shell_window, shell_no_answer, shell_step_failed,
+  com_unavailable, file_is_link, file_hard_link, not_regular_file, file_too_large, append_too_large, no_temp_name,
+  pipe_failed, wait_failed, no_system_folder, client_service_sought, looked_for,
   // The program's own folder and the switch lock, inside other lines.
   access_list_failed, folder_needs_admin, folder_is_link, not_a_folder, folder_not_repaired,
   lock_access_list, lock_setup, lock_namespace, lock_create, lock_wait, exists_already,
+  // The network's failures, inside a server check's line.
+  net_unavailable, net_no_answer, net_resolve_slow, net_no_address, net_no_https, net_error_number,
+  cert_untrusted, cert_other_name, cert_date, cert_revoked, cert_revocation_unknown, cert_usage,
+  cert_invalid, cert_channel, cert_not_accepted,
   COUNT
 };
 

@@ -94,6 +94,14 @@ class Check(unittest.TestCase):
         self.assertRegex(line["text"], f"^API server localhost:{api.port}: the server's certificate is not accepted: ")
         # Never asked past the certificate.
         self.assertEqual(api.requests, [])
+        # The reason in the language asked for, like the rest of the line.
+        with tempfile.TemporaryDirectory() as folder, FakeTlsApi("login_options", folder) as api:
+            r = self.w.run("--check-servers", "--rendezvous", "127.0.0.1:1", "--api", f"https://localhost:{api.port}/",
+                           "--language", "de")
+        line = r.lines[1]
+        self.assertRegex(line, r"^API-Server localhost:\d+: .*: [^()]+ \(Fehler \d+\)$")
+        for english in ("error", "issued", "authority", "secure connection", "not accepted"):
+            self.assertNotIn(english, line)
 
     def test_custom_with_a_silent_server_changes_nothing(self):
         w = self.w

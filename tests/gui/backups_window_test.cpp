@@ -100,6 +100,35 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   EXPECT_EQ(text(ids::RESULT_TEXT).rfind("Undone: the switch of 2026-07-07 09:05", 0), 0u) << text(ids::RESULT_TEXT);
 }
 
+TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing) {
+  save_settings_file(Language::English);
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  const std::string now = tm.read(user_config_path());
+  open();
+  command(ids::MENU_BACKUP_SETS);
+  ASSERT_NE(window(), nullptr);
+
+  // A restart from the main window, held in its first command.
+  Gate gate;
+  tm.proc.calls.clear();
+  gate.hold(tm.proc);
+  no_service();
+  confirm(ids::RESTART);
+  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+
+  SendMessageW(part(ids::BACKUPS_RESTORE), BM_CLICK, 0, 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::restore_while_busy, Language::English));
+  EXPECT_NE(window(), nullptr);  // still there, for when the restart is done
+
+  gate.release();
+  wait_idle();
+  EXPECT_EQ(tm.read(user_config_path()), now);
+  EXPECT_EQ(tm.proc.calls.size(), 3u);  // the restart's commands only
+}
+
 TEST_F(BackupsWindowTest, WithoutSetsItSaysSoAndEscClosesIt) {
   save_settings_file(Language::German);
   open();

@@ -6,6 +6,7 @@
 
 #include "env/settings.h"
 #include "gui/client_dialog.h"
+#include "gui/message_loop.h"
 #include "harness.h"
 #include "platform/wide_win.h"
 #include "texts/texts.h"
@@ -96,6 +97,28 @@ TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndApp
   EXPECT_EQ(text(ids::STATUS).find("RustDesk2.toml"), std::string::npos) << text(ids::STATUS);
   EXPECT_NE(log().find("Verwendeter RustDesk-Client: ACME-Remote"), std::string::npos) << log();
   EXPECT_EQ(load_settings(tm.machine).app, "ACME-Remote");
+}
+
+TEST_F(ClientDialogTest, TheLabelsAltLetterReachesTheFieldAndTheButtonsAltLetterPressesIt) {
+  save_settings_file(Language::English);  // access keys from ASCII letters
+  open();
+  command(ids::MENU_CLIENT);
+  ASSERT_NE(dialog(), nullptr);
+  const auto alt = [&](int id) {
+    const std::string label = gui::get_text(part(id));
+    const size_t amp = label.find('&');
+    ASSERT_NE(amp, std::string::npos) << label;
+    MSG msg{GetFocus(), WM_SYSCHAR, static_cast<WPARAM>(label[amp + 1] | 0x20), 1 << 29, 0, {}};
+    gui::process_message(msg);
+    pump();
+  };
+  SetFocus(part(ids::CLIENT_CANCEL));
+  alt(ids::CLIENT_LABEL);
+  HWND focus = GetFocus();
+  EXPECT_TRUE(focus == part(ids::CLIENT_CHOICE) || GetParent(focus) == part(ids::CLIENT_CHOICE));
+  alt(ids::CLIENT_CANCEL);
+  EXPECT_EQ(dialog(), nullptr);
+  EXPECT_EQ(tm.env.app_name(), "RustDesk");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ seconds="${FUZZ_SECONDS:-60}"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DZW_TESTS=OFF >/dev/null
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" -DZW_TESTS=OFF -DZW_NATIVE_OPTIMIZE=-O1 >/dev/null
 fi
 cmake --build "$dir" --target zw_core >/dev/null
 clang++ -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \

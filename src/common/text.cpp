@@ -223,7 +223,7 @@ std::string crlf_line_ends(std::string_view text) {
 }
 
 std::string readable_time(const std::tm& t) {
-  char buf[32];
+  char buf[80];  // room for any int in each field
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   return buf;

@@ -13,7 +13,7 @@ namespace zw {
 std::string trail_line(Machine& m, const TrailEntry& entry) {
   using json = nlohmann::ordered_json;
   const std::tm t = m.clock.local_time();
-  char time[32];
+  char time[80];  // room for any int in each field
   std::snprintf(time, sizeof time, "%04d-%02d-%02dT%02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
                 t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
   json doc = json::object();

@@ -4,6 +4,8 @@
 // rest of the status.
 #include <windows.h>
 
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "platform/machine_parts.h"
@@ -29,14 +31,19 @@ bool has_no_registry_key(const std::string& service) {
 
 class WinServices : public ServiceManager {
  public:
+  // One connection for the whole run: the status and the service's command
+  // line both ask, and each connection costs Wine about 15 ms. Connecting
+  // and reading need no administrator rights.
+  SC_HANDLE manager() {
+    std::call_once(connected_, [this] { manager_.emplace(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)); });
+    return manager_->get();
+  }
+
   ServiceStatus status(const std::string& service) override {
     using Kind = ServiceStatus::Kind;
     if (has_no_registry_key(service)) return {Kind::NotInstalled, ""};
-    // Connecting and reading a status need no administrator rights.
-    const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return {};
-    const ServiceHandle handle(
-        ::OpenServiceW(manager.get(), widen(service).c_str(), SERVICE_QUERY_STATUS));
+    if (!manager()) return {};
+    const ServiceHandle handle(::OpenServiceW(manager(), widen(service).c_str(), SERVICE_QUERY_STATUS));
     if (!handle) {
       if (::GetLastError() == ERROR_SERVICE_DOES_NOT_EXIST) return {Kind::NotInstalled, ""};
       return {};
@@ -52,10 +59,8 @@ class WinServices : public ServiceManager {
 
   std::optional<std::string> command_line(const std::string& service) override {
     if (has_no_registry_key(service)) return std::nullopt;
-    const ServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return std::nullopt;
-    const ServiceHandle handle(
-        ::OpenServiceW(manager.get(), widen(service).c_str(), SERVICE_QUERY_CONFIG));
+    if (!manager()) return std::nullopt;
+    const ServiceHandle handle(::OpenServiceW(manager(), widen(service).c_str(), SERVICE_QUERY_CONFIG));
     if (!handle) return std::nullopt;
     DWORD needed = 0;
     ::QueryServiceConfigW(handle.get(), nullptr, 0, &needed);
@@ -66,6 +71,10 @@ class WinServices : public ServiceManager {
       return std::nullopt;
     return narrow(config->lpBinaryPathName);
   }
+
+ private:
+  std::once_flag connected_;
+  std::optional<ServiceHandle> manager_;
 };
 
 }  // namespace

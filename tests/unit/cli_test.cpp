@@ -427,7 +427,9 @@ TEST(CliConfigString, ImportFillsTheEntriesTheOptionsWinAndExportGivesItBack) {
   EXPECT_EQ(out.output.out_text, exported.substr(1) + "\n");
 
   CliRun bad;
-  EXPECT_EQ(bad({"--custom", "--import-config", "==QfiIiOikXZrJCLiIiOikGchJCLiIiOikXYsVmciwiIiojI0N3boJye"}), 2);
+  EXPECT_EQ(bad({"--custom", "--import-config", "==QfiIiOikXZrJCLiIiOikGchJCLiIiOikXYsVmciwiIiojI0N3boJye",
+                 "--language", "en"}),
+            2);
   EXPECT_NE(bad.output.err_text.find("--import-config: the server configuration string names no ID server"),
             std::string::npos) << bad.output.err_text;
 }

@@ -99,7 +99,8 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     result.exit_status = 1;
     result.text.clear();
     result.notes.clear();
-    result.error = e.what();
+    // In the program's own words where it has them; English under --json.
+    result.error = message_in(e, run_language(m, request.json, request.language));
   }
   print_result(output, result, request.json, request.quiet);
   return result.exit_status;

@@ -100,8 +100,8 @@ void run_undo(ActionContext& c, ActionResult& r) {
   if (n > 1) {
     const size_t count = complete_backup_sets(c.m).size();
     if (n > count)
-      throw UsageError("argument --undo: there is no backup set " + std::to_string(n) +
-                       " (--list-backups lists " + std::to_string(count) + ")");
+      throw UsageError(
+          worded(Msg::usage_no_such_set, {{"n", std::to_string(n)}, {"count", std::to_string(count)}}));
   }
   take_operation(r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c), c.language));
 }

@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <exception>
+#include <optional>
 
 #include "app/actions.h"
 #include "app/options.h"
@@ -16,14 +17,16 @@ namespace zw {
 
 namespace {
 
-// --language, else the saved language; settings that can't be read don't
-// keep the help from being shown.
-Language help_language(Machine& m, const CliRequest& request) {
-  if (request.language) return *request.language;
+// The language of the help and of a usage error: English under --json, which
+// speaks English throughout; else --language, else the saved language.
+// Settings that can't be read don't keep either from being shown.
+Language run_language(Machine& m, bool json, std::optional<Language> given) {
+  if (json) return Language::English;
+  if (given) return *given;
   try {
     return load_settings(m).language;
   } catch (const std::exception&) {
-    return Language::German;
+    return Settings{}.language;
   }
 }
 
@@ -36,11 +39,13 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   try {
     request = build_request(parser.parse(args), console_only);
   } catch (const UsageError& e) {
-    print_usage_error(output, parser.usage(), e.what(), wants_json(args));
+    // Arguments that don't parse may still say the language to answer in.
+    const bool json = wants_json(args);
+    print_usage_error(output, parser, e, run_language(m, json, given_language(args)), json);
     return 2;
   }
   if (request.help) {
-    output.out(CLI_HELP_TEXT.at(help_language(m, request)));
+    output.out(CLI_HELP_TEXT.at(run_language(m, false, request.language)));
     return 0;
   }
   if (request.version) {
@@ -61,13 +66,11 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     std::string app_warning;
     if (request.app) {
       const ClientProof proof = prove_client(m, *request.app);
-      if (!proof.proven) {
-        print_usage_error(output, parser.usage(),
-                          "argument --app: no RustDesk client '" + *request.app +
-                              "' is installed here (looked for " + proof.looked_for(Language::English) + ")",
-                          request.json);
-        return 2;
-      }
+      if (!proof.proven)
+        throw UsageError([proof](Language l) {
+          return tr_filled(Msg::usage_app_not_installed, l,
+                           {{"name", proof.name}, {"looked_for", proof.looked_for(l)}});
+        });
       settings.app = *request.app;
     } else if (!prove_client(m, settings.app).proven) {
       app_warning = tr(Msg::saved_app_not_client, language) + ": " + settings.app;
@@ -88,14 +91,16 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       result.text = result.text.empty() ? app_warning : app_warning + "\n" + result.text;
     }
   } catch (const UsageError& e) {
-    // Some calls are wrong only against the machine (a backup set's number).
-    print_usage_error(output, parser.usage(), e.what(), request.json);
+    // Some calls are wrong only against the machine (a backup set's number,
+    // a client that isn't installed).
+    print_usage_error(output, parser, e, run_language(m, request.json, request.language), request.json);
     return 2;
   } catch (const std::exception& e) {
     result.exit_status = 1;
     result.text.clear();
     result.notes.clear();
-    result.error = e.what();
+    // In the program's own words where it has them; English under --json.
+    result.error = message_in(e, run_language(m, request.json, request.language));
   }
   print_result(output, result, request.json, request.quiet);
   return result.exit_status;

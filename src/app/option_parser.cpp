@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -86,13 +87,13 @@ const CliOption& OptionParser::match(const std::string& given) const {
     if (o->name.compare(0, given.size(), given) == 0) found.push_back(o);
   if (found.empty()) {
     const CliOption* meant = nearest(given, all);
-    throw UsageError("unrecognized arguments: " + given +
-                     (meant ? " (did you mean " + meant->name + "?)" : std::string()));
+    if (meant) throw UsageError(worded(Msg::usage_did_you_mean, {{"option", meant->name}, {"args", given}}));
+    throw UsageError(worded(Msg::usage_unrecognized, {{"args", given}}));
   }
   if (found.size() > 1) {
     std::string names;
     for (const CliOption* o : found) names += (names.empty() ? "" : ", ") + o->name;
-    throw UsageError("ambiguous option: " + given + " could match " + names);
+    throw UsageError(worded(Msg::usage_ambiguous, {{"names", names}, {"given", given}}));
   }
   return *found.front();
 }
@@ -122,12 +123,13 @@ void OptionParser::parse_into(const std::vector<std::string>& args, ParsedArgs& 
       parsed.help = true;
       continue;
     }
-    if (options_ended || !looks_like_option(a)) throw UsageError("unrecognized arguments: " + a);
+    if (options_ended || !looks_like_option(a)) throw UsageError(worded(Msg::usage_unrecognized, {{"args", a}}));
     if (a == "-h") {
       parsed.help = true;
       continue;
     }
-    if (a.compare(0, 2, "--") != 0 || a.size() == 2) throw UsageError("unrecognized arguments: " + a);
+    if (a.compare(0, 2, "--") != 0 || a.size() == 2)
+      throw UsageError(worded(Msg::usage_unrecognized, {{"args", a}}));
     const size_t eq = a.find('=');
     const std::string given = a.substr(0, eq);
     const CliOption& o = match(given);
@@ -143,8 +145,7 @@ void OptionParser::parse_into(const std::vector<std::string>& args, ParsedArgs& 
     }
     if (o.kind == CliOption::Kind::Flag) {
       if (eq != std::string::npos)
-        throw UsageError("argument " + shown + ": ignored explicit argument '" + a.substr(eq + 1) +
-                         "'");
+        throw UsageError(worded(Msg::usage_ignored_value, {{"option", shown}, {"value", a.substr(eq + 1)}}));
       if (o.name == HELP_NAME) {
         parsed.help = true;
         continue;
@@ -162,19 +163,19 @@ void OptionParser::parse_into(const std::vector<std::string>& args, ParsedArgs& 
       value = a.substr(eq + 1);
     } else {
       if (i + 1 >= args.size() || looks_like_option(args[i + 1]))
-        throw UsageError("argument " + o.name + ": expected one argument");
+        throw UsageError(worded(Msg::usage_expected_value, {{"option", o.name}}));
       value = args[++i];
     }
     if (!o.choices.empty() &&
         std::find(o.choices.begin(), o.choices.end(), value) == o.choices.end())
-      throw UsageError("argument " + o.name + ": invalid choice: '" + value + "' (choose from " +
-                       quoted_list(o.choices) + ")");
+      throw UsageError(worded(Msg::usage_invalid_choice,
+                              {{"option", o.name}, {"choices", quoted_list(o.choices)}, {"value", value}}));
     parsed.values[o.name] = value;
   }
 }
 
-std::string OptionParser::usage() const {
-  const std::string head = "usage: " + prog_;
+std::string OptionParser::usage(Language language) const {
+  const std::string head = tr(Msg::usage_word, language) + " " + prog_;
   const size_t width = 79;
   std::vector<std::string> items = {"[-h]"};
   for (const auto& o : options_)

@@ -1,19 +1,23 @@
 #pragma once
 // A small argparse-like option parser: long options with unique prefixes, the
-// usage line, and argparse's wording for a wrong command line (the help is a
+// usage line, and argparse's wording for a wrong command line (in the text
+// table, both languages) (the help is a
 // page of its own per language, texts/cli_help.cpp).
 #include <map>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
+#include "texts/language.h"
+
 namespace zw {
 
-// A wrong command line: the message goes after the usage, status 2.
-class UsageError : public std::runtime_error {
+// A wrong command line: the message goes after the usage, status 2, in the
+// run's language; what() is English for the JSON.
+class UsageError : public Error {
  public:
-  explicit UsageError(const std::string& message) : std::runtime_error(message) {}
+  using Error::Error;
 };
 
 struct CliOption {
@@ -46,7 +50,7 @@ class OptionParser {
   // Throws UsageError, except after the help option: then only --language
   // still matters, for the help's language.
   ParsedArgs parse(const std::vector<std::string>& args) const;
-  std::string usage() const;  // one line, with its line end
+  std::string usage(Language language) const;  // one line, with its line end
   const std::vector<CliOption>& options() const { return options_; }
 
  private:

@@ -6,10 +6,8 @@
 
 namespace zw {
 
-// The usage errors stay English whatever --language says: they are what
-// scripts and their authors read before a language is settled (a usage error
-// comes before the settings are loaded). The option texts are the words of
-// the English --help page (texts/cli_help.cpp), which a test holds to them.
+// The option texts are the words of the English --help page
+// (texts/cli_help.cpp), which a test holds to them.
 OptionParser build_parser() {
   using K = CliOption::Kind;
   return OptionParser(

@@ -1,5 +1,6 @@
 #include "app/output.h"
 
+#include "common/errors.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -14,14 +15,14 @@ void print_result(Output& output, const ActionResult& r, bool json, bool quiet) 
   if (r.error) output.err(std::string("Error: ") + *r.error + "\n");
 }
 
-void print_usage_error(Output& output, const std::string& usage, const std::string& message,
-                       bool json) {
-  output.err(usage + std::string(APP_NAME) + ": error: " + message + "\n" +
-             "See --help for the actions, the options and examples.\n");
+void print_usage_error(Output& output, const OptionParser& parser, const std::exception& e,
+                       Language language, bool json) {
+  output.err(parser.usage(language) + APP_NAME + ": " + tr(Msg::usage_error_word, language) + ": " +
+             message_in(e, language) + "\n" + tr(Msg::usage_see_help, language) + "\n");
   if (json) {
     ActionResult r;
     r.exit_status = 2;
-    r.error = message;
+    r.error = e.what();
     output.out(result_json(r));
   }
 }

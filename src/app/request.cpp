@@ -34,8 +34,7 @@ std::optional<CliAction> chosen_action(const ParsedArgs& parsed) {
   for (const Action* a : given) {
     if (shares_precedence(a->id) || given.size() == 1) continue;
     const Action* other = given.front() == a ? given[1] : given.front();
-    throw UsageError(std::string(other->option) + " and " + a->option +
-                     " can't be given together: choose one action");
+    throw UsageError(worded(Msg::usage_two_actions, {{"first", other->option}, {"second", a->option}}));
   }
   return given.front()->id;
 }
@@ -61,19 +60,16 @@ CliRequest read_request(const ParsedArgs& parsed) {
   if (const auto code = text_of(parsed, "--language")) r.language = language_from_code(*code);
   r.app = text_of(parsed, "--app");
   if (r.app && !is_valid_app_name(*r.app))
-    throw UsageError("argument --app: invalid name: '" + *r.app +
-                     "' (letters, digits, '-', '_' and '.' only; not '.' or '..')");
+    throw UsageError(worded(Msg::usage_invalid_app, {{"name", *r.app}}));
   if (const auto check = text_of(parsed, "--check")) {
     r.check = parse_check(*check);
     if (!r.check)
-      throw UsageError("argument --check: invalid value: '" + *check +
-                       "' (choose from 'public', 'custom', 'custom=HOST[:PORT]')");
+      throw UsageError(worded(Msg::usage_invalid_check, {{"value", *check}}));
   }
   if (const auto n = text_of(parsed, "--undo")) {
     const bool digits = !n->empty() && n->find_first_not_of("0123456789") == std::string::npos;
     if (!digits || n->find_first_not_of('0') == std::string::npos)
-      throw UsageError("argument --undo: invalid set number: '" + *n +
-                       "' (1 is the newest set; --list-backups numbers them)");
+      throw UsageError(worded(Msg::usage_invalid_set, {{"value", *n}}));
     // Far beyond any list, and never read past what a size holds.
     r.undo_set = n->size() > 9 ? SIZE_MAX : std::stoul(*n);
   }
@@ -81,7 +77,9 @@ CliRequest read_request(const ParsedArgs& parsed) {
     try {
       r.imported = decode_server_string(*text);
     } catch (const Error& e) {
-      throw UsageError(std::string("argument --import-config: ") + e.what());
+      throw UsageError([reason = wording_of(e)](Language language) {
+        return tr_filled(Msg::usage_import_config, language, {{"reason", reason(language)}});
+      });
     }
   }
   return r;
@@ -109,14 +107,12 @@ void check_combinations(const CliRequest& r, bool console_only) {
   // can't be previewed, would look like a promise.
   if (r.action && r.dry_run && !r.help && *r.action != CliAction::Public &&
       *r.action != CliAction::Custom && *r.action != CliAction::Undo)
-    throw UsageError(std::string("--dry-run works with --public, --custom or --undo, not with ") +
-                     action_row(*r.action).option);
+    throw UsageError(worded(Msg::usage_dry_run_with, {{"option", action_row(*r.action).option}}));
   if (r.action || r.help || r.version) return;
   // Those that mean nothing for the window either.
   const Given output_modifiers[] = {{"--json", r.json}, {"--quiet", r.quiet}};
   if (const char* lonely = first_given(output_modifiers))
-    throw UsageError(std::string(lonely) + " needs an action (the actions are " + action_list() +
-                     ")");
+    throw UsageError(worded(Msg::usage_needs_action, {{"option", lonely}, {"actions", action_list()}}));
   const Given action_modifiers[] = {
       {"--rendezvous", r.rendezvous.has_value()}, {"--relay", r.relay.has_value()},
       {"--api", r.api.has_value()},               {"--key", r.key.has_value()},
@@ -126,8 +122,7 @@ void check_combinations(const CliRequest& r, bool console_only) {
   // From a script, server values without an action would be dropped
   // silently while the window opened somewhere else.
   if (const char* lonely = first_given(action_modifiers); lonely && console_only)
-    throw UsageError(std::string(lonely) + " needs an action: --custom (the actions are " +
-                     action_list() + ")");
+    throw UsageError(worded(Msg::usage_needs_custom, {{"option", lonely}, {"actions", action_list()}}));
 }
 
 }  // namespace
@@ -152,6 +147,26 @@ bool wants_json(const std::vector<std::string>& args) {
     if (a.size() >= 3 && json.compare(0, a.size(), a) == 0) return true;
   }
   return false;
+}
+
+std::optional<Language> given_language(const std::vector<std::string>& args) {
+  const std::string option = "--language";
+  std::optional<Language> found;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--") break;
+    const size_t eq = a.find('=');
+    const std::string name = a.substr(0, eq);
+    // "--la" is the shortest prefix the parser takes for it (--list-backups).
+    if (name.size() < 4 || option.compare(0, name.size(), name) != 0) continue;
+    const std::string value = eq != std::string::npos ? a.substr(eq + 1)
+                              : i + 1 < args.size()   ? args[++i]
+                                                      : "";
+    // The last one wins, as in the parser; a wrong one names no language.
+    for (Language l : {Language::German, Language::English})
+      if (value == language_code(l)) found = l;
+  }
+  return found;
 }
 
 Profile given_or_saved(const CliRequest& request, const Settings& settings) {

@@ -49,6 +49,10 @@ CliRequest build_request(const ParsedArgs& parsed, bool console_only);
 // a usage error is a result too.
 bool wants_json(const std::vector<std::string>& args);
 
+// The language --language names among the arguments, looked for the same way
+// (a usage error speaks it); nothing when none names a language.
+std::optional<Language> given_language(const std::vector<std::string>& args);
+
 // The entries given, else those from an imported string, else the saved ones.
 // A value given empty (--relay "") clears that entry: it was asked for.
 Profile given_or_saved(const CliRequest& request, const Settings& settings);

@@ -205,7 +205,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
     names.push_back(path_join(dir, base + (n == 1 ? "" : "-" + std::to_string(n)) +
                                        std::string(MANIFEST_SUFFIX)));
   const auto written = write_new_file_atomically(m.fs, names, manifest_text(set));
-  if (!written) throw IoError("no free name for " + base + std::string(MANIFEST_SUFFIX));
+  if (!written) throw IoError(worded(Msg::no_manifest_name, {{"name", base + std::string(MANIFEST_SUFFIX)}}));
   return written->substr(dir.size() + 1);
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -64,15 +65,17 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-const char* const NOT_A_STRING =
-    "the server configuration string is neither RustDesk's exported form (reversed base64), "
-    "JSON, nor host=...,key=...";
+// A string in none of the forms RustDesk writes, and why.
+Error in_no_form(Msg why) {
+  return Error([why](Language language) {
+    return tr_filled(Msg::string_no_form, language, {{"why", tr(why, language)}});
+  });
+}
 
 Profile from_json(std::string_view text) {
-  if (!is_valid_utf8(text)) throw Error(std::string(NOT_A_STRING) + ": not UTF-8 text");
+  if (!is_valid_utf8(text)) throw in_no_form(Msg::string_not_utf8);
   const nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object())
-    throw Error(std::string(NOT_A_STRING) + ": not a JSON object");
+  if (doc.is_discarded() || !doc.is_object()) throw in_no_form(Msg::string_not_object);
   Profile p;
   const std::pair<const char*, std::string Profile::*> members[] = {
       {"host", &Profile::rendezvous}, {"relay", &Profile::relay},
@@ -81,8 +84,7 @@ Profile from_json(std::string_view text) {
     const auto it = doc.find(name);
     if (it == doc.end() || it->is_null()) continue;
     if (!it->is_string())
-      throw Error(std::string("the server configuration string's \"") + name +
-                  "\" is not text");
+      throw Error(worded(Msg::string_not_text, {{"name", name}}));
     p.*member = it->get<std::string>();
   }
   return p;
@@ -133,7 +135,7 @@ std::string encode_server_string(const Profile& profile) {
 
 Profile decode_server_string(std::string_view given) {
   const std::string text = trim(given);
-  if (text.empty()) throw Error("the server configuration string is empty");
+  if (text.empty()) throw Error(worded(Msg::string_empty));
   Profile p;
   if (text.front() == '{') {
     p = from_json(text);
@@ -142,16 +144,15 @@ Profile decode_server_string(std::string_view given) {
   } else {
     std::string reversed(text.rbegin(), text.rend());
     const auto bytes = base64_decode(reversed);
-    if (!bytes) throw Error(std::string(NOT_A_STRING) + ": not base64");
+    if (!bytes) throw in_no_form(Msg::string_not_base64);
     p = from_json(*bytes);
   }
   p = p.trimmed();
   if (p.rendezvous.empty())
-    throw Error("the server configuration string names no ID server (its host is empty)");
+    throw Error(worded(Msg::string_no_host));
   for (const auto& f : PROFILE_FIELDS)
     if (has_space_or_control(p.*f.member))
-      throw Error(std::string("the server configuration string's ") + f.name +
-                  " contains white space or control characters");
+      throw Error(worded(Msg::string_space, {{"field", f.name}}));
   return p;
 }
 

@@ -18,8 +18,8 @@ std::string encode_server_string(const Profile& profile);
 // reversed standard base64, with or without padding (RustDesk's export puts
 // the "=" at the front), plain JSON, or "host=...,key=...,relay=...,api=..."
 // (names in any case; anything before "host=" is ignored). Surrounding white
-// space is ignored. Throws Error, in English, for a string that decodes to no
-// host or to nothing sensible.
+// space is ignored. Throws Error, worded in both languages, for a string that
+// decodes to no host or to nothing sensible.
 Profile decode_server_string(std::string_view text);
 
 }  // namespace zw

@@ -93,7 +93,7 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
       names.push_back(n == 1 ? base + ".bak" : base + "-" + std::to_string(n) + ".bak");
     if (auto name = write_new_file_atomically(m.fs, names, bytes)) return *name;
   }
-  throw IoError("no free backup name for " + base + ".bak");
+  throw IoError(worded(Msg::no_backup_name, {{"name", base + ".bak"}}));
 }
 
 void discard_backup(FileSystem& fs, const std::string& backup) {

@@ -141,10 +141,8 @@ void SwitcherApp::paste_server_config() {
   try {
     profile = decode_server_string(text.value_or(""));
   } catch (const Error& e) {
-    // The reason stays English like the command line's: it names the forms
-    // RustDesk writes.
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
-                tr(Msg::config_not_usable, lang_) + ".\n\n" + e.what());
+                tr(Msg::config_not_usable, lang_) + ".\n\n" + message_in(e, lang_));
     return;
   }
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)

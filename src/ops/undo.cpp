@@ -35,6 +35,7 @@ struct Restore {
   // (this set's run, or a later one when an older set is restored).
   std::string expected;
   bool edited = false;  // not what that run left there
+  Wording failure;      // why it can't come back, for the line in the run's language
 };
 
 // A file restored from an older set was written since by the newer sets'
@@ -69,18 +70,18 @@ bool is_config_file(const Env& env, const std::string& path) {
 std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
   std::string bytes = m.fs.read_regular(path_join(dir, f.backup), BACKUP_LIMIT);
   if (!f.backup_fingerprint.empty() && fingerprint(bytes) != f.backup_fingerprint)
-    throw IoError("its backup " + f.backup + " was changed since it was made");
+    throw IoError(worded(Msg::backup_changed, {{"backup", f.backup}}));
   const RustDeskView view = rustdesk_view(bytes);
   if (!view.readable())
-    throw IoError("RustDesk cannot read its backup " + f.backup + ": " + view.parse_error);
+    throw IoError(worded(Msg::backup_unreadable, {{"backup", f.backup}, {"reason", view.parse_error}}));
   return bytes;
 }
 
 Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
                      Language language) {
-  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, expected, false};
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, expected, false, {}};
   try {
-    if (!is_config_file(m.env, f.path)) throw IoError("not a RustDesk configuration file");
+    if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
     const auto current = read_if_there(m, f.path);
     if (!f.backup.empty()) r.target = read_backup(m, dir, f);
     r.edited = (current ? fingerprint(*current) : std::string()) != expected;
@@ -95,6 +96,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
     r.result.error = e.what();
+    r.failure = wording_of(e);
   }
   return r;
 }
@@ -196,7 +198,7 @@ class UndoChange : public Change {
 
  private:
   std::string failed_line(const Restore& r) const {
-    return tr(Msg::change_failed, language_) + ": " + r.file.path + " (" + r.result.error + ")";
+    return tr(Msg::change_failed, language_) + ": " + r.file.path + " (" + r.failure(language_) + ")";
   }
   std::vector<FileResult> results() const {
     std::vector<FileResult> out;

@@ -419,6 +419,7 @@ constexpr Entry ENTRIES[] = {
      "RustDesk's public servers require signing in to a RustDesk account on both sides; this "
      "computer can then be reached only when it is signed in too."},
 #include "texts/machine_texts.inc"
+#include "texts/usage_texts.inc"
 };
 
 // Every identifier has its row, in the order of the enumeration, so a

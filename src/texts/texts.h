@@ -75,6 +75,17 @@ enum class Msg : unsigned short {
   net_unavailable, net_no_answer, net_resolve_slow, net_no_address, net_no_https, net_error_number,
   cert_untrusted, cert_other_name, cert_date, cert_revoked, cert_revocation_unknown, cert_usage,
   cert_invalid, cert_channel, cert_not_accepted,
+  // The command line's usage errors; option names and values stay literal.
+  usage_word, usage_error_word, usage_see_help, usage_unrecognized, usage_did_you_mean,
+  usage_ambiguous, usage_ignored_value, usage_expected_value, usage_invalid_choice,
+  usage_invalid_app, usage_invalid_check, usage_invalid_set, usage_no_such_set,
+  usage_import_config, usage_dry_run_with, usage_needs_action, usage_needs_custom,
+  usage_two_actions, usage_app_not_installed,
+  // Why a server configuration string can't be used; the forms' names stay literal.
+  string_empty, string_no_form, string_not_utf8, string_not_object, string_not_base64,
+  string_not_text, string_no_host, string_space,
+  // Why a backup is not restored or not written, inside a file's line.
+  backup_changed, backup_unreadable, not_config_file, no_manifest_name, no_backup_name,
   COUNT
 };
 

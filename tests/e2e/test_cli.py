@@ -80,9 +80,11 @@ class ArgumentsAndStatuses(unittest.TestCase):
         self.addCleanup(self.w.close)
 
     def test_arguments_outside_ascii_arrive_intact(self):
+        # Nothing saved and no usable --language: German, the first language.
         for args, shown in [
-            (["--language", "hôst"], "invalid choice: 'hôst'"),
-            (["--status", "Grüße", "日本"], "unrecognized arguments: Grüße"),
+            (["--language", "hôst"], "ungültige Wahl: 'hôst'"),
+            (["--status", "Grüße", "日本"], "unbekannte Argumente: Grüße"),
+            (["--status", "Grüße", "--language=en"], "unrecognized arguments: Grüße"),
         ]:
             r = self.w.run(*args)
             self.assertEqual(r.status, 2, args)
@@ -93,9 +95,9 @@ class ArgumentsAndStatuses(unittest.TestCase):
         cases = [
             # args, env, status, which stream has text, what the text begins with
             (["--help", "--language", "en"], {}, 0, "out", "usage: "),
-            (["--bogus"], {}, 2, "err", "usage: "),
-            (["--re", "x"], {}, 2, "err", "usage: "),  # ambiguous prefix
-            (["--language", "fr", "--status"], {}, 2, "err", "usage: "),
+            (["--bogus"], {}, 2, "err", "Aufruf: "),
+            (["--re", "x", "--language", "en"], {}, 2, "err", "usage: "),  # ambiguous prefix
+            (["--language", "fr", "--status"], {}, 2, "err", "Aufruf: "),
             (["--status"], {"LOCALAPPDATA": "", "APPDATA": ""}, 1, "err",
              "Error: LOCALAPPDATA/APPDATA is not set.\n"),
         ]

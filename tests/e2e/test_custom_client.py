@@ -59,7 +59,7 @@ class CustomClient(unittest.TestCase):
         self.assertIn(self.user_config, r.text)
         self.assertNotIn(w.user_config, r.text)
 
-        r = w.run("--app", r"..\RustDesk", "--public")
+        r = w.run("--app", r"..\RustDesk", "--public", "--language", "en")
         self.assertEqual(r.status, 2)
         self.assertIn(b"argument --app: invalid name", r.err)
 

@@ -270,7 +270,7 @@ class ServerString(unittest.TestCase):
 
     def test_a_string_without_a_host_is_a_usage_error(self):
         empty = rustdesk_export("")
-        r = self.w.run("--custom", "--import-config", empty, "--no-check")
+        r = self.w.run("--custom", "--import-config", empty, "--no-check", "--language", "en")
         self.assertEqual(r.status, 2)
         self.assertIn(b"names no ID server", r.err)
         self.assertFalse(self.w.exists(self.w.user_config))

@@ -59,11 +59,13 @@ TEST_F(WindowClipboard, ServerConfigurationPastesIntoTheFieldsAndCopiesInTheForm
 
   type(ids::RELAY, "relay.example.net");
   command(ids::MENU_COPY_CONFIG);
-  put_on_clipboard(app->root(), "nonsense");
+  put_on_clipboard(app->root(), R"({"host":"rd.example.com","key":7})");
   command(ids::MENU_PASTE_CONFIG);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
-  EXPECT_EQ(boxes.shown[0].text.rfind(tr(Msg::config_not_usable, Language::German), 0), 0u);
+  // The reason in the window's language too; the string's member names stay.
+  EXPECT_EQ(boxes.shown[0].text, tr(Msg::config_not_usable, Language::German) +
+                                     ".\n\nin der Server-Konfigurationszeichenkette ist \"key\" kein Text");
   EXPECT_EQ(text(ids::RELAY), "relay.example.net") << "a bad string leaves the fields alone";
 
   type(ids::RENDEZVOUS, "");

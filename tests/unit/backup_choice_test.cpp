@@ -149,8 +149,10 @@ TEST(BackupChoice, UndoWithANumberThatNamesNoSetIsAUsageError) {
   for (const auto& c : cases) {
     CliRun cli;
     ThreeSwitches run(cli.t);
-    const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(cli(c.args), 2) << shown;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--language", "en"});
+    const std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(cli(args), 2) << shown;
     EXPECT_EQ(cli.output.out_text, "") << shown;
     EXPECT_NE(cli.output.err_text.find(c.says), std::string::npos) << cli.output.err_text;
     EXPECT_EQ(cli.t.read(run.user), run.states[3]) << shown;

@@ -140,6 +140,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     std::string backup;        // the backup's bytes at the undo ("" leaves them)
     bool drop_fingerprint;     // the manifest as an older version wrote it
     std::string refusal;       // part of the file's error; "" for a restore
+    Language language = Language::English;  // the run's, for the file's line
   } cases[] = {
       {"as recorded", "", false, ""},
       {"an older manifest", "", true, ""},
@@ -147,6 +148,8 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
        "was changed since it was made"},
       {"an older manifest, unreadable bytes", "[options\nnot toml at all", true,
        "RustDesk cannot read its backup"},
+      {"bytes replaced, a German run", "[options]\n", false, "was changed since it was made",
+       Language::German},
   };
   for (const auto& c : cases) {
     TestMachine t;
@@ -164,7 +167,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
       for (auto& f : doc["files"]) f.erase("backup_fingerprint");
       t.write(path_join(dir, set.manifest), doc.dump());
     }
-    const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
+    const OperationResult r = undo_last_switch(m, NO_RESTART, c.language);
     ASSERT_EQ(r.files.size(), 2u) << c.name;
     if (c.refusal.empty()) {
       EXPECT_EQ(r.outcome, RunOutcome::Done) << c.name << r.text();
@@ -174,6 +177,12 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
       EXPECT_EQ(r.files[0].outcome, FileOutcome::Failed) << c.name;
       EXPECT_NE(r.files[0].error.find(c.refusal), std::string::npos) << c.name << r.files[0].error;
       EXPECT_EQ(t.read(user), switched) << c.name;
+      if (c.language == Language::German) {
+        EXPECT_NE(r.text().find(tr(Msg::change_failed, c.language) + ": " + user + " (ihre Sicherung " +
+                                set.files[0].backup + " wurde geändert, seit sie angelegt wurde)"),
+                  std::string::npos)
+            << r.text();
+      }
     }
   }
 }

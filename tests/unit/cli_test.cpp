@@ -97,6 +97,14 @@ TEST(Cli, WindowStatusAndErrorsAreReturned) {
   });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(failing.output.err_text, "Error: APPDATA is not set.\n");
+
+  // A failure in the program's own words is told in the run's language.
+  CliRun german;
+  EXPECT_EQ(run_main(german.t.machine, german.output, {"--language", "de"}, [](Machine&, const Settings&) -> int {
+              throw Error(worded(Msg::window_not_created, {{"system", "(error 5)"}}));
+            }),
+            1);
+  EXPECT_EQ(german.output.err_text, "Error: Das Fenster konnte nicht angelegt werden: (error 5)\n");
 }
 
 TEST(Cli, MissingLocalFoldersEndWithStatusOne) {
@@ -427,7 +435,9 @@ TEST(CliConfigString, ImportFillsTheEntriesTheOptionsWinAndExportGivesItBack) {
   EXPECT_EQ(out.output.out_text, exported.substr(1) + "\n");
 
   CliRun bad;
-  EXPECT_EQ(bad({"--custom", "--import-config", "==QfiIiOikXZrJCLiIiOikGchJCLiIiOikXYsVmciwiIiojI0N3boJye"}), 2);
+  EXPECT_EQ(bad({"--custom", "--import-config", "==QfiIiOikXZrJCLiIiOikGchJCLiIiOikXYsVmciwiIiojI0N3boJye",
+                 "--language", "en"}),
+            2);
   EXPECT_NE(bad.output.err_text.find("--import-config: the server configuration string names no ID server"),
             std::string::npos) << bad.output.err_text;
 }

@@ -14,6 +14,8 @@
 namespace zw {
 namespace {
 
+// A usage error reads the saved settings at most, for its language (German,
+// the first language, when there are none).
 TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
   const std::vector<std::vector<std::string>> cases = {
       {"--bogus"},
@@ -48,12 +50,78 @@ TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
     const std::string shown = ::testing::PrintToString(args);
     EXPECT_EQ(run(args), 2) << shown;
     EXPECT_EQ(run.output.out_text, "") << shown;
-    EXPECT_EQ(run.output.err_text.rfind("usage: Zielweiche ", 0), 0u) << shown;
-    EXPECT_NE(run.output.err_text.find("\nZielweiche: error: "), std::string::npos) << shown;
+    EXPECT_EQ(run.output.err_text.rfind("Aufruf: Zielweiche ", 0), 0u) << shown;
+    EXPECT_NE(run.output.err_text.find("\nZielweiche: Fehler: "), std::string::npos) << shown;
     EXPECT_EQ(run.output.err_text.back(), '\n');
-    EXPECT_TRUE(run.t.fs.calls.empty()) << shown;
+    for (const std::string& call : run.t.fs.calls)
+      EXPECT_TRUE(call == "exists " + run.settings_path() || call == "read " + run.settings_path())
+          << shown << call;
     EXPECT_EQ(run.window_opened, 0);
   }
+}
+
+// A wrong command line is answered in the run's language: --language wins
+// over the saved one even when the arguments don't parse, in either spelling;
+// option names and values stay as given.
+TEST(Cli, UsageErrorsSpeakTheLanguageOfTheRun) {
+  const struct {
+    std::vector<std::string> args;
+    const char* en;
+    const char* de;
+  } cases[] = {
+      {{"--staus"}, "unrecognized arguments: --staus (did you mean --status?)",
+       "unbekannte Argumente: --staus (meinten Sie --status?)"},
+      {{"--re", "x"}, "ambiguous option: --re could match --rendezvous, --relay, --restart",
+       "mehrdeutige Option: --re kann --rendezvous, --relay, --restart sein"},
+      {{"--status=yes"}, "argument --status: ignored explicit argument 'yes'",
+       "Argument --status: nimmt keinen Wert an, auch nicht 'yes'"},
+      {{"--rendezvous"}, "argument --rendezvous: expected one argument",
+       "Argument --rendezvous: erwartet einen Wert"},
+      {{"--check", "maybe"}, "argument --check: invalid value: 'maybe'",
+       "Argument --check: ungültiger Wert: 'maybe'"},
+      {{"--status", "--dry-run"}, "--dry-run works with --public, --custom or --undo, not with --status",
+       "--dry-run geht mit --public, --custom oder --undo, nicht mit --status"},
+      {{"--quiet"}, "--quiet needs an action (the actions are --status, ",
+       "--quiet braucht eine Aktion (die Aktionen sind --status, "},
+      {{"--custom", "--import-config", "{}"},
+       "argument --import-config: the server configuration string names no ID server",
+       "Argument --import-config: die Server-Konfigurationszeichenkette nennt keinen ID-Server"},
+      // Wrong only against the machine: read after the settings.
+      {{"--undo", "4"}, "argument --undo: there is no backup set 4 (--list-backups lists 0)",
+       "Argument --undo: es gibt keinen Sicherungssatz 4 (--list-backups zeigt 0)"},
+  };
+  const OptionParser parser = build_parser();
+  for (const auto& c : cases) {
+    for (const Language saved : {Language::German, Language::English}) {
+      const Language asked = saved == Language::German ? Language::English : Language::German;
+      std::vector<std::string> args = c.args;
+      if (asked == Language::English) args.insert(args.end(), {"--language", "en"});
+      else args.push_back("--language=de");
+      CliRun run;
+      save_settings(run.t.machine, Settings{saved, {}});
+      const std::string shown = ::testing::PrintToString(args);
+      EXPECT_EQ(run.run_console(args), 2) << shown;
+      const std::string& err = run.output.err_text;
+      // The usage, one error line, the pointer to the help: nothing else.
+      const std::string head = parser.usage(asked) + "Zielweiche: " + tr(Msg::usage_error_word, asked) +
+                               ": " + (asked == Language::English ? c.en : c.de);
+      const std::string pointer = "\n" + tr(Msg::usage_see_help, asked) + "\n";
+      if (err.rfind(head, 0) != 0 || err.size() < head.size() + pointer.size()) {
+        ADD_FAILURE() << shown << "\n" << err;
+        continue;
+      }
+      EXPECT_EQ(err.substr(err.size() - pointer.size()), pointer) << err;
+      EXPECT_EQ(err.find('\n', head.size()), err.size() - pointer.size()) << err;
+    }
+  }
+  // A --language the parser refuses names no language: the saved one speaks.
+  CliRun wrong;
+  save_settings(wrong.t.machine, Settings{Language::English, {}});
+  EXPECT_EQ(wrong({"--language", "fr", "--status"}), 2);
+  EXPECT_NE(wrong.output.err_text.find("\nZielweiche: error: argument --language: invalid choice: 'fr' "
+                                       "(choose from 'de', 'en')\n"),
+            std::string::npos)
+      << wrong.output.err_text;
 }
 
 TEST(Cli, OptionParsing) {
@@ -180,8 +248,10 @@ TEST(CliUsage, AMistypedOptionGetsTheNearestAndAPointerToTheHelp) {
   };
   for (const auto& c : cases) {
     CliRun run;
-    const std::string shown = ::testing::PrintToString(c.args);
-    EXPECT_EQ(run.run_console(c.args), 2) << shown;
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--language", "en"});
+    const std::string shown = ::testing::PrintToString(args);
+    EXPECT_EQ(run.run_console(args), 2) << shown;
     const std::string& err = run.output.err_text;
     if (c.says)
       EXPECT_NE(err.find(c.says), std::string::npos) << err;

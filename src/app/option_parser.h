@@ -1,8 +1,8 @@
 #pragma once
 // A small argparse-like option parser: long options with unique prefixes, the
-// usage line, and argparse's wording for a wrong command line (in the text
-// table, both languages) (the help is a
-// page of its own per language, texts/cli_help.cpp).
+// usage line, and argparse's wording for a wrong command line, in both
+// languages from the text table. (The help is a page of its own per
+// language, texts/cli_help.cpp.)
 #include <map>
 #include <set>
 #include <string>

@@ -8,8 +8,8 @@
 //   alive <pid>                     exits 0 while that process runs, 1 otherwise
 //   hold <file> <ms> <marker>       opens the file without sharing, writes the marker,
 //                                   holds the file that long
-//   lock <mutex name> <marker>      takes the named mutex, writes the marker and
-//                                   sleeps without letting go until killed
+//   lock <mutex name> <marker>      takes the named mutex (or finds it held), writes
+//                                   the marker and sleeps without letting go until killed
 //   window                          keeps a hidden window until killed (the test run
 //                                   starts one so Wine's desktop process stays up)
 //   close <window class>            asks every top-level window of that class to close
@@ -123,8 +123,14 @@ int wmain(int, wchar_t**) {
   }
   if (cmd == L"lock" && a.size() == 3) {
     HANDLE m = ::CreateMutexW(nullptr, FALSE, a[1].c_str());
-    if (!m || ::WaitForSingleObject(m, 60000) != WAIT_OBJECT_0) return 104;
+    if (!m) return 104;
+    // Tests beside each other under one wineserver may both want the name
+    // held: held by the other one is held, and this one takes it over when
+    // the other lets go.
+    const DWORD got = ::WaitForSingleObject(m, 0);
+    if (got != WAIT_OBJECT_0 && got != WAIT_ABANDONED && got != WAIT_TIMEOUT) return 104;
     stub::write_file(a[2], "locked");
+    if (got == WAIT_TIMEOUT) ::WaitForSingleObject(m, INFINITE);
     ::Sleep(600000);
     return 0;
   }

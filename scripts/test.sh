@@ -3,9 +3,10 @@
 # window and whole-program tests under Wine and Xvfb, and beside them the
 # native build and its unit and property tests under ASan+UBSan.
 #
-# The Wine tests spend most of their time waiting (for Wine to start a
-# process, for services to stop and start), so the native tree is built and
-# tested meanwhile; its output follows the Wine tests' and the run fails when
+# The Windows build has serial steps (configuring, linking) and the Wine tests
+# spend much of their time waiting (for Wine to start a process, for services
+# to stop and start), so the native tree is built and tested from the start,
+# beside both; its output follows the Wine tests' and the run fails when
 # either fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,29 @@ root="$(pwd)"
 jobs="${JOBS:-$(nproc)}"
 # BUILD_ROOT: the parent of the build folders, as for scripts/build.sh.
 export ZW_BUILD_ROOT="${BUILD_ROOT:-build}"
+
+native_log="$(mktemp)"
+native_pid=
+cleanup() {
+  [ -z "$native_pid" ] || kill -- "-$native_pid" 2>/dev/null || true
+  rm -f "$native_log"
+  [ -d "$ZW_WINEPREFIX" ] || return 0
+  WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+}
+export ZW_WINEPREFIX="$root/build/wine-test"
+trap cleanup EXIT
+# In a process group of its own, so an interrupted run ends all of it; at
+# the lowest priority: it takes only what the Windows build and the Wine
+# tests leave idle, so the chain of end-to-end tests (the run's longest) is
+# not slowed, and their waits keep to their time limits.
+export ZW_JOBS="$jobs"
+setsid nice -n 19 bash -c '
+  set -euo pipefail
+  scripts/build.sh native
+  echo "== native tests"
+  ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$ZW_JOBS"
+' >"$native_log" 2>&1 </dev/null &
+native_pid=$!
 
 # Booting Wine for the tests' prefix template takes a quarter of a minute,
 # much of it waiting: it runs beside the build (on a display of its own, as
@@ -27,29 +51,6 @@ wait "$template_pid" || template_status=$?
 [ "$template_status" -eq 0 ] || cat "$template_log" >&2
 rm -f "$template_log"
 [ "$build_status" -eq 0 ] && [ "$template_status" -eq 0 ] || exit 1
-
-native_log="$(mktemp)"
-native_pid=
-cleanup() {
-  [ -z "$native_pid" ] || kill -- "-$native_pid" 2>/dev/null || true
-  rm -f "$native_log"
-  [ -d "$ZW_WINEPREFIX" ] || return 0
-  WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
-}
-export ZW_WINEPREFIX="$root/build/wine-test"
-trap cleanup EXIT
-# In a process group of its own, so an interrupted run ends all of it; at
-# the lowest priority: it takes only what the Wine tests leave idle, so their
-# chain of end-to-end tests (the run's longest) is not slowed, and their
-# waits keep to their time limits.
-export ZW_JOBS="$jobs"
-setsid nice -n 19 bash -c '
-  set -euo pipefail
-  scripts/build.sh native
-  echo "== native tests"
-  ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$ZW_JOBS"
-' >"$native_log" 2>&1 </dev/null &
-native_pid=$!
 
 echo "== Windows tests under Wine (the native build and tests run meanwhile)"
 # A fresh prefix every run; first end the server of an interrupted earlier run.

@@ -29,9 +29,12 @@ trap cleanup EXIT
 # the lowest priority: it takes only what the Windows build and the Wine
 # tests leave idle, so the chain of end-to-end tests (the run's longest) is
 # not slowed, and their waits keep to their time limits.
+# A session of its own is also a scheduling group of its own where the kernel
+# groups sessions (autogroup): there the group's own niceness is what counts.
 export ZW_JOBS="$jobs"
 setsid nice -n 19 bash -c '
   set -euo pipefail
+  echo 19 2>/dev/null >/proc/self/autogroup || true
   scripts/build.sh native
   echo "== native tests"
   ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$ZW_JOBS"

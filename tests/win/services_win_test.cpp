@@ -43,6 +43,15 @@ std::vector<std::pair<std::string, std::string>> listed_services() {
   return services;
 }
 
+// Whether the manager lists the service still (in that state, when given):
+// the end-to-end tests beside these install, stop and start the stub
+// RustDesk service in the same prefix.
+bool listed_as(const std::string& name, const std::optional<std::string>& state) {
+  for (const auto& [n, listed] : listed_services())
+    if (n == name) return !state || listed == *state;
+  return false;
+}
+
 TEST(WinServices, AMissingServiceIsNotInstalled) {
   const ServiceStatus s = real_machine().services.status("ZielweicheNoSuchService");
   EXPECT_EQ(s.kind, Kind::NotInstalled);
@@ -60,6 +69,7 @@ TEST(WinServices, AnInstalledServiceGivesItsCommandLine) {
     // without the registry key every service has on Windows, RustDesk's too.
     if (name.rfind("Winedevice", 0) == 0) continue;
     const auto command = real_machine().services.command_line(name);
+    if (!command && !listed_as(name, std::nullopt)) continue;  // removed meanwhile
     ASSERT_TRUE(command) << name;
     std::string lower = *command;
     for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -77,20 +87,22 @@ bool has_registry_key(const std::string& service) {
 }
 
 // Each installed service reads as the state the service manager lists it in.
-// Services that settle (stopped or running) are compared; a prefix keeps
-// them still while the test runs. Installing a service records it in the
-// registry, which answers "not installed" without the service manager; only
-// Wine's own device hosts (winedevice) live in the service manager alone.
+// Services that settle (stopped or running) are compared, those still listed
+// so afterwards. Installing a service records it in the registry, which
+// answers "not installed" without the service manager; only Wine's own
+// device hosts (winedevice) live in the service manager alone.
 TEST(WinServices, AnInstalledServiceReadsItsState) {
   const auto services = listed_services();
   ASSERT_FALSE(services.empty());
   int compared = 0;
   for (const auto& [name, listed] : services) {
     if (!has_registry_key(name)) {
+      if (!listed_as(name, std::nullopt)) continue;
       EXPECT_EQ(name.rfind("Winedevice", 0), 0u) << name << " is installed without a registry key";
       continue;
     }
     const ServiceStatus s = real_machine().services.status(name);
+    if (!listed_as(name, listed)) continue;  // removed, stopped or started meanwhile
     EXPECT_EQ(s.kind, Kind::Known) << name;
     if (listed != "STOPPED" && listed != "RUNNING") continue;
     EXPECT_EQ(s.state, listed) << name;

@@ -6,7 +6,7 @@ namespace zw {
 namespace {
 
 template <typename Fields>
-std::string filled_in(std::string text, const Fields& fields) {
+std::string fill(std::string text, const Fields& fields) {
   for (const auto& [name, value] : fields) {
     const std::string field = "{" + std::string(name) + "}";
     if (const size_t at = text.find(field); at != std::string::npos) text.replace(at, field.size(), value);
@@ -16,16 +16,20 @@ std::string filled_in(std::string text, const Fields& fields) {
 
 }  // namespace
 
+std::string filled_in(std::string text, const std::vector<std::pair<std::string, std::string>>& fields) {
+  return fill(std::move(text), fields);
+}
+
 std::string tr_filled(Msg id, Language language,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
-  return filled_in(tr(id, language), fields);
+  return fill(tr(id, language), fields);
 }
 
 Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
   // Kept by value: the wording outlives the thrower's strings.
   std::vector<std::pair<std::string, std::string>> kept;
   for (const auto& [name, value] : fields) kept.emplace_back(name, value);
-  return [id, kept = std::move(kept)](Language language) { return filled_in(tr(id, language), kept); };
+  return [id, kept = std::move(kept)](Language language) { return fill(tr(id, language), kept); };
 }
 
 std::string message_in(const std::exception& e, Language language) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "texts/language.h"
 #include "texts/texts.h"
@@ -53,6 +54,9 @@ class TimeLimitError : public Error {
 // The text of `id` in `language` with each "{name}" replaced by its value.
 std::string tr_filled(Msg id, Language language,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
+
+// `text` with each "{name}" replaced by its value.
+std::string filled_in(std::string text, const std::vector<std::pair<std::string, std::string>>& fields);
 
 // A wording that is one entry of the text table, filled in.
 Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields = {});

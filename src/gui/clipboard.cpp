@@ -35,14 +35,14 @@ std::optional<std::string> clipboard_text(HWND owner) {
 void set_clipboard_text(HWND owner, std::string_view utf8) {
   const std::wstring w = widen(utf8);
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
-  if (!block) throw Error(worded(Msg::clipboard_failed, {{"system", system_message(GetLastError())}}));
+  if (!block) throw Error(worded_with_system(Msg::clipboard_failed, GetLastError()));
   auto* dest = static_cast<wchar_t*>(GlobalLock(block));
   std::copy(w.c_str(), w.c_str() + w.size() + 1, dest);
   GlobalUnlock(block);
   if (!open_clipboard(owner)) {
     const DWORD error = GetLastError();
     GlobalFree(block);
-    throw Error(worded(Msg::clipboard_failed, {{"system", system_message(error)}}));
+    throw Error(worded_with_system(Msg::clipboard_failed, error));
   }
   EmptyClipboard();
   // Once the clipboard has taken the block, it is the clipboard's to free.
@@ -50,7 +50,7 @@ void set_clipboard_text(HWND owner, std::string_view utf8) {
     const DWORD error = GetLastError();
     CloseClipboard();
     GlobalFree(block);
-    throw Error(worded(Msg::clipboard_failed, {{"system", system_message(error)}}));
+    throw Error(worded_with_system(Msg::clipboard_failed, error));
   }
   CloseClipboard();
 }

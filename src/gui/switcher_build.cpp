@@ -83,7 +83,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   root_ = CreateWindowExW(0, MAIN_CLASS, widen(tr(Msg::window_title, lang_)).c_str(),
                           WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,
                           nullptr, nullptr, GetModuleHandleW(nullptr), this);
-  if (!root_) throw Error(worded(Msg::window_not_created, {{"system", system_message(GetLastError())}}));
+  if (!root_) throw Error(worded_with_system(Msg::window_not_created, GetLastError()));
   try {
     dpi_ = gui::window_dpi(root_);
     classic_ = !gui::app_themed();
@@ -136,7 +136,7 @@ void SwitcherApp::build_menu() {
 HWND SwitcherApp::add_control(const wchar_t* cls, DWORD style, DWORD ex_style, int id) {
   HWND hwnd = CreateWindowExW(ex_style, cls, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, root_,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-  if (!hwnd) throw Error(worded(Msg::window_not_created, {{"system", system_message(GetLastError())}}));
+  if (!hwnd) throw Error(worded_with_system(Msg::window_not_created, GetLastError()));
   if (classic_) gui::use_classic_look(hwnd);
   return hwnd;
 }

@@ -101,7 +101,9 @@ Handle make_kill_job() {
 }  // namespace
 
 Error not_started(const std::vector<std::string>& command, DWORD err) {
-  return Error((command.empty() ? std::string() : command[0]) + ": " + system_message(err));
+  return Error([program = command.empty() ? std::string() : command[0], system = system_wording(err)](Language l) {
+    return program + ": " + system(l);
+  });
 }
 
 Handle open_nul(DWORD access) {

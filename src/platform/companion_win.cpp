@@ -16,7 +16,7 @@ std::wstring own_folder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n == 0) throw Error(system_message(::GetLastError()));
+    if (n == 0) throw Error(system_wording(::GetLastError()));
     if (n < path.size()) {
       path.resize(n);
       break;
@@ -29,7 +29,7 @@ std::wstring own_folder() {
 template <typename Function>
 Function needed_function(const wchar_t* dll, const char* name) {
   const auto f = system_function<Function>(dll, name);
-  if (!f) throw Error(system_message(::GetLastError()));
+  if (!f) throw Error(system_wording(::GetLastError()));
   return f;
 }
 
@@ -57,7 +57,8 @@ void start_window_program(const std::vector<std::string>& args) {
   const BOOL started = shell_execute(&info);
   const DWORD error = ::GetLastError();
   if (SUCCEEDED(com)) co_uninitialize();
-  if (!started) throw Error(narrow(program) + ": " + system_message(error));
+  if (!started)
+    throw Error([path = narrow(program), system = system_wording(error)](Language l) { return path + ": " + system(l); });
 }
 
 }  // namespace zw

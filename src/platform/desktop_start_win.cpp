@@ -82,7 +82,7 @@ VARIANT int_variant(LONG value) {
 Wording ask_shell(const std::wstring& program, const std::wstring& folder) {
   ComInit com_init(COINIT_MULTITHREADED);
   const ComFunctions com;
-  if (!com.loaded()) return worded(Msg::com_unavailable, {{"system", system_message(::GetLastError())}});
+  if (!com.loaded()) return worded_with_system(Msg::com_unavailable, ::GetLastError());
   try {
     ComPtr<IShellWindows> windows;
     check(com.create(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,

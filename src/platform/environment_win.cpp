@@ -129,7 +129,7 @@ class AdminsOnly {
   AdminsOnly() {
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
             L"D:P(A;;GA;;;SY)(A;;GA;;;BA)", SDDL_REVISION_1, &sa_.lpSecurityDescriptor, nullptr))
-      throw Error(worded(Msg::lock_access_list, {{"system", system_message(::GetLastError())}}));
+      throw Error(worded_with_system(Msg::lock_access_list, ::GetLastError()));
   }
   ~AdminsOnly() { ::LocalFree(sa_.lpSecurityDescriptor); }
   AdminsOnly(const AdminsOnly&) = delete;
@@ -168,7 +168,7 @@ HANDLE admins_namespace(AdminsOnly& access) {
       !add_sid(&boundary, admins)) {
     const DWORD err = ::GetLastError();
     if (boundary) delete_boundary(boundary);
-    throw Error(worded(Msg::lock_setup, {{"system", system_message(err)}}));
+    throw Error(worded_with_system(Msg::lock_setup, err));
   }
   HANDLE space = nullptr;
   DWORD err = ERROR_SUCCESS;
@@ -179,7 +179,7 @@ HANDLE admins_namespace(AdminsOnly& access) {
     if (!space) err = ::GetLastError();
   }
   delete_boundary(boundary);
-  if (!space) throw Error(worded(Msg::lock_namespace, {{"system", system_message(err)}}));
+  if (!space) throw Error(worded_with_system(Msg::lock_namespace, err));
   return space;
 }
 
@@ -204,7 +204,7 @@ class WinLock : public MachineLock {
     if (!mutex.valid()) {
       const DWORD err = ::GetLastError();
       WinLockHolder::close_private_namespace(space);
-      throw Error(worded(Msg::lock_create, {{"system", system_message(err)}}));
+      throw Error(worded_with_system(Msg::lock_create, err));
     }
     const DWORD w = wait_until(mutex.get(), deadline_after(timeout_seconds));
     if (w == WAIT_OBJECT_0 || w == WAIT_ABANDONED)
@@ -213,7 +213,7 @@ class WinLock : public MachineLock {
     mutex.reset();
     WinLockHolder::close_private_namespace(space);
     if (w == WAIT_TIMEOUT) return nullptr;
-    throw Error(worded(Msg::lock_wait, {{"system", system_message(err)}}));
+    throw Error(worded_with_system(Msg::lock_wait, err));
   }
 };
 

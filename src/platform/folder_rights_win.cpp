@@ -75,7 +75,7 @@ class Descriptor {
   explicit Descriptor(const wchar_t* sddl) {
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &sd_,
                                                                 nullptr))
-      throw IoError(worded(Msg::access_list_failed, {{"system", system_message(::GetLastError())}}));
+      throw IoError(worded_with_system(Msg::access_list_failed, ::GetLastError()));
   }
   ~Descriptor() { ::LocalFree(sd_); }
   Descriptor(const Descriptor&) = delete;
@@ -171,7 +171,7 @@ void make_admins_folder(const std::string& folder) {
                                 DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                 nullptr, nullptr, wanted.dacl(), nullptr);
   if (e != ERROR_SUCCESS)
-    throw IoError(worded(Msg::folder_not_repaired, {{"system", system_message(e)}}));
+    throw IoError(worded_with_system(Msg::folder_not_repaired, e));
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

@@ -86,7 +86,7 @@ class InternetHandle {
 // "<words> (error N)" in the language asked for.
 Wording with_number(Wording words, DWORD error) {
   return [words = std::move(words), error](Language language) {
-    return words(language) + " (" + tr_filled(Msg::net_error_number, language, {{"error", std::to_string(error)}}) +
+    return words(language) + " (" + tr_filled(Msg::error_number, language, {{"error", std::to_string(error)}}) +
            ")";
   };
 }

@@ -59,7 +59,7 @@ bool failed_for_length(DWORD error, std::string_view path) {
 }
 
 IoError path_error(DWORD error, std::string_view path) {
-  if (!failed_for_length(error, path)) return IoError(system_message(error));
+  if (!failed_for_length(error, path)) return IoError(system_wording(error));
   const std::wstring wide = widen(path);
   const size_t name = longest_name(wide);
   return IoError(worded(Msg::path_too_long, {{"length", std::to_string(wide.size())},

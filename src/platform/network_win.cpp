@@ -73,7 +73,7 @@ const Winsock& winsock() {
 }
 
 NetError failure_of(int error) {
-  const std::string text = system_message(static_cast<unsigned long>(error));
+  const Wording text = system_wording(static_cast<unsigned long>(error));
   switch (error) {
     case WSAECONNREFUSED: return NetError(NetFailure::refused, text);
     case WSAETIMEDOUT: return NetError(NetFailure::timed_out, text);
@@ -232,7 +232,7 @@ class WinNetwork : public Network {
       const bool missing = resolved->error == WSAHOST_NOT_FOUND || resolved->error == WSANO_DATA ||
                            resolved->error == WSATRY_AGAIN || resolved->error == WSANO_RECOVERY;
       throw NetError(missing ? NetFailure::not_found : NetFailure::other,
-                     system_message(static_cast<unsigned long>(resolved->error)));
+                     system_wording(static_cast<unsigned long>(resolved->error)));
     }
     return first_connection(resolved->addresses.size(), [&](size_t i) -> std::unique_ptr<Connection> {
       return std::make_unique<WinConnection>(connect_one(resolved->addresses[i], resolved->lengths[i], deadline),

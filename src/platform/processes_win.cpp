@@ -39,12 +39,12 @@ CapturePipe make_capture_pipe() {
       name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0, 65536, 0,
       nullptr));
-  if (!p.read_end.valid()) throw Error(worded(Msg::pipe_failed, {{"system", system_message(::GetLastError())}}));
+  if (!p.read_end.valid()) throw Error(worded_with_system(Msg::pipe_failed, ::GetLastError()));
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
   p.write_end = Handle(
       ::CreateFileW(name, GENERIC_WRITE, 0, &sa, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!p.write_end.valid())
-    throw Error(worded(Msg::pipe_failed, {{"system", system_message(::GetLastError())}}));
+    throw Error(worded_with_system(Msg::pipe_failed, ::GetLastError()));
   return p;
 }
 
@@ -153,8 +153,7 @@ class WinProcessRunner : public ProcessRunner {
       }
       const DWORD w = ::WaitForMultipleObjects(count, waits, FALSE, ms_until(deadline));
       if (w == WAIT_TIMEOUT) continue;  // the deadline is checked above
-      if (w >= WAIT_OBJECT_0 + count) throw Error(worded(Msg::wait_failed, {{"program", command[0]},
-                                                               {"system", system_message(::GetLastError())}}));
+      if (w >= WAIT_OBJECT_0 + count) throw Error(worded_with_system(Msg::wait_failed, ::GetLastError(), {{"program", command[0]}}));
       const DWORD i = w - WAIT_OBJECT_0;
       if (owners[i]) owners[i]->complete();
       else exited = true;
@@ -183,7 +182,7 @@ class WinProcessRunner : public ProcessRunner {
     const DWORD w = wait_until(started.child.process.get(), deadline_after(timeout_seconds));
     if (w == WAIT_TIMEOUT) throw ended_past_limit(started, command, timeout_seconds);
     if (w != WAIT_OBJECT_0)
-      throw Error(worded(Msg::wait_failed, {{"program", command[0]}, {"system", system_message(::GetLastError())}}));
+      throw Error(worded_with_system(Msg::wait_failed, ::GetLastError(), {{"program", command[0]}}));
   }
 
   void start_detached(const std::string& program) override {
@@ -218,7 +217,7 @@ class WinProcessRunner : public ProcessRunner {
     wchar_t buf[MAX_PATH];
     const UINT n = ::GetSystemDirectoryW(buf, MAX_PATH);
     if (n == 0 || n >= MAX_PATH)
-      throw Error(worded(Msg::no_system_folder, {{"system", system_message(::GetLastError())}}));
+      throw Error(worded_with_system(Msg::no_system_folder, ::GetLastError()));
     return path_join(narrow(std::wstring_view(buf, n)), name);
   }
 };

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <climits>
+#include <vector>
 
 namespace zw {
 
@@ -38,7 +39,7 @@ std::string code_page_to_utf8(std::string_view bytes, unsigned code_page) {
   return narrow(w);
 }
 
-std::string system_message(unsigned long error) {
+Wording system_wording(unsigned long error) {
   wchar_t* buffer = nullptr;
   const DWORD n = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -50,8 +51,23 @@ std::string system_message(unsigned long error) {
   // on the same line.
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.pop_back();
-  std::string message = text.empty() ? std::string("Unknown error") : narrow(text);
-  return message + " (error " + std::to_string(error) + ")";
+  return [words = narrow(text), error](Language language) {
+    return (words.empty() ? tr(Msg::unknown_error, language) : words) + " (" +
+           tr_filled(Msg::error_number, language, {{"error", std::to_string(error)}}) + ")";
+  };
+}
+
+std::string system_message(unsigned long error) { return system_wording(error)(Language::English); }
+
+Wording worded_with_system(Msg id, unsigned long error,
+                           std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+  std::vector<std::pair<std::string, std::string>> kept;
+  for (const auto& [name, value] : fields) kept.emplace_back(name, value);
+  return [id, kept = std::move(kept), system = system_wording(error)](Language language) {
+    auto all = kept;
+    all.emplace_back("system", system(language));
+    return filled_in(tr(id, language), all);
+  };
 }
 
 }  // namespace zw

@@ -72,7 +72,7 @@ enum class Msg : unsigned short {
   access_list_failed, folder_needs_admin, folder_is_link, not_a_folder, folder_not_repaired,
   lock_access_list, lock_setup, lock_namespace, lock_create, lock_wait, exists_already,
   // The network's failures, inside a server check's line.
-  net_unavailable, net_no_answer, net_resolve_slow, net_no_address, net_no_https, net_error_number,
+  net_unavailable, net_no_answer, net_resolve_slow, net_no_address, net_no_https, error_number, unknown_error,
   cert_untrusted, cert_other_name, cert_date, cert_revoked, cert_revocation_unknown, cert_usage,
   cert_invalid, cert_channel, cert_not_accepted,
   // The command line's usage errors; option names and values stay literal.

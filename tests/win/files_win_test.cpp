@@ -89,6 +89,9 @@ TEST(WinFiles, AReadOnlyTargetIsRefusedAtOnceAndKeptAsItWas) {
     ADD_FAILURE() << "replaced a read-only file";
   } catch (const IoError& e) {
     EXPECT_NE(std::string(e.what()).find("(error 5)"), std::string::npos) << e.what();
+    // Shown to a German user: the system's words as they come, the number in German.
+    const std::string german = message_in(e, Language::German);
+    EXPECT_EQ(german, std::string(e.what()).replace(std::string(e.what()).find("(error 5)"), 9, "(Fehler 5)"));
   }
   const double took =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -85,7 +85,7 @@ std::string program_file_name(const Env& env) {
 std::string settings_dir(const Env& env) {
   auto base = var(env, "LOCALAPPDATA");
   if (!base) base = var(env, "APPDATA");
-  if (!base) throw Error("LOCALAPPDATA/APPDATA is not set.");
+  if (!base) throw Error(worded(Msg::variable_not_set, {{"name", "LOCALAPPDATA/APPDATA"}}));
   return below(*base, {SETTINGS_VENDOR, SETTINGS_APP});
 }
 
@@ -93,7 +93,7 @@ std::string settings_file(const Env& env) { return path_join(settings_dir(env), 
 
 std::string rustdesk_config_dir(const Env& env) {
   auto base = var(env, "APPDATA");
-  if (!base) throw Error("APPDATA is not set.");
+  if (!base) throw Error(worded(Msg::variable_not_set, {{"name", "APPDATA"}}));
   return below(*base, {env.app_name().c_str(), "config"});
 }
 

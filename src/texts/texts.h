@@ -64,7 +64,7 @@ enum class Msg : unsigned short {
   built_in_source, built_in_defaults, built_in_keeps, built_in_servers,
   built_in_key, public_sign_in,
   // The machine layer's reasons, shown inside other lines.
-  window_not_created, clipboard_failed,
+  window_not_created, clipboard_failed, variable_not_set,
   path_too_long, no_desktop_shell, no_shell_window, shell_no_answer, shell_step_failed,
   com_unavailable, file_is_link, file_hard_link, not_regular_file, file_too_large, append_too_large, no_temp_name,
   pipe_failed, wait_failed, no_system_folder, client_service_sought, looked_for,

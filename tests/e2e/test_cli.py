@@ -99,6 +99,8 @@ class ArgumentsAndStatuses(unittest.TestCase):
             (["--re", "x", "--language", "en"], {}, 2, "err", "usage: "),  # ambiguous prefix
             (["--language", "fr", "--status"], {}, 2, "err", "Aufruf: "),
             (["--status"], {"LOCALAPPDATA": "", "APPDATA": ""}, 1, "err",
+             "Error: LOCALAPPDATA/APPDATA ist nicht gesetzt.\n"),
+            (["--status", "--language", "en"], {"LOCALAPPDATA": "", "APPDATA": ""}, 1, "err",
              "Error: LOCALAPPDATA/APPDATA is not set.\n"),
         ]
         for exe in ("com", "exe"):
@@ -110,7 +112,7 @@ class ArgumentsAndStatuses(unittest.TestCase):
                     self.assertTrue(text.decode().startswith(begin), text)
                     self.assertEqual(other, b"")
         # The whole error line, nothing else, for an error.
-        r = self.w.run("--status", env={"LOCALAPPDATA": "", "APPDATA": ""})
+        r = self.w.run("--status", "--language", "en", env={"LOCALAPPDATA": "", "APPDATA": ""})
         self.assertEqual(r.err, b"Error: LOCALAPPDATA/APPDATA is not set.\n")
 
 

@@ -21,11 +21,12 @@ TEST(Start, AFailedStartIsShownInABoxOnlyWhenThereIsNoStreamForErrors) {
     std::string error;
   } cases[] = {
       // The settings can be found, the RustDesk configuration cannot: the
-      // window's own start fails.
-      {"window, no stream", {"APPDATA"}, false, "Error: APPDATA is not set.\n"},
+      // window's own start fails (in the default language, German).
+      {"window, no stream", {"APPDATA"}, false, "Error: APPDATA ist nicht gesetzt.\n"},
       // Not even the settings can be found: it fails before the window.
-      {"settings, no stream", {"APPDATA", "LOCALAPPDATA"}, false, "Error: LOCALAPPDATA/APPDATA is not set.\n"},
-      {"window, stream", {"APPDATA"}, true, "Error: APPDATA is not set.\n"},
+      {"settings, no stream", {"APPDATA", "LOCALAPPDATA"}, false,
+       "Error: LOCALAPPDATA/APPDATA ist nicht gesetzt.\n"},
+      {"window, stream", {"APPDATA"}, true, "Error: APPDATA ist nicht gesetzt.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -111,7 +111,7 @@ TEST(Cli, MissingLocalFoldersEndWithStatusOne) {
   CliRun run;
   run.t.env.vars["LOCALAPPDATA"] = "";
   run.t.env.vars.erase("APPDATA");
-  EXPECT_EQ(run({"--status"}), 1);
+  EXPECT_EQ(run({"--status", "--language", "en"}), 1);
   EXPECT_EQ(run.output.err_text, "Error: LOCALAPPDATA/APPDATA is not set.\n");
   EXPECT_EQ(run.output.out_text, "");
 }

@@ -23,7 +23,7 @@ bool is_valid_app_name(std::string_view name);
 std::string service_name(const Env& env);
 std::string program_file_name(const Env& env);
 
-// Throw Error("LOCALAPPDATA/APPDATA is not set.") / Error("APPDATA is not set.").
+// Throw Error ("LOCALAPPDATA/APPDATA is not set." / "APPDATA is not set.", worded).
 std::string settings_dir(const Env& env);
 std::string settings_file(const Env& env);
 std::string rustdesk_config_dir(const Env& env);

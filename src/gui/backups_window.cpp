@@ -45,7 +45,7 @@ class BackupsWindow {
       : texts_(texts), language_(language), actions_(std::move(actions)), classic_(classic) {}
 
   HWND open(HWND owner) {
-    register_window_class(BACKUPS_WINDOW_CLASS, proc, COLOR_BTNFACE, true);
+    register_window_class(BACKUPS_WINDOW_CLASS, dialog_window_proc<BackupsWindow>, COLOR_BTNFACE, true);
     const UINT dpi = window_dpi(owner);
     RECT r{0, 0, scale(BACKUPS_WIDTH, dpi), scale(BACKUPS_HEIGHT, dpi)};
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
@@ -195,49 +195,37 @@ class BackupsWindow {
     return 0;
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<BackupsWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-      self = static_cast<BackupsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-      self->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      add_dialog_window(hwnd);
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+ public:
+  void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_SIZE:
-        self->layout();
+        layout();
         return 0;
       case WM_GETMINMAXINFO:
-        set_min_track_size(hwnd, lp, BACKUPS_MIN_WIDTH, BACKUPS_MIN_HEIGHT, false);
+        set_min_track_size(hwnd_, lp, BACKUPS_MIN_WIDTH, BACKUPS_MIN_HEIGHT, false);
         return 0;
       case WM_DPICHANGED:
-        take_suggested_rect(hwnd, lp);
-        self->apply_dpi(HIWORD(wp));
+        take_suggested_rect(hwnd_, lp);
+        apply_dpi(HIWORD(wp));
         return 0;
       case WM_ACTIVATE:
-        keep_focus(hwnd, wp, self->last_focus_, self->list_);
+        keep_focus(hwnd_, wp, last_focus_, list_);
         return 0;
       case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lp) == self->preview_) return window_coloured(wp);
+        if (reinterpret_cast<HWND>(lp) == preview_) return window_coloured(wp);
         break;
       case WM_COMMAND:
-        return self->on_command(LOWORD(wp), HIWORD(wp));
-      case WM_NEXTDLGCTL:
-        move_to_next_control(hwnd, wp, lp);
-        return 0;
+        return on_command(LOWORD(wp), HIWORD(wp));
       case WM_CLOSE:
-        DestroyWindow(hwnd);
+        DestroyWindow(hwnd_);
         return 0;
-      case WM_NCDESTROY:
-        remove_dialog_window(hwnd);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
   }
 
+ private:
   BackupsWindowTexts texts_;
   Language language_;
   BackupsWindowActions actions_;

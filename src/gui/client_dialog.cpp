@@ -36,7 +36,7 @@ class ClientDialog {
       : texts_(texts), choose_(std::move(choose)), classic_(classic) {}
 
   HWND open(HWND owner, const std::vector<std::string>& clients, const std::string& current) {
-    register_window_class(CLIENT_DIALOG_CLASS, proc, COLOR_BTNFACE, true);
+    register_window_class(CLIENT_DIALOG_CLASS, dialog_window_proc<ClientDialog>, COLOR_BTNFACE, true);
     owner_ = owner;
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
     RECT owner_rect{};
@@ -157,58 +157,45 @@ class ClientDialog {
     DestroyWindow(hwnd_);
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<ClientDialog*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-      self = static_cast<ClientDialog*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-      self->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      add_dialog_window(hwnd);
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+ public:
+  void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_COMMAND:
         switch (LOWORD(wp)) {
           case ids::CLIENT_USE:
           case IDOK:  // Enter in the field
-            self->use();
+            use();
             return 0;
           case ids::CLIENT_CANCEL:
           case IDCANCEL:  // Esc
-            self->close();
+            close();
             return 0;
           case ids::CLIENT_CHOICE:
             // A new name: the old refusal no longer speaks of it.
-            if ((HIWORD(wp) == CBN_EDITCHANGE || HIWORD(wp) == CBN_SELCHANGE) && IsWindowVisible(self->reason_)) {
-              ShowWindow(self->reason_, SW_HIDE);
-              self->layout();
+            if ((HIWORD(wp) == CBN_EDITCHANGE || HIWORD(wp) == CBN_SELCHANGE) && IsWindowVisible(reason_)) {
+              ShowWindow(reason_, SW_HIDE);
+              layout();
             }
             return 0;
         }
         return 0;
       case WM_ACTIVATE:
-        keep_focus(hwnd, wp, self->last_focus_, self->choice_);
-        return 0;
-      case WM_NEXTDLGCTL:  // the dialog manager's answer to Alt+letter on a label
-        move_to_next_control(hwnd, wp, lp);
+        keep_focus(hwnd_, wp, last_focus_, choice_);
         return 0;
       case WM_DPICHANGED:
-        take_suggested_rect(hwnd, lp);
-        self->apply_dpi(HIWORD(wp));
+        take_suggested_rect(hwnd_, lp);
+        apply_dpi(HIWORD(wp));
         return 0;
       case WM_CLOSE:
-        self->close();
+        close();
         return 0;
-      case WM_NCDESTROY:
-        self->tips_.clear();
-        remove_dialog_window(hwnd);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
   }
 
+ private:
   ClientDialogTexts texts_;
   ClientChoice choose_;
   bool classic_ = false;

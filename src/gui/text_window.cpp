@@ -66,7 +66,9 @@ class TextWindow {
   }
 
  private:
-  static void register_class() { register_window_class(TEXT_WINDOW_CLASS, proc, COLOR_BTNFACE, true); }
+  static void register_class() {
+    register_window_class(TEXT_WINDOW_CLASS, dialog_window_proc<TextWindow>, COLOR_BTNFACE, true);
+  }
 
   void fill(const std::string& body, const std::string& website_label, const std::string& close_label) {
     HINSTANCE inst = GetModuleHandleW(nullptr);
@@ -159,57 +161,48 @@ class TextWindow {
     EndDeferWindowPos(dwp);
   }
 
-  static LRESULT CALLBACK proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    auto* self = reinterpret_cast<TextWindow*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-      self = static_cast<TextWindow*>(reinterpret_cast<CREATESTRUCTW*>(lp)->lpCreateParams);
-      self->hwnd_ = hwnd;
-      SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-      add_dialog_window(hwnd);
-    }
-    if (!self) return DefWindowProcW(hwnd, msg, wp, lp);
+ public:
+  void attach(HWND hwnd) { hwnd_ = hwnd; }
+
+  LRESULT handle(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_SIZE:
-        self->layout();
+        layout();
         return 0;
       case WM_GETMINMAXINFO:
-        if (!self->fit_) set_min_track_size(hwnd, lp, MIN_WIDTH, MIN_HEIGHT, false);
+        if (!fit_) set_min_track_size(hwnd_, lp, MIN_WIDTH, MIN_HEIGHT, false);
         return 0;
       case WM_DPICHANGED:
-        self->dpi_ = HIWORD(wp);
-        take_suggested_rect(hwnd, lp);
-        self->apply_dpi(HIWORD(wp));
-        if (self->fit_) self->fit();
+        dpi_ = HIWORD(wp);
+        take_suggested_rect(hwnd_, lp);
+        apply_dpi(HIWORD(wp));
+        if (fit_) fit();
         return 0;
       case WM_ACTIVATE:
-        keep_focus(hwnd, wp, self->last_focus_, self->body_);
+        keep_focus(hwnd_, wp, last_focus_, body_);
         return 0;
       case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lp) == self->body_) return window_coloured(wp);
+        if (reinterpret_cast<HWND>(lp) == body_) return window_coloured(wp);
         break;
       case WM_COMMAND:
         switch (LOWORD(wp)) {
           case ids::TEXT_WEBSITE:
-            open_url(hwnd, APP_URL);
+            open_url(hwnd_, APP_URL);
             return 0;
           case ids::TEXT_CLOSE:
           case IDCANCEL:  // Esc
-            DestroyWindow(hwnd);
+            DestroyWindow(hwnd_);
             return 0;
         }
         return 0;
       case WM_CLOSE:
-        DestroyWindow(hwnd);
+        DestroyWindow(hwnd_);
         return 0;
-      case WM_NCDESTROY:
-        remove_dialog_window(hwnd);
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        delete self;
-        return DefWindowProcW(hwnd, msg, wp, lp);
     }
-    return DefWindowProcW(hwnd, msg, wp, lp);
+    return DefWindowProcW(hwnd_, msg, wp, lp);
   }
 
+ private:
   HWND hwnd_ = nullptr;
   HWND body_ = nullptr;
   HWND website_ = nullptr;

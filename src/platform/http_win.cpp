@@ -83,26 +83,11 @@ class InternetHandle {
   HINTERNET h_;
 };
 
-// "<words> (error N)" in the language asked for.
-Wording with_number(Wording words, DWORD error) {
-  return [words = std::move(words), error](Language language) {
-    return words(language) + " (" + tr_filled(Msg::error_number, language, {{"error", std::to_string(error)}}) +
-           ")";
-  };
-}
-
 // WinHTTP's own description of its errors, which the system's table lacks.
 Wording winhttp_message(DWORD error) {
-  wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
-                                       FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   winhttp().module, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-  std::wstring text;
-  if (n > 0 && buffer) text.assign(buffer, n);
-  if (buffer) ::LocalFree(buffer);
-  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) text.pop_back();
-  return with_number([words = text.empty() ? std::string("WinHTTP") : narrow(text)](Language) { return words; },
-                     error);
+  std::string words = system_text(error, winhttp().module);
+  if (words.empty()) words = "WinHTTP";
+  return with_error_number([words](Language) { return words; }, error);
 }
 
 // What the secure-failure flags (or else the error) say about the
@@ -127,7 +112,7 @@ Wording certificate_problem(DWORD flags, DWORD error) {
     for (const Problem& p : PROBLEMS)
       if (error == p.error) found.push_back(p.words);
   if (found.empty()) found.push_back(Msg::cert_not_accepted);
-  return with_number(
+  return with_error_number(
       [found](Language language) {
         std::string words;
         for (Msg m : found) words += (words.empty() ? "" : ", ") + tr(m, language);

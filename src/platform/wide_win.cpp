@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <climits>
-#include <vector>
 
 namespace zw {
 
@@ -39,11 +38,11 @@ std::string code_page_to_utf8(std::string_view bytes, unsigned code_page) {
   return narrow(w);
 }
 
-Wording system_wording(unsigned long error) {
+std::string system_text(unsigned long error, void* module) {
   wchar_t* buffer = nullptr;
-  const DWORD n = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                       FORMAT_MESSAGE_IGNORE_INSERTS | (module ? FORMAT_MESSAGE_FROM_HMODULE : 0),
+                                   module, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
   std::wstring text;
   if (n > 0 && buffer) text.assign(buffer, n);
   if (buffer) ::LocalFree(buffer);
@@ -51,9 +50,21 @@ Wording system_wording(unsigned long error) {
   // on the same line.
   while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' '))
     text.pop_back();
-  return [words = narrow(text), error](Language language) {
-    return (words.empty() ? tr(Msg::unknown_error, language) : words) + " (" +
-           tr_filled(Msg::error_number, language, {{"error", std::to_string(error)}}) + ")";
+  return narrow(text);
+}
+
+Wording system_wording(unsigned long error) {
+  return with_error_number(
+      [words = system_text(error)](Language language) {
+        return words.empty() ? tr(Msg::unknown_error, language) : words;
+      },
+      error);
+}
+
+Wording with_error_number(Wording words, unsigned long error) {
+  return [words = std::move(words), error](Language language) {
+    return words(language) + " (" + tr_filled(Msg::error_number, language, {{"error", std::to_string(error)}}) +
+           ")";
   };
 }
 
@@ -61,12 +72,9 @@ std::string system_message(unsigned long error) { return system_wording(error)(L
 
 Wording worded_with_system(Msg id, unsigned long error,
                            std::initializer_list<std::pair<std::string_view, std::string>> fields) {
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const auto& [name, value] : fields) kept.emplace_back(name, value);
-  return [id, kept = std::move(kept), system = system_wording(error)](Language language) {
-    auto all = kept;
-    all.emplace_back("system", system(language));
-    return filled_in(tr(id, language), all);
+  // The other fields first, as worded() fills them; {system} is left for last.
+  return [entry = worded(id, fields), system = system_wording(error)](Language language) {
+    return filled_in(entry(language), {{"system", system(language)}});
   };
 }
 

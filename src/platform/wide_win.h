@@ -23,6 +23,12 @@ std::string code_page_to_utf8(std::string_view bytes, unsigned code_page);
 // The system's description of a Win32 error in the machine's language, with
 // its number: "Access is denied. (error 5)".
 std::string system_message(unsigned long error);
+// The system's description of a Win32 error in the machine's language,
+// without its number, looked up in `module`'s messages too when one is given
+// (a DLL whose errors the system's table lacks); empty when there is none.
+std::string system_text(unsigned long error, void* module = nullptr);
+// "<words> (error N)" in the language asked for ("(Fehler N)" in German).
+Wording with_error_number(Wording words, unsigned long error);
 // The same for a failure shown in the user's language: the system's words as
 // the system gave them, the number's word in that language ("(Fehler 5)").
 Wording system_wording(unsigned long error);

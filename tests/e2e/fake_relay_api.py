@@ -20,21 +20,10 @@ import ssl
 import subprocess
 import threading
 
-from fake_id_server import LoopbackServer
+from fake_id_server import LoopbackServer, varint
 
 RELAY_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="
 REQUEST_RELAY = 18
-
-
-def _varint(data, pos):
-    value, shift = 0, 0
-    while True:
-        b = data[pos]
-        pos += 1
-        value |= (b & 0x7F) << shift
-        if not b & 0x80:
-            return value, pos
-        shift += 7
 
 
 def relay_request(buffer):
@@ -49,14 +38,14 @@ def relay_request(buffer):
     if len(buffer) < size + length:
         return None
     payload = buffer[size:size + length]
-    tag, pos = _varint(payload, 0)
+    tag, pos = varint(payload, 0)
     if tag >> 3 != REQUEST_RELAY:
         raise ValueError("not a RequestRelay")
-    n, pos = _varint(payload, pos)
+    n, pos = varint(payload, pos)
     inner, fields, i = payload[pos:pos + n], {}, 0
     while i < len(inner):
-        t, i = _varint(inner, i)
-        n, i = _varint(inner, i)
+        t, i = varint(inner, i)
+        n, i = varint(inner, i)
         fields[t >> 3] = inner[i:i + n].decode()
         i += n
     return fields.get(2, ""), fields.get(6, ""), size + length

@@ -77,9 +77,7 @@ CliRequest read_request(const ParsedArgs& parsed) {
     try {
       r.imported = decode_server_string(*text);
     } catch (const Error& e) {
-      throw UsageError([reason = wording_of(e)](Language language) {
-        return tr_filled(Msg::usage_import_config, language, {{"reason", reason(language)}});
-      });
+      throw UsageError(worded_with(Msg::usage_import_config, "reason", wording_of(e)));
     }
   }
   return r;

@@ -16,10 +16,6 @@ std::string fill(std::string text, const Fields& fields) {
 
 }  // namespace
 
-std::string filled_in(std::string text, const std::vector<std::pair<std::string, std::string>>& fields) {
-  return fill(std::move(text), fields);
-}
-
 std::string tr_filled(Msg id, Language language,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
   return fill(tr(id, language), fields);
@@ -30,6 +26,14 @@ Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::st
   std::vector<std::pair<std::string, std::string>> kept;
   for (const auto& [name, value] : fields) kept.emplace_back(name, value);
   return [id, kept = std::move(kept)](Language language) { return fill(tr(id, language), kept); };
+}
+
+Wording worded_with(Msg id, std::string_view field, Wording inner,
+                    std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+  return [entry = worded(id, fields), field = std::string(field), inner = std::move(inner)](Language language) {
+    const std::pair<std::string, std::string> last[] = {{field, inner(language)}};
+    return fill(entry(language), last);
+  };
 }
 
 std::string message_in(const std::exception& e, Language language) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "texts/language.h"
 #include "texts/texts.h"
@@ -55,11 +54,12 @@ class TimeLimitError : public Error {
 std::string tr_filled(Msg id, Language language,
                  std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
 
-// `text` with each "{name}" replaced by its value.
-std::string filled_in(std::string text, const std::vector<std::pair<std::string, std::string>>& fields);
-
 // A wording that is one entry of the text table, filled in.
 Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields = {});
+// The same where the value of `field` is a wording of its own (a reason, a
+// system's description), given in the same language; it is filled in last.
+Wording worded_with(Msg id, std::string_view field, Wording inner,
+                    std::initializer_list<std::pair<std::string_view, std::string>> fields = {});
 
 // The message of a failure in `language`: the program's own failures in the
 // text table's words, the system's descriptions as the system gave them.

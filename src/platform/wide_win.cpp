@@ -72,10 +72,7 @@ std::string system_message(unsigned long error) { return system_wording(error)(L
 
 Wording worded_with_system(Msg id, unsigned long error,
                            std::initializer_list<std::pair<std::string_view, std::string>> fields) {
-  // The other fields first, as worded() fills them; {system} is left for last.
-  return [entry = worded(id, fields), system = system_wording(error)](Language language) {
-    return filled_in(entry(language), {{"system", system(language)}});
-  };
+  return worded_with(id, "system", system_wording(error), fields);
 }
 
 }  // namespace zw

@@ -10,6 +10,7 @@
 #include "config/built_in.h"
 #include "config/rustdesk_keys.h"
 #include "config/server_string.h"
+#include "ops/activate.h"
 #include "ops/compliance.h"
 #include "ops/runner.h"
 #include "ops/status.h"
@@ -41,7 +42,9 @@ void run_check(ActionContext& c, ActionResult& r) {
 
 // The console's word for a missing ID server names the option that gives one.
 void require_rendezvous_option(const Profile& profile, Language language) {
-  if (!has_rendezvous(profile)) throw Error(tr(Msg::missing_rendezvous_option, language));
+  const auto refusal = refuse_entries(profile);
+  if (refusal && refusal->fault == EntriesFault::missing_rendezvous)
+    throw Error(tr(Msg::missing_rendezvous_option, language));
 }
 
 void run_export(ActionContext& c, ActionResult& r) {
@@ -106,10 +109,9 @@ void run_undo(ActionContext& c, ActionResult& r) {
   take_operation(r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c), c.language));
 }
 
-// Checks the servers of `profile` into `r`: the lines, the JSON, status 3
+// A check's report into `r`: the lines, the JSON, status 3
 // when a check failed.
-void check_into(ActionContext& c, const Profile& profile, ActionResult& r) {
-  const CheckReport report = check_servers(c.m, profile, c.language);
+void checked_into(const ActionContext&, const CheckReport& report, ActionResult& r) {
   r.text = report.text();
   r.notes = split_lines(r.text);
   r.details["server_check"] = server_check_json(report);
@@ -119,7 +121,7 @@ void check_into(ActionContext& c, const Profile& profile, ActionResult& r) {
 void run_check_servers(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
-  check_into(c, profile, r);
+  checked_into(c, check_servers(c.m, profile, c.language), r);
 }
 
 // Says which entries a switch took from the saved ones: a key saved for
@@ -141,24 +143,33 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
   r.notes.insert(r.notes.begin(), line);
 }
 
+// The command line asks nobody: --no-check was its answer beforehand, and
+// without it a failed check ends the run with status 3.
+class CliFront : public ActivationFront {
+ public:
+  bool switch_anyway(const CheckReport&) override { return false; }
+};
+
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
-  ActionResult checked;
-  if (!c.request.no_check) {
-    check_into(c, profile, checked);
-    if (checked.exit_status != 0) {
-      r = std::move(checked);
-      r.action = "custom";
-      r.error = tr(Msg::check_failed, c.language);
-      return;
-    }
-  }
-  if (c.request.save_settings && !c.request.dry_run) {
-    c.settings = Settings{c.settings.language, profile, c.m.env.app_name()};
+  Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c)};
+  if (c.request.save_settings) {
+    activation.save = Settings{c.settings.language, profile, c.m.env.app_name()};
     // The language saved is the one the text was asked in, not --json's.
-    if (c.request.language) c.settings.language = *c.request.language;
-    save_settings(c.m, c.settings);
+    if (c.request.language) activation.save->language = *c.request.language;
   }
-  take_operation(r, switch_to_custom(c.m, profile, switch_options(c), c.language));
+  CliFront front;
+  const ActivationResult done = activate_own_servers(c.m, activation, front, c.language);
+  if (done.refused) throw Error(tr(Msg::missing_rendezvous_option, c.language));
+  if (done.saved) c.settings = *activation.save;
+  ActionResult checked;
+  if (done.check) checked_into(c, *done.check, checked);
+  if (done.declined) {
+    r = std::move(checked);
+    r.action = "custom";
+    r.error = tr(Msg::check_failed, c.language);
+    return;
+  }
+  take_operation(r, *done.run);
   if (!r.error) r.details["servers"] = written_servers_json(c.m, profile);
   if (!checked.text.empty()) {
     r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;

@@ -198,7 +198,7 @@ bool key_has_usual_form(std::string_view key) {
   return true;
 }
 
-std::optional<std::string> entries_problem(const Profile& profile, Language language) {
+std::optional<Wording> entries_problem(const Profile& profile) {
   const Profile p = profile.trimmed();
   const std::pair<CheckRole, ParsedEntry> entries[] = {
       {CheckRole::rendezvous, parse_host_port(p.rendezvous, RENDEZVOUS_PORT)},
@@ -207,7 +207,9 @@ std::optional<std::string> entries_problem(const Profile& profile, Language lang
   };
   for (const auto& [role, entry] : entries)
     if (const auto* problem = std::get_if<EntryProblem>(&entry))
-      return tr(role_label(role), language) + ": " + tr(problem_text(*problem), language);
+      return Wording([role = role, problem = *problem](Language language) {
+        return tr(role_label(role), language) + ": " + tr(problem_text(problem), language);
+      });
   return std::nullopt;
 }
 

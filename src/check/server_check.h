@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "common/profile.h"
 #include "platform/machine.h"
 #include "texts/language.h"
@@ -61,13 +62,13 @@ struct CheckReport {
 };
 
 // Checks the entries of `profile` that are not blank, all at once. Blank
-// rendezvous is the caller's to refuse (require_rendezvous).
+// rendezvous is the caller's to refuse (refuse_entries).
 CheckReport check_servers(Machine& m, const Profile& profile, Language language);
 
 // Why an entry of `profile` can't be written, for the first that can't
 // ("ID server: the entry contains a space"); nothing when every entry given
 // is a host (and port) or URL RustDesk can use. The switch writes no other.
-std::optional<std::string> entries_problem(const Profile& profile, Language language);
+std::optional<Wording> entries_problem(const Profile& profile);
 
 // Whether `key` is what RustDesk's servers print: 32 bytes in base64.
 bool key_has_usual_form(std::string_view key);

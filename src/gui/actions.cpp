@@ -15,6 +15,7 @@
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
+#include "ops/activate.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
@@ -35,48 +36,74 @@ constexpr SwitchOptions WINDOW_SWITCH{true, false};
 
 }  // namespace
 
+namespace {
+
+// The window's part in activating own servers: its busy line follows the
+// flow, and the question after a failed check is asked on the window's
+// thread while the worker waits for the answer.
+class WindowFront : public ActivationFront {
+ public:
+  explicit WindowFront(const gui::OperationWorker& worker) : worker_(worker) {}
+  bool switch_anyway(const CheckReport& report) override { return worker_.ask(&report); }
+  void reached(ActivationStep step) override {
+    if (step == ActivationStep::switching) worker_.post_step(gui::WorkStep::switching);
+  }
+
+ private:
+  const gui::OperationWorker& worker_;
+};
+
+bool missing_rendezvous(const Profile& profile) {
+  const auto refusal = refuse_entries(profile);
+  return refusal && refusal->fault == EntriesFault::missing_rendezvous;
+}
+
+}  // namespace
+
 void SwitcherApp::activate_custom() {
   if (busy_) return;
   const Profile profile = current_profile();
-  if (!has_rendezvous(profile)) {
+  if (missing_rendezvous(profile)) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
-    return;
-  }
-  try {
-    settings_ = Settings{lang_, profile, machine_.env.app_name()};
-    save_settings(machine_, settings_);
-  } catch (const std::exception& e) {
-    show_error(message_in(e, lang_));
     return;
   }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   const Language language = lang_;
-  pending_custom_ = profile;
-  start_operation(true, gui::WorkStep::checking, [&m, &worker, profile, language] {
-    auto done = gui::WorkResult::of(Operation::Custom, profile.rendezvous);
-    done.check = ::zw::check_servers(m, profile, language);
-    if (done.check_failed()) return done;
-    worker.post_step(gui::WorkStep::switching);
-    done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
+  // The entries are saved by the flow, once the switch goes ahead.
+  const Activation activation{profile, true, Settings{lang_, profile, machine_.env.app_name()}, WINDOW_SWITCH};
+  start_operation(true, gui::WorkStep::checking, [&m, &worker, activation, language] {
+    auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
+    WindowFront front(worker);
+    ActivationResult a = activate_own_servers(m, activation, front, language);
+    done.check = std::move(a.check);
+    done.run = std::move(a.run);
+    done.declined = a.declined;
+    if (a.saved) done.saved = activation.save;
     return done;
   });
 }
 
-void SwitcherApp::switch_to_custom_unchecked(const Profile& profile) {
-  Machine& m = machine_;
-  const Language language = lang_;
-  start_operation(true, gui::WorkStep::switching, [&m, profile, language] {
-    auto done = gui::WorkResult::of(Operation::Custom, profile.rendezvous);
-    done.run = switch_to_custom(m, profile, WINDOW_SWITCH, language);
-    return done;
-  });
+bool SwitcherApp::ask_switch_anyway(const CheckReport& report) {
+  // Nothing was changed. Switching anyway is the user's call, made with the
+  // failing lines in front of them, and No is the default. A window that is
+  // to close when the run ends asks nothing.
+  if (!root_ || closing_) return false;
+  append_log(report.text());
+  check_logged_ = true;
+  if (close_when_done_) return false;
+  std::string question = tr(Msg::check_ask_anyway, lang_);
+  question.replace(question.find("{lines}"), 7, join_lines(gui::failed_lines(report)));
+  if (boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return true;
+  // The answer is part of what happened.
+  append_log(tr(Msg::result_declined, lang_));
+  return false;
 }
 
 void SwitcherApp::check_servers() {
   if (busy_) return;
   const Profile profile = current_profile();
-  if (!has_rendezvous(profile)) {
+  if (missing_rendezvous(profile)) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
     return;
   }
@@ -180,12 +207,12 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
 
 void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work) {
   refresh_after_ = refresh;
+  check_logged_ = false;
   show_step(first);
   set_busy(true);
   try {
     worker_.start(root_, std::move(work));
   } catch (const std::exception& e) {
-    pending_custom_.reset();
     set_busy(false);
     show_error(message_in(e, lang_));
   }
@@ -194,33 +221,21 @@ void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::functi
 void SwitcherApp::finish_operation() {
   if (!worker_.running()) return;
   const gui::WorkResult done = worker_.finish();
-  const std::optional<Profile> unchecked = std::exchange(pending_custom_, std::nullopt);
   last_work_ = done;
+  if (done.saved) settings_ = *done.saved;
   set_busy(false);
   if (!done.escaped.empty()) {
     show_error(done.escaped_in(lang_));
-  } else if (done.check_failed()) {
-    // Nothing was changed. Switching anyway is the user's call, made with
-    // the failing lines in front of them, and No is the default.
+  } else if (done.declined) {
+    // The check and the answer are in the log already.
+    show_last_result();
+    layout();
+  } else if (done.stopped_by_check()) {
     append_log(done.check->text());
-    if (unchecked && !close_when_done_) {
-      std::string question = tr(Msg::check_ask_anyway, lang_);
-      question.replace(question.find("{lines}"), 7, join_lines(done.failed_check_lines()));
-      if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) {
-        // The answer is part of what happened.
-        auto declined = gui::WorkResult::of(Operation::Custom, unchecked->rendezvous);
-        declined.declined = true;
-        last_work_ = declined;
-        append_log(tr(Msg::result_declined, lang_));
-        show_last_result();
-        layout();
-      } else if (root_ && !busy_) {
-        switch_to_custom_unchecked(*unchecked);
-        return;
-      }
-    }
   } else {
-    show_done(done);
+    gui::WorkResult shown = done;
+    if (check_logged_) shown.check.reset();  // logged when the question was asked
+    show_done(shown);
   }
   if (close_when_done_ && root_) DestroyWindow(root_);
 }

@@ -42,23 +42,22 @@ Msg run_name(Operation op) {
 
 LastResult WorkResult::summary() const {
   if (declined) return LastResult::declined;
-  if (!escaped.empty() || check_failed() || run_failed()) return LastResult::failed;
+  if (!escaped.empty() || stopped_by_check() || run_failed()) return LastResult::failed;
   if (run && run->outcome == RunOutcome::Partial) return LastResult::partial;
   return LastResult::done;
 }
 
-std::vector<std::string> WorkResult::failed_check_lines() const {
+std::vector<std::string> failed_lines(const CheckReport& report) {
   std::vector<std::string> lines;
-  if (check)
-    for (const ServerCheck& s : check->servers)
-      if (!s.passed()) lines.push_back(s.text);
+  for (const ServerCheck& s : report.servers)
+    if (!s.passed()) lines.push_back(s.text);
   return lines;
 }
 
 std::string WorkResult::headline(Language language) const {
   if (declined) return tr(Msg::result_declined, language);
-  if (check_failed()) {
-    const auto failed = failed_check_lines();
+  if (stopped_by_check()) {
+    const auto failed = failed_lines(*check);
     return filled(Msg::result_check_failed, language, "{reason}", failed.empty() ? "" : failed.front());
   }
   const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
@@ -111,6 +110,7 @@ OperationWorker::~OperationWorker() {
 
 void OperationWorker::start(HWND target, std::function<WorkResult()> work) {
   target_ = target;
+  returned_ = false;
   thread_ = std::thread([this, target, work = std::move(work)] {
     WorkResult result;
     try {
@@ -123,11 +123,17 @@ void OperationWorker::start(HWND target, std::function<WorkResult()> work) {
       result.escaped_in = [text = result.escaped](Language) { return text; };
     }
     result_ = std::move(result);
+    returned_ = true;
     PostMessageW(target, done_, 0, 0);
   });
 }
 
 WorkResult OperationWorker::finish() {
+  while (thread_.joinable() && !returned_) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);  // handles sent messages
+  }
   if (thread_.joinable()) thread_.join();
   return std::exchange(result_, WorkResult{});
 }

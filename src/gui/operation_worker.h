@@ -4,6 +4,7 @@
 // itself. What comes back is data: the window renders it.
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "env/settings.h"
 #include "ops/result.h"
 #include "texts/language.h"
 
@@ -36,6 +38,8 @@ struct WorkResult {
   std::string escaped;  // a failure that escaped the operation itself
   Wording escaped_in;   // the same in the window's language
   bool declined = false;
+  // The entries the run saved, for the window's own copy.
+  std::optional<Settings> saved;
 
   // The result of `op`, before it has run.
   static WorkResult of(Operation op, std::string subject = "") {
@@ -45,6 +49,8 @@ struct WorkResult {
     return w;
   }
   bool check_failed() const { return check && !check->passed(); }
+  // A failed check that ended the operation (not one switched past).
+  bool stopped_by_check() const { return check_failed() && !run; }
   bool run_failed() const { return run && run->failed(); }
   LastResult summary() const;
   // The last-result line: the action and how it ended ("Switched to own
@@ -52,9 +58,10 @@ struct WorkResult {
   std::string headline(Language language) const;
   // The log's entry: the check's lines, then the run's, then its error.
   std::vector<std::string> log_lines() const;
-  // The lines of the servers that failed their check.
-  std::vector<std::string> failed_check_lines() const;
 };
+
+// The lines of the servers that failed their check.
+std::vector<std::string> failed_lines(const CheckReport& report);
 
 // What the window is doing while an operation runs, as the busy line says it.
 enum class WorkStep { checking, switching, restarting, undoing };
@@ -67,18 +74,27 @@ class OperationWorker {
   OperationWorker(const OperationWorker&) = delete;
   OperationWorker& operator=(const OperationWorker&) = delete;
 
-  // `step` is the message that posts a WorkStep (as its wParam) from the work.
-  OperationWorker(UINT done, UINT step) : done_(done), step_(step) {}
+  // `step` is the message that posts a WorkStep (as its wParam) from the
+  // work, `ask` the one the work sends with its question.
+  OperationWorker(UINT done, UINT step, UINT ask) : done_(done), step_(step), ask_(ask) {}
   // Throws when no thread can be started.
   void start(HWND target, std::function<WorkResult()> work);
   // From the work: the window is told the step it has come to.
   void post_step(WorkStep step) const { PostMessageW(target_, step_, static_cast<WPARAM>(step), 0); }
+  // From the work: asks the window's thread and waits for the answer (no
+  // when the window is gone).
+  bool ask(const void* question) const {
+    return SendMessageW(target_, ask_, 0, reinterpret_cast<LPARAM>(question)) != 0;
+  }
   bool running() const { return thread_.joinable(); }
   // After `done` arrived: waits for the thread and hands over its result.
+  // Questions the work sends meanwhile are answered, so waiting for a run
+  // that is asking never blocks both threads.
   WorkResult finish();
 
  private:
-  UINT done_, step_;
+  UINT done_, step_, ask_;
+  std::atomic<bool> returned_{false};
   HWND target_ = nullptr;
   std::thread thread_;
   WorkResult result_;  // written by the worker, read after join()

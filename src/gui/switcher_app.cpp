@@ -16,6 +16,7 @@
 namespace zw {
 
 SwitcherApp::~SwitcherApp() {
+  closing_ = true;
   if (worker_.running()) worker_.finish();
   tooltips_.clear();
   if (root_) DestroyWindow(root_);
@@ -149,6 +150,8 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_OPERATION_STEP:
       if (busy_) show_step(static_cast<gui::WorkStep>(wp));
       return 0;
+    case WM_OPERATION_ASK:
+      return ask_switch_anyway(*reinterpret_cast<const CheckReport*>(lp)) ? 1 : 0;
     case WM_CLOSE:
       on_close();
       return 0;

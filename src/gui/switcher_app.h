@@ -106,7 +106,8 @@ class SwitcherApp {
   // Own servers only after their check has passed, or the user has said
   // to switch anyway.
   void activate_custom();
-  void switch_to_custom_unchecked(const Profile& profile);
+  // On the window's thread, while the worker waits: switch after a failed check?
+  bool ask_switch_anyway(const CheckReport& report);
   void activate_public();
   void restart_only();
   void check_servers();
@@ -139,6 +140,9 @@ class SwitcherApp {
   static constexpr UINT WM_OPERATION_DONE = WM_APP + 1;
   // Posted by the worker thread when its operation comes to its next step.
   static constexpr UINT WM_OPERATION_STEP = WM_APP + 2;
+  // Sent by the worker thread, which waits for the answer: the question of
+  // its operation (lParam: the CheckReport), answered as 1 for yes.
+  static constexpr UINT WM_OPERATION_ASK = WM_APP + 3;
 
   Machine& machine_;
   // F5 and F1, for the window and every control in it.
@@ -168,15 +172,16 @@ class SwitcherApp {
   bool asking_to_close_ = false;
   bool close_when_done_ = false;
   bool refresh_after_ = false;
-  // The entries of the switch to own servers running on the worker thread,
-  // for the question whether to switch anyway when their check fails.
-  std::optional<Profile> pending_custom_;
+  // The running operation's check was logged when its question was asked.
+  bool check_logged_ = false;
+  // Being destroyed: a question from the worker is answered No at once.
+  bool closing_ = false;
   // RustDesk's service as last read: it decides which copy counts for the
   // note under the entries.
   ServiceState service_;
   // The mode as last read, for its badge.
   Mode mode_ = Mode::Public;
-  gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP};
+  gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP, WM_OPERATION_ASK};
 };
 
 }  // namespace zw

@@ -9,6 +9,7 @@
 #include "config/rustdesk_keys.h"
 #include "config/verify.h"
 #include "config/writing.h"
+#include "ops/activate.h"
 #include "ops/runner.h"
 #include "ops/status.h"
 #include "texts/texts.h"
@@ -112,17 +113,13 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
   // anybody's session.
   // An entry RustDesk can't use (a name in another script among them) is
   // refused here too, whether or not the servers were checked.
-  std::optional<std::string> refusal;
-  if (!has_rendezvous(profile))
-    refusal = tr(Msg::missing_server, language);
-  else
-    refusal = entries_problem(profile, language);
-  if (refusal) {
+  if (const auto refusal = refuse_entries(profile)) {
     OperationResult result;
     result.operation = Operation::Custom;
     result.dry_run = options.dry_run;
     result.outcome = RunOutcome::Failed;
-    result.error = std::move(refusal);
+    result.error = refusal->fault == EntriesFault::missing_rendezvous ? tr(Msg::missing_server, language)
+                                                                      : refusal->reason(language);
     return result;
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});

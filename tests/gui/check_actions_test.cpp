@@ -52,6 +52,7 @@ TEST_F(CheckActions, TestServersLogsALineEachAndChangesNothing) {
 
 TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
   save_settings_file(Language::English);
+  const std::string saved = tm.read(settings_path());
   open();
   tm.net.add("id.example.net", 21116, fake_id_server(IdServerMode::silent));
   type(ids::RENDEZVOUS, "id.example.net");
@@ -70,6 +71,8 @@ TEST_F(CheckActions, AFailedCheckAsksBeforeSwitchingAndNoChangesNothing) {
   EXPECT_FALSE(tm.exists(user_config_path()));
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::declined);
   EXPECT_EQ(text(ids::RESULT_TEXT), "Not switched: you chose No");
+  // A server the user declined does not become the saved one.
+  EXPECT_EQ(tm.read(settings_path()), saved);
 }
 
 TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {

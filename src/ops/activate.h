@@ -1,0 +1,66 @@
+#pragma once
+// Activating own servers, the one way both front ends go: the entries'
+// rules, the server check, the front end's answer when the check failed,
+// saving the entries (only once the switch goes ahead), the switch.
+#include <optional>
+
+#include "check/server_check.h"
+#include "common/errors.h"
+#include "common/profile.h"
+#include "env/settings.h"
+#include "ops/result.h"
+#include "platform/machine.h"
+#include "texts/language.h"
+
+namespace zw {
+
+// Why entries can't be switched to, before anything is checked or asked.
+// A blank ID server is a fault of its own: each front end names the place
+// where one is entered (an option, a field).
+enum class EntriesFault { missing_rendezvous, unusable };
+struct EntriesRefusal {
+  EntriesFault fault;
+  Wording reason;  // unusable: which entry and why ("ID server: the entry contains a space")
+};
+// The one place the rules about entries are decided.
+std::optional<EntriesRefusal> refuse_entries(const Profile& profile);
+
+// The steps a front end may show while the flow runs.
+enum class ActivationStep { checking, switching };
+
+// What the flow asks of the front end. Called on the thread that runs the
+// flow; a front end with a thread of its own for the user hands the question
+// over and waits for the answer.
+class ActivationFront {
+ public:
+  virtual ~ActivationFront() = default;
+  // A server failed its check: switch anyway? Nothing was changed yet.
+  virtual bool switch_anyway(const CheckReport& report) = 0;
+  virtual void reached(ActivationStep step) { (void)step; }
+};
+
+struct Activation {
+  Profile profile;
+  bool check = true;  // off: switched to without a check
+  // Saved once the switch goes ahead, never for a switch that is refused,
+  // declined or only previewed.
+  std::optional<Settings> save;
+  SwitchOptions options;
+};
+
+struct ActivationResult {
+  std::optional<EntriesRefusal> refused;  // no ID server: nothing was checked, asked or done
+  std::optional<CheckReport> check;
+  bool declined = false;  // the check failed and the front end said no
+  bool saved = false;     // Activation::save was written
+  std::optional<OperationResult> run;
+
+  bool check_failed() const { return check && !check->passed(); }
+};
+
+// Throws only what a front end can't go on from (the saved entries that
+// can't be written); a failed switch is in `run`.
+ActivationResult activate_own_servers(Machine& m, const Activation& activation,
+                                      ActivationFront& front, Language language);
+
+}  // namespace zw

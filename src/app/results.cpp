@@ -155,7 +155,7 @@ json operation_json(const OperationResult& result) {
     j["path"] = decode_utf8_lossy(f.path);
     j["outcome"] = outcome_word(f.outcome);
     j["backup"] = text_or_null(f.backup);
-    j["error"] = text_or_null(f.error);
+    j["error"] = text_or_null(f.reason_in(Language::English));
     if (!f.diff.empty()) j["diff"] = decode_utf8_lossy(f.diff);
     files.push_back(j);
   }

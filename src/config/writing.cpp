@@ -149,7 +149,7 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
   // The new text first: a file the transform refuses needs no backup.
   const std::string new_bytes = config_file_bytes(
       transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string()));
-  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", "",
+  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", {},
                     fingerprint(new_bytes), "", ""};
   if (exists && new_bytes == bytes) {
     result.outcome = FileOutcome::Unchanged;
@@ -202,7 +202,7 @@ std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform
           write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, language, note));
       if (!note.empty()) notes.push_back(note);
     } catch (const IoError& e) {
-      results.push_back({cfg, FileOutcome::Failed, "", e.what(), "", "", ""});
+      results.push_back({cfg, FileOutcome::Failed, "", wording_of(e), "", "", ""});
       notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + message_in(e, language) + ")");
     }
   }

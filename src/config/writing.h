@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/errors.h"
 #include "platform/machine.h"
 #include "texts/language.h"
 
@@ -45,10 +46,12 @@ struct FileResult {
   std::string path;
   FileOutcome outcome = FileOutcome::Changed;
   std::string backup;  // where a changed file's old bytes went
-  std::string error;   // why a failed one failed
+  Wording reason;       // why a failed one failed, in the language it is shown in
   std::string written;  // fingerprint() of the bytes written (or, dry, to be written)
   std::string diff;     // dry run: the change as a unified diff, the key masked
   std::string backup_fingerprint;  // fingerprint() of the bytes backed up
+
+  std::string reason_in(Language language) const { return reason ? reason(language) : std::string(); }
 };
 // The result's outcome as a word for machines: "changed", "created",
 // "unchanged", "failed", "removed".

@@ -49,7 +49,7 @@ void add_preview(const std::vector<FileResult>& files, bool would_stop, Language
         lines.push_back(tr(Msg::unchanged, language) + ": " + f.path);
         break;
       case FileOutcome::Failed:
-        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + f.error + ")");
+        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + f.reason_in(language) + ")");
         break;
     }
   }

@@ -79,7 +79,7 @@ std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
 
 Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
                      Language language) {
-  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", "", "", "", ""}, expected, false, {}};
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false, {}};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
     const auto current = read_if_there(m, f.path);
@@ -95,8 +95,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
     r.result.diff = preview_diff(f.path, current, r.target, language);
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
-    r.result.error = e.what();
-    r.failure = wording_of(e);
+    r.result.reason = r.failure = wording_of(e);
   }
   return r;
 }
@@ -137,7 +136,7 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
     notes.push_back(note);
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
-    r.result.error = e.what();
+    r.result.reason = wording_of(e);
     notes.push_back(tr(Msg::change_failed, language) + ": " + path + " (" + message_in(e, language) + ")");
   }
 }

@@ -175,7 +175,8 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     } else {
       EXPECT_EQ(r.outcome, RunOutcome::Partial) << c.name;
       EXPECT_EQ(r.files[0].outcome, FileOutcome::Failed) << c.name;
-      EXPECT_NE(r.files[0].error.find(c.refusal), std::string::npos) << c.name << r.files[0].error;
+      const std::string reason = r.files[0].reason_in(Language::English);
+      EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.name << reason;
       EXPECT_EQ(t.read(user), switched) << c.name;
       if (c.language == Language::German) {
         EXPECT_NE(r.text().find(tr(Msg::change_failed, c.language) + ": " + user + " (ihre Sicherung " +

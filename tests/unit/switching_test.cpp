@@ -165,7 +165,20 @@ TEST_F(Switching, AGermanRunCarriesNoEnglishReason) {
       << r.text();
   EXPECT_EQ(r.text().find("too long"), std::string::npos) << r.text();
   ASSERT_EQ(r.files.size(), 2u);
-  EXPECT_EQ(r.files[1].error.rfind("the path is too long: 270 characters", 0), 0u) << r.files[1].error;
+  const std::string reason = r.files[1].reason_in(Language::English);
+  EXPECT_EQ(reason.rfind("the path is too long: 270 characters", 0), 0u) << reason;
+}
+
+// The preview words a file it can't change as the run itself would.
+TEST_F(Switching, AGermanPreviewGivesTheReasonInGerman) {
+  t.write(service, "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  t.fs.fail("read", service, worded(Msg::file_is_link));
+  const OperationResult r = switch_to_public(m, {true, true}, Language::German);
+  EXPECT_NE(r.text().find("Konfiguration konnte nicht geändert werden: " + service + " (" +
+                          tr(Msg::file_is_link, Language::German) + ")"),
+            std::string::npos)
+      << r.text();
+  EXPECT_EQ(r.text().find(tr(Msg::file_is_link, Language::English)), std::string::npos) << r.text();
 }
 
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
@@ -250,7 +263,7 @@ class FailingChange : public Change {
  public:
   Operation operation() const override { return Operation::Public; }
   std::vector<FileResult> plan(std::vector<std::string>&) override {
-    return {{"a", FileOutcome::Changed, "", "", "", "", ""}};
+    return {{"a", FileOutcome::Changed, "", {}, "", "", ""}};
   }
   std::vector<FileResult> apply(const std::tm&, std::vector<std::string>& notes) override {
     notes.push_back("before");

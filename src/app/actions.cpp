@@ -7,8 +7,6 @@
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
-#include "config/built_in.h"
-#include "config/rustdesk_keys.h"
 #include "config/server_string.h"
 #include "ops/activate.h"
 #include "ops/compliance.h"
@@ -53,22 +51,6 @@ void run_export(ActionContext& c, ActionResult& r) {
   r.text = encode_server_string(profile);
   r.details["config"] = r.text;
   r.details["servers"] = servers_json(profile);
-}
-
-// The entries a switch to `profile` writes: those a custom-built client's
-// built-in settings override are not written (RustDesk keeps its own), so
-// they are null, and the key is not set.
-nlohmann::ordered_json written_servers_json(Machine& m, const Profile& profile) {
-  nlohmann::ordered_json servers = servers_json(profile);
-  const auto built_in = read_built_in_settings(m);
-  if (!built_in) return servers;
-  for (const auto& [key, value] : beaten_options(custom_option_entries(profile), *built_in)) {
-    if (key == keys::OPTION_KEY) servers["key_set"] = false;
-    else if (key == keys::OPTION_RENDEZVOUS) servers["rendezvous"] = nullptr;
-    else if (key == keys::OPTION_RELAY) servers["relay"] = nullptr;
-    else if (key == keys::OPTION_API) servers["api"] = nullptr;
-  }
-  return servers;
 }
 
 SwitchOptions switch_options(const ActionContext& c) { return {c.restart, c.request.dry_run}; }
@@ -170,7 +152,7 @@ void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
     return;
   }
   take_operation(r, *done.run);
-  if (!r.error) r.details["servers"] = written_servers_json(c.m, profile);
+  if (!r.error && done.run->servers) r.details["servers"] = written_servers_json(*done.run->servers);
   if (!checked.text.empty()) {
     r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;
     r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());

@@ -275,6 +275,15 @@ json backup_sets_json(const std::vector<BackupSet>& sets) {
   return d;
 }
 
+json written_servers_json(const WrittenServers& servers) {
+  json s = json::object();
+  s["rendezvous"] = text_or_null(servers.rendezvous);
+  s["relay"] = text_or_null(servers.relay);
+  s["api"] = text_or_null(servers.api);
+  s["key_set"] = servers.key_set;
+  return s;
+}
+
 json servers_json(const Profile& profile) {
   const Profile p = profile.trimmed();
   json s = json::object();

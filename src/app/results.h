@@ -48,5 +48,7 @@ nlohmann::ordered_json server_check_json(const CheckReport& report);
 nlohmann::ordered_json backup_sets_json(const std::vector<BackupSet>& sets);
 // The entries as scripts see them: host names, and only whether a key is set.
 nlohmann::ordered_json servers_json(const Profile& profile);
+// The servers a switch to own servers wrote (nothing where it wrote none).
+nlohmann::ordered_json written_servers_json(const WrittenServers& servers);
 
 }  // namespace zw

@@ -22,6 +22,14 @@ struct SwitchOptions {
   bool dry_run = false;
 };
 
+// The own servers a switch asks RustDesk to use, as written: an entry that is
+// blank, or that a client's built-in settings override (RustDesk keeps its
+// own), is nothing, and so is the key then.
+struct WrittenServers {
+  std::optional<std::string> rendezvous, relay, api;
+  bool key_set = false;
+};
+
 struct OperationResult {
   Operation operation = Operation::Custom;
   RunOutcome outcome = RunOutcome::Done;
@@ -34,6 +42,7 @@ struct OperationResult {
   // For a Partial outcome: the line naming the files to check.
   std::string partial_warning;
   std::vector<FileResult> files;
+  std::optional<WrittenServers> servers;  // a switch to own servers
   RuntimeRecord runtime;
   bool rustdesk_stopped = false;  // RustDesk was (a preview: would be) stopped and started
   // When RustDesk had been left stopped by an interrupted run and this run

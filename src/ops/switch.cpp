@@ -17,21 +17,24 @@
 namespace zw {
 namespace {
 
-// "Servers written: ID h, relay r, API a, key set": saved entries that filled
-// in what the command line left out become visible. Entries a client's
-// built-in settings override were not written and are not named.
-std::string servers_line(const Profile& profile, const BuiltInSettings& built_in,
-                         Language language) {
+WrittenServers written_servers(const Profile& profile, const BuiltInSettings& built_in) {
   const Profile p = profile.trimmed();
-  const auto written = [&](const char* key, const std::string& value) {
-    return !value.empty() && !built_in.overrides.count(key);
+  const auto written = [&](const char* key, const std::string& value) -> std::optional<std::string> {
+    if (value.empty() || built_in.overrides.count(key)) return std::nullopt;
+    return value;
   };
+  return {written(keys::OPTION_RENDEZVOUS, p.rendezvous), written(keys::OPTION_RELAY, p.relay),
+          written(keys::OPTION_API, p.api), written(keys::OPTION_KEY, p.key).has_value()};
+}
+
+// "Servers written: ID h, relay r, API a, key set": saved entries that filled
+// in what the command line left out become visible.
+std::string servers_line(const WrittenServers& servers, Language language) {
   std::vector<std::string> parts;
-  if (written(keys::OPTION_RENDEZVOUS, p.rendezvous)) parts.push_back("ID " + p.rendezvous);
-  if (written(keys::OPTION_RELAY, p.relay))
-    parts.push_back(tr(Msg::relay_word, language) + " " + p.relay);
-  if (written(keys::OPTION_API, p.api)) parts.push_back("API " + p.api);
-  if (written(keys::OPTION_KEY, p.key)) parts.push_back(tr(Msg::key_set, language));
+  if (servers.rendezvous) parts.push_back("ID " + *servers.rendezvous);
+  if (servers.relay) parts.push_back(tr(Msg::relay_word, language) + " " + *servers.relay);
+  if (servers.api) parts.push_back("API " + *servers.api);
+  if (servers.key_set) parts.push_back(tr(Msg::key_set, language));
   if (parts.empty()) return "";
   std::string line = tr(Msg::servers_written, language) + ": " + parts[0];
   for (size_t i = 1; i < parts.size(); ++i) line += ", " + parts[i];
@@ -83,7 +86,7 @@ class SwitchChange : public Change {
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
     auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
     if (profile_ && writes_any(files))
-      if (std::string line = servers_line(*profile_, built_in_, language_); !line.empty())
+      if (std::string line = servers_line(written_servers(*profile_, built_in_), language_); !line.empty())
         notes.push_back(std::move(line));
     return files;
   }
@@ -126,7 +129,9 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
   SwitchChange change(m, Operation::Custom, custom_transform(profile, language, built_in), profile,
                       built_in, language);
   change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
-  return run_change(m, change, options, language);
+  OperationResult result = run_change(m, change, options, language);
+  result.servers = written_servers(profile, built_in);
+  return result;
 }
 
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,

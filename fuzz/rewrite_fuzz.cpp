@@ -61,11 +61,11 @@ void check_public(const std::string& text) {
 void check_custom(const std::string& text, const Profile& p) {
   std::string once;
   try {
-    once = insert_custom_server_settings(text, p, "en");
+    once = insert_custom_server_settings(text, p);
   } catch (const UneditableOptionsError&) {
     return;
   }
-  require(insert_custom_server_settings(once, p, "en") == once, "own-server form not stable", text);
+  require(insert_custom_server_settings(once, p) == once, "own-server form not stable", text);
 
   const Profile t = p.trimmed();
   const bool relay = !t.relay.empty(), api = !t.api.empty(), key = !t.key.empty();

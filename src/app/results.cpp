@@ -155,8 +155,8 @@ json operation_json(const OperationResult& result) {
     j["path"] = decode_utf8_lossy(f.path);
     j["outcome"] = outcome_word(f.outcome);
     j["backup"] = text_or_null(f.backup);
-    j["error"] = text_or_null(f.reason_in(Language::English));
-    if (!f.diff.empty()) j["diff"] = decode_utf8_lossy(f.diff);
+    j["error"] = text_or_null(file_reason(f, Language::English));
+    if (!f.diff.empty()) j["diff"] = decode_utf8_lossy(file_diff(f, Language::English));
     files.push_back(j);
   }
   d["files"] = files;

@@ -10,8 +10,8 @@ Profile Profile::trimmed() const { return {trim(rendezvous), trim(relay), trim(a
 
 bool has_rendezvous(const Profile& profile) { return !is_blank(profile.rendezvous); }
 
-void require_rendezvous(const Profile& profile, Language language) {
-  if (!has_rendezvous(profile)) throw Error(tr(Msg::missing_server, language));
+void require_rendezvous(const Profile& profile) {
+  if (!has_rendezvous(profile)) throw Error(worded(Msg::missing_server));
 }
 
 }  // namespace zw

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "texts/language.h"
 
 namespace zw {
 
@@ -31,8 +30,8 @@ inline constexpr ProfileField PROFILE_FIELDS[] = {
 };
 
 // Every way into a switch to own servers passes this one check: a blank
-// rendezvous entry throws Error with the missing-server text in `language`.
-void require_rendezvous(const Profile& profile, Language language);
+// rendezvous entry throws Error with the missing-server text.
+void require_rendezvous(const Profile& profile);
 bool has_rendezvous(const Profile& profile);
 
 }  // namespace zw

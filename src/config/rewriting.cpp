@@ -174,8 +174,8 @@ std::optional<size_t> first_options_header(const Lines& in) {
 // by discarding the whole configuration.
 void check_editable(const Lines& in, bool has_options_header,
                     const std::vector<std::string>& top_keys,
-                    const std::vector<std::string>& option_keys, Language language) {
-  auto refuse = [&] { throw UneditableOptionsError(tr(Msg::options_not_editable, language)); };
+                    const std::vector<std::string>& option_keys) {
+  auto refuse = [&] { throw UneditableOptionsError(worded(Msg::options_not_editable)); };
   // "[options]" would have to be appended inside an unclosed string or array.
   if (!has_options_header && in.ends_open) refuse();
   bool top_level = true;
@@ -274,7 +274,7 @@ Entries custom_option_entries(const Profile& profile) {
 }
 
 std::string insert_server_entries(std::string_view text, const Entries& top,
-                                  const Entries& options, Language language) {
+                                  const Entries& options) {
   std::vector<std::string> top_keys, top_lines, option_keys, option_lines;
   for (const auto& [k, v] : top) {
     top_keys.push_back(k);
@@ -287,7 +287,7 @@ std::string insert_server_entries(std::string_view text, const Entries& top,
 
   const Lines lines = stripped(text);
   const auto options_at = first_options_header(lines);
-  check_editable(lines, options_at.has_value(), top_keys, option_keys, language);
+  check_editable(lines, options_at.has_value(), top_keys, option_keys);
 
   // Top-level keys go after a leading comment block and before every table.
   size_t top_at = 0;
@@ -322,16 +322,14 @@ std::string insert_server_entries(std::string_view text, const Entries& top,
   return out.take();
 }
 
-std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
-                                          Language language) {
+std::string insert_custom_server_settings(std::string_view text, const Profile& profile) {
   const Profile p = profile.trimmed();
-  require_rendezvous(p, language);
-  return insert_server_entries(text, custom_top_entries(p), custom_option_entries(p), language);
+  require_rendezvous(p);
+  return insert_server_entries(text, custom_top_entries(p), custom_option_entries(p));
 }
 
-std::string public_server_config(std::string_view text, const Entries& empty_options,
-                                 Language language) {
-  if (!empty_options.empty()) return insert_server_entries(text, {}, empty_options, language);
+std::string public_server_config(std::string_view text, const Entries& empty_options) {
+  if (!empty_options.empty()) return insert_server_entries(text, {}, empty_options);
   return public_server_config(text);
 }
 

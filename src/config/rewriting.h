@@ -14,7 +14,6 @@
 
 #include "common/errors.h"
 #include "common/profile.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -25,7 +24,7 @@ namespace zw {
 // It is a per-file failure: the file stays as it is.
 class UneditableOptionsError : public IoError {
  public:
-  explicit UneditableOptionsError(const std::string& message) : IoError(message) {}
+  explicit UneditableOptionsError(Wording wording) : IoError(std::move(wording)) {}
 };
 
 std::string toml_quote(std::string_view value);
@@ -39,21 +38,19 @@ Entries custom_option_entries(const Profile& profile);
 // The port goes only when it is that default; "://" or several colons keep
 // the whole value.
 std::string option_host(std::string_view value, std::string_view default_port);
-// Throws Error(missing_server) in `language` for an empty rendezvous; throws
+// Throws Error(missing_server) for an empty rendezvous; throws
 // UneditableOptionsError (see above) when the new lines can't be added
 // without breaking the file.
-std::string insert_custom_server_settings(std::string_view text, const Profile& profile,
-                                          Language language);
+std::string insert_custom_server_settings(std::string_view text, const Profile& profile);
 std::string public_server_config(std::string_view text);
 // Both transforms in general: every server setting goes, then `top` and
 // `options` are written. Throws UneditableOptionsError like the own-server
 // form.
 std::string insert_server_entries(std::string_view text, const Entries& top,
-                                  const Entries& options, Language language);
+                                  const Entries& options);
 // The public form for a client with built-in default servers: the entries of
 // `empty_options` stay, with empty values, since an entry in the file beats
 // the client's default. Without any it is the plain public form.
-std::string public_server_config(std::string_view text, const Entries& empty_options,
-                                 Language language);
+std::string public_server_config(std::string_view text, const Entries& empty_options);
 
 }  // namespace zw

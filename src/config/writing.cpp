@@ -109,41 +109,25 @@ std::string config_file_bytes(const std::string& text) {
   return crlf_line_ends(trim_right(text) + "\n");
 }
 
-const char* outcome_word(FileOutcome outcome) {
-  switch (outcome) {
-    case FileOutcome::Changed: return "changed";
-    case FileOutcome::Created: return "created";
-    case FileOutcome::Unchanged: return "unchanged";
-    case FileOutcome::Failed: return "failed";
-    case FileOutcome::Removed: return "removed";
-  }
-  return "failed";
-}
-
-std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
-                         const std::optional<std::string>& new_bytes, Language language) {
+void set_preview_diff(FileResult& result, const std::optional<std::string>& old_bytes,
+                      const std::optional<std::string>& new_bytes) {
   auto text = [](const std::optional<std::string>& b) {
     return b ? lf_line_ends(decode_utf8_lossy(strip_bom(*b))) : std::string();
   };
-  const std::string old_label = old_bytes ? path : "/dev/null";
-  const std::string new_label = new_bytes ? path : "/dev/null";
-  std::string diff = unified_diff(text(old_bytes), text(new_bytes), old_label, new_label);
-  if (diff.empty() && old_bytes != new_bytes)
-    diff = "--- " + old_label + "\n+++ " + new_label + "\n" + tr(Msg::only_line_ends, language) + "\n";
-  return diff;
+  const std::string old_label = old_bytes ? result.path : "/dev/null";
+  const std::string new_label = new_bytes ? result.path : "/dev/null";
+  result.diff = unified_diff(text(old_bytes), text(new_bytes), old_label, new_label);
+  result.line_ends_only = result.diff.empty() && old_bytes != new_bytes;
+  // The line that says so is the reader's: see file_diff().
+  if (result.line_ends_only) result.diff = "--- " + old_label + "\n+++ " + new_label + "\n";
 }
 
 namespace {
 
-std::string file_note(Msg what, const std::string& cfg, Language language) {
-  return tr(what, language) + ": " + cfg;
-}
-
 // One file: read, transform, back up, write; its note. A file whose bytes
 // would stay the same is neither backed up nor written.
 FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
-                     bool dry_run, const std::tm& when, Language language,
-                     std::string& note) {
+                     bool dry_run, const std::tm& when, std::optional<Note>& note) {
   std::string bytes;
   if (exists) bytes = m.fs.read(cfg);
   // The new text first: a file the transform refuses needs no backup.
@@ -153,11 +137,11 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
                     fingerprint(new_bytes), "", ""};
   if (exists && new_bytes == bytes) {
     result.outcome = FileOutcome::Unchanged;
-    note = file_note(Msg::unchanged, cfg, language);
+    note = Note{Msg::unchanged, cfg, "", {}};
     return result;
   }
   if (dry_run) {
-    result.diff = preview_diff(cfg, exists ? std::optional(bytes) : std::nullopt, new_bytes, language);
+    set_preview_diff(result, exists ? std::optional(bytes) : std::nullopt, new_bytes);
     return result;
   }
   if (exists) {
@@ -174,36 +158,30 @@ FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Tran
     discard_backup(m.fs, result.backup);
     throw;
   }
-  if (!exists)
-    note = file_note(Msg::created, cfg, language);
-  else
-    note = file_note(Msg::changed, cfg, language) + " (" + tr(Msg::backup, language) + ": " +
-           result.backup + ")";
+  note = exists ? Note{Msg::changed, cfg, result.backup, {}} : Note{Msg::created, cfg, "", {}};
   return result;
 }
 
 }  // namespace
 
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
-                                          Language language,
-                                          std::vector<std::string>& notes, WriteMode mode,
+                                          std::vector<Note>& notes, WriteMode mode,
                                           const std::tm* when) {
   std::vector<FileResult> results;
   const std::tm stamp = when ? *when : m.clock.local_time();
-  if (!is_admin(m)) notes.push_back(tr(Msg::admin_warn, language));
+  if (!is_admin(m)) notes.push_back({Msg::admin_warn, "", "", {}});
   for (const std::string& cfg : candidate_config_files(m.env)) {
     try {
       const bool exists = m.fs.exists(cfg);
       // The user's and the service's copies are written whether or not they
       // exist yet; further copies only where RustDesk left one.
       if (!exists && is_optional_candidate(m.env, cfg)) continue;
-      std::string note;
-      results.push_back(
-          write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, language, note));
-      if (!note.empty()) notes.push_back(note);
+      std::optional<Note> note;
+      results.push_back(write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, note));
+      if (note) notes.push_back(std::move(*note));
     } catch (const IoError& e) {
       results.push_back({cfg, FileOutcome::Failed, "", wording_of(e), "", "", ""});
-      notes.push_back(file_note(Msg::change_failed, cfg, language) + " (" + message_in(e, language) + ")");
+      notes.push_back({Msg::change_failed, cfg, "", wording_of(e)});
     }
   }
   return results;

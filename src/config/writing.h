@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "common/errors.h"
+#include "common/file_result.h"
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "texts/note.h"
 
 namespace zw {
 
@@ -39,25 +39,8 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
 // exceed the file system's 255 characters.
 std::string backup_file_name(std::string_view path, const std::tm& local_time);
 
-// What became of one file.
-// Removed: only an undo removes a file (one its switch had created).
-enum class FileOutcome { Changed, Created, Unchanged, Failed, Removed };
-struct FileResult {
-  std::string path;
-  FileOutcome outcome = FileOutcome::Changed;
-  std::string backup;  // where a changed file's old bytes went
-  Wording reason;       // why a failed one failed, in the language it is shown in
-  std::string written;  // fingerprint() of the bytes written (or, dry, to be written)
-  std::string diff;     // dry run: the change as a unified diff, the key masked
-  std::string backup_fingerprint;  // fingerprint() of the bytes backed up
-
-  std::string reason_in(Language language) const { return reason ? reason(language) : std::string(); }
-};
-// The result's outcome as a word for machines: "changed", "created",
-// "unchanged", "failed", "removed".
-const char* outcome_word(FileOutcome outcome);
 // Rewrites every candidate configuration file with `transform`, backing each
-// existing one up first, adding a note per file to `notes` as each is done
+// existing one up first, adding a line per file to `notes` as each is done
 // and returning each file's result. A file's input/output failure (its
 // existence test included) is its note; any other error ends the whole
 // operation, with the notes so far in `notes`. A file whose bytes would stay the same is "unchanged":
@@ -66,14 +49,12 @@ const char* outcome_word(FileOutcome outcome);
 // are stamped with `when` (default: now).
 enum class WriteMode { Preview, Write };
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
-                                          Language language,
-                                          std::vector<std::string>& notes, WriteMode mode,
+                                          std::vector<Note>& notes, WriteMode mode,
                                           const std::tm* when = nullptr);
 
 // The unified diff between a file's bytes and the bytes that would replace
-// it (nothing: the file doesn't exist, or would be removed), as the preview
-// shows it.
-std::string preview_diff(const std::string& path, const std::optional<std::string>& old_bytes,
-                         const std::optional<std::string>& new_bytes, Language language);
+// it (nothing: the file doesn't exist, or would be removed), into `result`.
+void set_preview_diff(FileResult& result, const std::optional<std::string>& old_bytes,
+                      const std::optional<std::string>& new_bytes);
 
 }  // namespace zw

@@ -43,13 +43,13 @@ void add_preview(const std::vector<FileResult>& files, bool would_stop, Language
       case FileOutcome::Changed:
       case FileOutcome::Created:
       case FileOutcome::Removed:
-        lines.push_back(trim_line_end(f.diff));
+        lines.push_back(trim_line_end(file_diff(f, language)));
         break;
       case FileOutcome::Unchanged:
         lines.push_back(tr(Msg::unchanged, language) + ": " + f.path);
         break;
       case FileOutcome::Failed:
-        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + f.reason_in(language) + ")");
+        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + file_reason(f, language) + ")");
         break;
     }
   }

@@ -78,13 +78,18 @@ class SwitchChange : public Change {
   Operation operation() const override { return operation_; }
 
   std::vector<FileResult> plan(std::vector<std::string>& notes) override {
-    return write_all_configs(m_, transform_, language_, notes, WriteMode::Preview);
+    std::vector<Note> said;
+    auto files = write_all_configs(m_, transform_, said, WriteMode::Preview);
+    for (const Note& n : said) notes.push_back(say(n, language_));
+    return files;
   }
 
   std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
     notes.push_back(
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
-    auto files = write_all_configs(m_, transform_, language_, notes, WriteMode::Write, &when);
+    std::vector<Note> said;
+    auto files = write_all_configs(m_, transform_, said, WriteMode::Write, &when);
+    for (const Note& n : said) notes.push_back(say(n, language_));
     if (profile_ && writes_any(files))
       if (std::string line = servers_line(written_servers(*profile_, built_in_), language_); !line.empty())
         notes.push_back(std::move(line));
@@ -126,7 +131,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     return result;
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Custom, custom_transform(profile, language, built_in), profile,
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, built_in), profile,
                       built_in, language);
   change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
   OperationResult result = run_change(m, change, options, language);
@@ -137,7 +142,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
                                  Language language) {
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Public, public_transform(language, built_in), std::nullopt,
+  SwitchChange change(m, Operation::Public, public_transform(built_in), std::nullopt,
                       built_in, language);
   change.set_shortfalls(beaten_lines({}, built_in, language));
   OperationResult result = run_change(m, change, options, language);

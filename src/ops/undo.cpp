@@ -77,8 +77,7 @@ std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
   return bytes;
 }
 
-Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
-                     Language language) {
+Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected) {
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false, {}};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
@@ -92,7 +91,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
       r.result.outcome = FileOutcome::Removed;
     else if (!current)
       r.result.outcome = FileOutcome::Created;
-    r.result.diff = preview_diff(f.path, current, r.target, language);
+    set_preview_diff(r.result, current, r.target);
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
     r.result.reason = r.failure = wording_of(e);
@@ -159,7 +158,7 @@ class UndoChange : public Change {
     set_ = complete[choice_.number - 1];
     const std::string dir = backup_dir(m_.env);
     for (const auto& f : set_.files) {
-      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f), language_));
+      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f)));
       if (restores_.back().result.outcome == FileOutcome::Failed)
         notes.push_back(failed_line(restores_.back()));
     }

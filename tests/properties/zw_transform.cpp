@@ -38,8 +38,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 std::string apply(const std::string& transform, const std::string& path, const zw::Profile& p) {
   const std::string text = zw::lf_line_ends(zw::decode_utf8_lossy(zw::strip_bom(read_file(path))));
-  if (transform == "public") return zw::public_transform(zw::Language::English)(text);
-  if (transform == "custom") return zw::custom_transform(p, zw::Language::English)(text);
+  if (transform == "public") return zw::public_transform()(text);
+  if (transform == "custom") return zw::custom_transform(p)(text);
   throw std::runtime_error("unknown transform " + transform);
 }
 

@@ -175,7 +175,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     } else {
       EXPECT_EQ(r.outcome, RunOutcome::Partial) << c.name;
       EXPECT_EQ(r.files[0].outcome, FileOutcome::Failed) << c.name;
-      const std::string reason = r.files[0].reason_in(Language::English);
+      const std::string reason = file_reason(r.files[0], Language::English);
       EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.name << reason;
       EXPECT_EQ(t.read(user), switched) << c.name;
       if (c.language == Language::German) {

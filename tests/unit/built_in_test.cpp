@@ -224,9 +224,9 @@ TEST(BuiltInSettings, WithoutOneTheFilesAreWrittenAsBefore) {
     if (*custom_txt_bytes) c.t.write(path_join(c.program_dir, "custom.txt"), custom_txt_bytes);
     c.t.write(c.user, old_text);
     switch_to_custom(c.m, own, KEEP_RUNNING, IN_ENGLISH);
-    EXPECT_EQ(c.t.read(c.user), config_file_bytes(insert_custom_server_settings(old_text, own, IN_ENGLISH)))
+    EXPECT_EQ(c.t.read(c.user), config_file_bytes(insert_custom_server_settings(old_text, own)))
         << custom_txt_bytes;
-    EXPECT_EQ(c.t.read(c.service), config_file_bytes(insert_custom_server_settings("", own, IN_ENGLISH)));
+    EXPECT_EQ(c.t.read(c.service), config_file_bytes(insert_custom_server_settings("", own)));
     const std::string custom_bytes = c.t.read(c.user);
     switch_to_public(c.m, KEEP_RUNNING, IN_ENGLISH);
     EXPECT_EQ(c.t.read(c.user), config_file_bytes(public_server_config(custom_bytes)));

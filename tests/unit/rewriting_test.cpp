@@ -23,7 +23,7 @@ const char* const RUSTDESK_FILE =
     "local-ip-addr = '192.168.1.20'\n";
 
 TEST(Rewriting, WorkedExample) {
-  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20"), Language::English),
+  EXPECT_EQ(insert_custom_server_settings(RUSTDESK_FILE, profile("192.0.2.10:21116", "192.0.2.20")),
             "#local settings\n"
             "rendezvous_server = \"192.0.2.10:21116\"\n"
             "relay_server = \"192.0.2.20\"\n"
@@ -48,7 +48,7 @@ TEST(Rewriting, WorkedExample) {
 TEST(Rewriting, AllEntriesInRustDesksOrder) {
   EXPECT_EQ(insert_custom_server_settings(
                 "[options]\n", profile(" h.example:21116 ", "r.example:21117 ",
-                                       " https://api.example", " abc=\t"), Language::English),
+                                       " https://api.example", " abc=\t")),
             "rendezvous_server = \"h.example:21116\"\n"
             "relay_server = \"r.example:21117\"\n"
             "api_server = \"https://api.example\"\n"
@@ -91,7 +91,7 @@ TEST(Rewriting, OptionHostDropsOnlyTheDefaultPort) {
   };
   for (const auto& c : cases) EXPECT_EQ(option_host(c.value, c.port), c.host) << c.value;
 
-  EXPECT_EQ(insert_custom_server_settings("", profile(":21116"), Language::English),
+  EXPECT_EQ(insert_custom_server_settings("", profile(":21116")),
             "rendezvous_server = \":21116\"\n\n[options]\ncustom-rendezvous-server = \"\"");
 }
 
@@ -120,7 +120,7 @@ TEST(Rewriting, SmallTexts) {
        "[options]\nz = 1"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h"), Language::English), c.custom) << c.in;
+    EXPECT_EQ(insert_custom_server_settings(c.in, profile("h")), c.custom) << c.in;
     EXPECT_EQ(public_server_config(c.in), c.pub) << c.in;
   }
 }
@@ -135,7 +135,7 @@ TEST(Rewriting, EveryFormOfTheOptionsHeaderIsTheOneTable) {
   };
   for (const auto& c : cases) {
     const std::string in = "a = 1\n\n" + c.header + "\nkey = 'old'\nb = 'x'";
-    const std::string out = insert_custom_server_settings(in, profile("h"), Language::English);
+    const std::string out = insert_custom_server_settings(in, profile("h"));
     if (c.same_table) {
       EXPECT_EQ(out, "rendezvous_server = \"h\"\n\na = 1\n\n" + c.header +
                          "\ncustom-rendezvous-server = \"h\"\nb = 'x'");
@@ -161,7 +161,7 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
   };
   for (const char* in : refused) {
     try {
-      insert_custom_server_settings(in, profile("h", "", "", "k"), Language::English);
+      insert_custom_server_settings(in, profile("h", "", "", "k"));
       ADD_FAILURE() << "not refused: " << in;
     } catch (const UneditableOptionsError& e) {
       EXPECT_EQ(e.what(), tr(Msg::options_not_editable, Language::English));
@@ -174,18 +174,18 @@ TEST(Rewriting, RefusesWhatItCannotEditValidly) {
       "[options]\nkey.x = 1\n",
       "[options]\na = '''\nnever closed\n",
   };
-  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h"), Language::English));
+  for (const char* in : allowed) EXPECT_NO_THROW(insert_custom_server_settings(in, profile("h")));
 }
 
 // RustDesk reads `["options"]` and dotted `options.` keys as its options
 // table, so they are where its servers are found and written.
 TEST(Rewriting, QuotedOptionsHeaderAndDottedServerKeys) {
   EXPECT_EQ(insert_custom_server_settings("[\"options\"]\nkey = 'old'\nx = '1'\n",
-                                          profile("h", "", "", "k"), Language::English),
+                                          profile("h", "", "", "k")),
             "rendezvous_server = \"h\"\n\n[\"options\"]\ncustom-rendezvous-server = \"h\"\n"
             "key = \"k\"\nx = '1'");
   EXPECT_EQ(insert_custom_server_settings("options.key = 'x'\noptions.relay-server = 'r'\n",
-                                          profile("h"), Language::English),
+                                          profile("h")),
             "rendezvous_server = \"h\"\n\n[options]\ncustom-rendezvous-server = \"h\"");
   EXPECT_EQ(public_server_config("options.key = 'x'\nrendezvous_server = 'y'\nother = 1"),
             "other = 1");
@@ -224,7 +224,7 @@ TEST(Rewriting, ValuesSpanningLinesAreData) {
       "  'api_server = 1',\n"
       "]\n";
   EXPECT_EQ(public_server_config(in), kept_top + "[options]\nx = 'y'");
-  EXPECT_EQ(insert_custom_server_settings(in, profile("h"), Language::English),
+  EXPECT_EQ(insert_custom_server_settings(in, profile("h")),
             "rendezvous_server = \"h\"\n\n" + kept_top +
                 "[options]\ncustom-rendezvous-server = \"h\"\nx = 'y'");
 }
@@ -244,10 +244,10 @@ TEST(Rewriting, BlankLines) {
   const Profile p = profile("h");
   const std::string top = "rendezvous_server = \"h\"\n\n";
   const std::string option = "\ncustom-rendezvous-server = \"h\"";
-  EXPECT_EQ(insert_custom_server_settings("a = 1", p, Language::English), top + "a = 1\n\n[options]" + option);
-  EXPECT_EQ(insert_custom_server_settings("[options] # x\na = 1", p, Language::English),
+  EXPECT_EQ(insert_custom_server_settings("a = 1", p), top + "a = 1\n\n[options]" + option);
+  EXPECT_EQ(insert_custom_server_settings("[options] # x\na = 1", p),
             top + "[options] # x" + option + "\na = 1");
-  EXPECT_EQ(insert_custom_server_settings("s = '''\n[options]\n'''", p, Language::English),
+  EXPECT_EQ(insert_custom_server_settings("s = '''\n[options]\n'''", p),
             top + "s = '''\n[options]\n'''\n\n[options]" + option);
 }
 
@@ -255,19 +255,19 @@ TEST(Rewriting, MissingRendezvousIsTheOnlyError) {
   for (const Language lang : {Language::English, Language::German}) {
     const Profile p = profile(" \t ", "relay");
     try {
-      insert_custom_server_settings("options.key = 1", p, lang);
+      insert_custom_server_settings("options.key = 1", p);
       ADD_FAILURE();
     } catch (const UneditableOptionsError&) {
       ADD_FAILURE() << "the missing entry comes first";
     } catch (const Error& e) {
-      EXPECT_EQ(e.what(), tr(Msg::missing_server, lang));
+      EXPECT_EQ(message_in(e, lang), tr(Msg::missing_server, lang));
     }
   }
   try {
-    insert_custom_server_settings("", Profile{}, Language::German);
+    insert_custom_server_settings("", Profile{});
     ADD_FAILURE();
   } catch (const Error& e) {
-    EXPECT_EQ(e.what(), tr(Msg::missing_server, Language::German));
+    EXPECT_EQ(message_in(e, Language::German), tr(Msg::missing_server, Language::German));
   }
 }
 
@@ -285,10 +285,10 @@ TEST(Rewriting, TransformsAreIdempotent) {
     const std::string pub = public_server_config(text);
     EXPECT_EQ(public_server_config(pub), pub) << text;
     for (const auto& p : profiles) {
-      const std::string custom = insert_custom_server_settings(text, p, Language::English);
-      EXPECT_EQ(insert_custom_server_settings(custom, p, Language::English), custom) << text;
+      const std::string custom = insert_custom_server_settings(text, p);
+      EXPECT_EQ(insert_custom_server_settings(custom, p), custom) << text;
       // Whatever servers the text named, the own-server form is the same.
-      EXPECT_EQ(insert_custom_server_settings(pub, p, Language::English), custom) << text;
+      EXPECT_EQ(insert_custom_server_settings(pub, p), custom) << text;
     }
   }
 }

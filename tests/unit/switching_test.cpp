@@ -165,7 +165,7 @@ TEST_F(Switching, AGermanRunCarriesNoEnglishReason) {
       << r.text();
   EXPECT_EQ(r.text().find("too long"), std::string::npos) << r.text();
   ASSERT_EQ(r.files.size(), 2u);
-  const std::string reason = r.files[1].reason_in(Language::English);
+  const std::string reason = file_reason(r.files[1], Language::English);
   EXPECT_EQ(reason.rfind("the path is too long: 270 characters", 0), 0u) << reason;
 }
 

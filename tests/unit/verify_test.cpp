@@ -23,8 +23,8 @@ std::string outcome(const CheckedTransform& transform, const std::string& old_te
 }
 
 TEST(Verify, AFileIsWrittenOnlyWhenRustDeskWouldReadTheIntendedServers) {
-  const auto custom = custom_transform(OWN_PROFILE, Language::English);
-  const auto pub = public_transform(Language::English);
+  const auto custom = custom_transform(OWN_PROFILE);
+  const auto pub = public_transform();
   struct Case {
     const char* name;
     std::string text;
@@ -59,9 +59,9 @@ TEST(Verify, ARefusedFileIsLeftAsItIsWithoutABackup) {
   const std::string user = rustdesk_config_file(t.env);
   const std::string inline_servers = "options = { custom-rendezvous-server = 'own' }\n";
   t.write(user, inline_servers);
-  std::vector<std::string> notes;
-  write_all_configs(t.machine, public_transform(Language::English), Language::English, notes, WriteMode::Write);
-  EXPECT_EQ(notes, (std::vector<std::string>{
+  std::vector<Note> notes;
+  write_all_configs(t.machine, public_transform(), notes, WriteMode::Write);
+  EXPECT_EQ(say_all(notes, Language::English), (std::vector<std::string>{
                        "Configuration could not be changed: " + user +
                            " (RustDesk would read other servers from the changed file: "
                            "custom-rendezvous-server = own)",

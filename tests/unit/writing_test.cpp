@@ -14,11 +14,11 @@
 namespace zw {
 namespace {
 
-// Writes every candidate for real; the notes.
+// Writes every candidate for real; the lines, as said in English.
 std::vector<std::string> write_notes(Machine& m, const Transform& transform) {
-  std::vector<std::string> notes;
-  write_all_configs(m, transform, Language::English, notes, WriteMode::Write);
-  return notes;
+  std::vector<Note> notes;
+  write_all_configs(m, transform, notes, WriteMode::Write);
+  return say_all(notes, Language::English);
 }
 
 using test::TestMachine;
@@ -237,10 +237,10 @@ TEST_F(Writing, ATransformThatRefusesAFileIsThatFilesNote) {
 
 TEST_F(Writing, AnyOtherErrorEndsTheOperationBeforeAnythingIsWritten) {
   t.write(user, "old\n");
-  std::vector<std::string> notes;
+  std::vector<Note> notes;
   EXPECT_THROW(write_all_configs(
                    m, [](const std::string&) -> std::string { throw Error("missing server"); },
-                   Language::English, notes, WriteMode::Write),
+                   notes, WriteMode::Write),
                Error);
   EXPECT_EQ(t.read(user), "old\n");
   // The new text comes before the backup: nothing to back up for a refusal.

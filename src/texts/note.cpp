@@ -1,0 +1,46 @@
+#include "texts/note.h"
+
+namespace zw {
+
+std::string say(const Note& note, Language language) {
+  const std::string what = tr(note.what, language);
+  const std::string reason = note.reason ? note.reason(language) : std::string();
+  switch (note.what) {
+    case Msg::exe_not_found:  // "rustdesk.exe was not found ..."
+      return note.subject + " " + what;
+    case Msg::service_start_failed:
+    case Msg::processes_not_killed:
+      return what + ": " + reason;
+    case Msg::interrupted_run:  // "... (2026-07-07 09:05:03)"
+      return what + " (" + note.subject + ")";
+    case Msg::started_again:  // the same, and that this run started RustDesk
+      return tr(Msg::interrupted_run, language) + " (" + note.subject + "); " + what;
+    case Msg::changed:
+      if (!note.detail.empty())
+        return what + ": " + note.subject + " (" + tr(Msg::backup, language) + ": " + note.detail + ")";
+      break;
+    default:
+      break;
+  }
+  std::string line = what;
+  if (!note.subject.empty()) line += ": " + note.subject;
+  if (note.reason) line += " (" + reason + ")";
+  return line;
+}
+
+std::vector<std::string> say_all(const std::vector<Note>& notes, Language language) {
+  std::vector<std::string> lines;
+  lines.reserve(notes.size());
+  for (const Note& n : notes) lines.push_back(say(n, language));
+  return lines;
+}
+
+std::string file_reason(const FileResult& file, Language language) {
+  return file.reason ? file.reason(language) : std::string();
+}
+
+std::string file_diff(const FileResult& file, Language language) {
+  return file.line_ends_only ? file.diff + tr(Msg::only_line_ends, language) + "\n" : file.diff;
+}
+
+}  // namespace zw

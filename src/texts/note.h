@@ -1,0 +1,31 @@
+#pragma once
+// One line of what a run did, as facts: which line it is (its entry in the
+// text table), what it is about, and why something failed. The layers that
+// do the work say what happened; the front ends word it in their language.
+#include <string>
+#include <vector>
+
+#include "common/errors.h"
+#include "common/file_result.h"
+#include "texts/language.h"
+#include "texts/texts.h"
+
+namespace zw {
+
+struct Note {
+  Msg what;
+  std::string subject;  // what the line is about: a file, a program, a time
+  std::string detail;   // a second value: where a changed file's backup went
+  Wording reason;       // why something failed, in the language it is shown in
+};
+
+// The line: "{what}: {subject} ({backup}: {detail})", "{what}: {subject}
+// ({reason})", "{what} ({reason})", as each entry has it.
+std::string say(const Note& note, Language language);
+std::vector<std::string> say_all(const std::vector<Note>& notes, Language language);
+
+// Why a file failed ("" when it didn't), and its preview's diff as shown.
+std::string file_reason(const FileResult& file, Language language);
+std::string file_diff(const FileResult& file, Language language);
+
+}  // namespace zw

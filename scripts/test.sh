@@ -45,8 +45,8 @@ setsid nice -n 19 bash -c "$(declare -f native_build_and_tests); native_build_an
   >"$native_log" 2>&1 </dev/null &
 native_pid=$!
 
-# Booting Wine for the tests' prefix template takes a quarter of a minute,
-# much of it waiting: it runs beside the build (on a display of its own, as
+# Booting Wine for the tests' prefix template is slow, and much of it is
+# waiting: it runs beside the build (on a display of its own, as
 # Wine's first boot may open windows).
 template_log="$(mktemp)"
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-prefix.sh --template >"$template_log" 2>&1 </dev/null &

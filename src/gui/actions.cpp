@@ -15,6 +15,7 @@
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
+#include "ops/backup_lines.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
 #include "ops/undo.h"

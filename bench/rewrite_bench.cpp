@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/rewriting.h"
+#include "texts/language.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int main() {
     const char* name;
     std::function<std::string(const std::string&)> apply;
   } transforms[] = {
-      {"own servers", [&](const std::string& t) { return zw::insert_custom_server_settings(t, profile, "en"); }},
+      {"own servers", [&](const std::string& t) { return zw::insert_custom_server_settings(t, profile); }},
       {"public", [](const std::string& t) { return zw::public_server_config(t); }},
   };
   const size_t small = 100 * 1024, large = 10 * 1024 * 1024;

@@ -8,7 +8,5 @@ dir=build/bench
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZW_SANITIZE=OFF -DZW_TESTS=OFF >/dev/null
 fi
-cmake --build "$dir" --target zw_core >/dev/null
-g++ -std=c++20 -O2 -Wall -Wextra -Isrc -I"$dir/third_party/include" \
-  bench/rewrite_bench.cpp "$dir/libzw_core.a" -o "$dir/rewrite_bench"
+cmake --build "$dir" --target rewrite_bench >/dev/null
 "$dir/rewrite_bench"

@@ -62,8 +62,8 @@ print(f"machine load (1 min average)   {os.getloadavg()[0]:8.2f}")
 wine.remove_service()
 measure("RustDesk's service not installed (the registry answers)", b"RustDesk service: not installed\n", True)
 # With the service installed its state comes from the service manager, and
-# under Wine that is a connection to services.exe (about 15 ms on 2 cores);
-# Windows answers in well under a millisecond.
+# under Wine that is a connection to services.exe, which this measures;
+# Windows answers far sooner.
 wine.install_service()
 try:
     measure("RustDesk's service installed and running (the service manager answers)",

@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 kind="$1"
 dir="${BUILD_ROOT:-build}/$kind"
 # The Windows build is what ships, stripped: optimised for size, without
-# debug information nobody would see (it also halves the compile time). The
+# debug information nobody would see (which also compiles much faster). The
 # native build sets its own flags for the sanitizers (CMakeLists.txt).
 case "$kind" in
   native)  extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;

@@ -32,17 +32,21 @@ trap cleanup EXIT
 # A session of its own is also a scheduling group of its own where the kernel
 # groups sessions (autogroup): there the group's own niceness is what counts.
 export ZW_JOBS="$jobs"
-setsid nice -n 19 bash -c '
+native_build_and_tests() {
   set -euo pipefail
   echo 19 2>/dev/null >/proc/self/autogroup || true
   scripts/build.sh native
   echo "== native tests"
   ctest --test-dir "$ZW_BUILD_ROOT/native" --output-on-failure -j"$ZW_JOBS"
-' >"$native_log" 2>&1 </dev/null &
+}
+# Each part runs in a bash of its own, which is given the function's text:
+# xvfb-run is a /bin/sh script, which drops functions exported by `export -f`.
+setsid nice -n 19 bash -c "$(declare -f native_build_and_tests); native_build_and_tests" \
+  >"$native_log" 2>&1 </dev/null &
 native_pid=$!
 
-# Booting Wine for the tests' prefix template takes a quarter of a minute,
-# much of it waiting: it runs beside the build (on a display of its own, as
+# Booting Wine for the tests' prefix template is slow, and much of it is
+# waiting: it runs beside the build (on a display of its own, as
 # Wine's first boot may open windows).
 template_log="$(mktemp)"
 xvfb-run -a -s "-screen 0 1280x1024x24" scripts/wine-prefix.sh --template >"$template_log" 2>&1 </dev/null &
@@ -59,19 +63,20 @@ echo "== Windows tests under Wine (the native build and tests run meanwhile)"
 # A fresh prefix every run; first end the server of an interrupted earlier run.
 WINEPREFIX="$ZW_WINEPREFIX" /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 rm -rf "$ZW_WINEPREFIX"
-wine_status=0
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+windows_tests() {
   set -euo pipefail
   scripts/wine-prefix.sh "$ZW_WINEPREFIX"
-  # One hidden window for the whole run keeps Wine'"'"'s desktop process up
-  # between the window tests; its output must not reach ctest'"'"'s pipes.
+  # One hidden window for the whole run keeps Wine's desktop process up
+  # between the window tests; its output must not reach ctest's pipes.
   WINEPREFIX="$ZW_WINEPREFIX" WINEDEBUG=-all /usr/lib/wine/wine64 \
     "$ZW_BUILD_ROOT"/windows/tests/stub_child.exe window >/dev/null 2>&1 </dev/null &
   # Now and then a Wine process dies at start-up when several start at once
   # (no output at all, a hundredth of a second). Such a test gets one more
   # try; a test that fails twice fails the run, and every failure is printed.
-  ctest --test-dir "$ZW_BUILD_ROOT/windows" --output-on-failure -j'"$jobs"' --repeat until-pass:2
-' || wine_status=$?
+  ctest --test-dir "$ZW_BUILD_ROOT/windows" --output-on-failure -j"$ZW_JOBS" --repeat until-pass:2
+}
+wine_status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f windows_tests); windows_tests" || wine_status=$?
 
 native_status=0
 wait "$native_pid" || native_status=$?

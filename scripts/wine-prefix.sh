@@ -3,8 +3,8 @@
 # or the sandbox.
 # Usage: wine-prefix.sh <prefix folder> | --template
 # A missing prefix is made from one prepared template (build/wine-template,
-# or ZW_WINE_TEMPLATE): booting a prefix takes a quarter of a minute and
-# ~700 MB, nearly all of it Wine's DLLs. Each prefix gets its own copy of what
+# or ZW_WINE_TEMPLATE): booting a prefix is slow (README, "For developers")
+# and takes ~700 MB, nearly all of it Wine's DLLs. Each prefix gets its own copy of what
 # Wine or a test may change (registry, .ini files, the folders a test writes),
 # and shares the DLL stores (system32, winsxs) with the template by hard links:
 # Wine only reads and maps those, and the folders are the prefix's own, so a

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "app/backup_listing.h"
 #include "app/option_parser.h"
 #include "check/server_check.h"
 #include "common/errors.h"

@@ -12,7 +12,7 @@ const std::vector<std::string> BUILT_IN_SERVER_KEYS = {keys::OPTION_RENDEZVOUS, 
 
 namespace {
 
-constexpr size_t CUSTOM_TXT_SIGNATURE = 64;
+constexpr size_t BUILT_IN_SIGNATURE_SIZE = 64;
 
 int base64_digit(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -24,7 +24,7 @@ int base64_digit(char c) {
 }
 
 // Standard base64 with its padding, as RustDesk decodes it: anything else
-// (a missing '=', the URL alphabet, white space inside) is no custom.txt.
+// (a missing '=', the URL alphabet, white space inside) is no built-in settings.
 std::optional<std::string> decode_base64_padded(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   size_t pad = 0;
@@ -67,11 +67,11 @@ bool BuiltInSettings::has_default_servers() const {
   return false;
 }
 
-std::optional<BuiltInSettings> decode_custom_txt(std::string_view bytes) {
+std::optional<BuiltInSettings> decode_built_in_settings(std::string_view bytes) {
   const auto signed_message = decode_base64_padded(trim(bytes));
-  if (!signed_message || signed_message->size() <= CUSTOM_TXT_SIGNATURE) return std::nullopt;
+  if (!signed_message || signed_message->size() <= BUILT_IN_SIGNATURE_SIZE) return std::nullopt;
   const nlohmann::json doc = nlohmann::json::parse(
-      signed_message->begin() + CUSTOM_TXT_SIGNATURE, signed_message->end(), nullptr, false);
+      signed_message->begin() + BUILT_IN_SIGNATURE_SIZE, signed_message->end(), nullptr, false);
   if (!doc.is_object()) return std::nullopt;
   BuiltInSettings settings;
   settings.overrides = server_strings(doc, "override-settings");

@@ -38,10 +38,10 @@ struct BuiltInSettings {
   bool has_default_servers() const;
 };
 
-// The settings in a custom.txt's bytes; nothing when they aren't one (not
+// The built-in settings in a custom.txt's bytes; nothing when they aren't (not
 // base64, too short for the signature, not a JSON object). Members that
 // aren't objects of strings are skipped as RustDesk skips them.
-std::optional<BuiltInSettings> decode_custom_txt(std::string_view bytes);
+std::optional<BuiltInSettings> decode_built_in_settings(std::string_view bytes);
 
 // Where the value RustDesk uses for an option comes from.
 enum class OptionSource { Override, File, Default, None };

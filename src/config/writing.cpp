@@ -7,7 +7,7 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "platform/file_io.h"
-#include "config/backup_sets.h"
+#include "config/backup_manifest.h"
 #include "config/diff.h"
 #include "env/locations.h"
 #include "env/settings.h"

@@ -89,8 +89,8 @@ ServersInEffect servers_in(const ConfigFileState* copy, const BuiltInSettings& b
 }
 
 std::optional<BuiltInSettings> read_built_in_settings(Machine& m) {
-  for (const FoundFile& file : custom_txt_files(m)) {
-    auto settings = decode_custom_txt(file.bytes);
+  for (const FoundFile& file : built_in_settings_files(m)) {
+    auto settings = decode_built_in_settings(file.bytes);
     if (!settings) continue;
     settings->source = file.path;
     return settings;

@@ -11,6 +11,7 @@
 #include "config/writing.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "ops/backup_lines.h"
 #include "ops/runner.h"
 #include "platform/file_io.h"
 #include "texts/texts.h"

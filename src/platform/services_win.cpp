@@ -17,8 +17,8 @@ namespace {
 
 // Whether the service has no key of its own in the registry, where every
 // installed service is recorded. Asking the registry costs next to nothing;
-// connecting to the service manager costs Wine about 15 ms, a quarter of the
-// whole status. Only a clear "no such key" counts: anything else is for the
+// connecting to the service manager is a round trip to Wine's services.exe,
+// a good part of the whole status (README, "For developers"). Only a clear "no such key" counts: anything else is for the
 // service manager to answer.
 bool has_no_registry_key(const std::string& service) {
   if (service.empty() || service.find_first_of("\\/") != std::string::npos) return false;
@@ -32,7 +32,8 @@ bool has_no_registry_key(const std::string& service) {
 class WinServices : public ServiceManager {
  public:
   // One connection for the whole run: the status and the service's command
-  // line both ask, and each connection costs Wine about 15 ms. Connecting
+  // line both ask, and each connection is a round trip to Wine's
+  // services.exe. Connecting
   // and reading need no administrator rights.
   SC_HANDLE manager() {
     std::call_once(connected_, [this] { manager_.emplace(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT)); });

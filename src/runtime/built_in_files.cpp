@@ -11,7 +11,7 @@ namespace {
 
 // RustDesk's builder writes a few hundred bytes; anything far beyond is not
 // one of its files.
-constexpr unsigned long long CUSTOM_TXT_LIMIT = 64 * 1024;
+constexpr unsigned long long BUILT_IN_SETTINGS_LIMIT = 64 * 1024;
 
 // The program part of a service's command line: quoted, or (as older
 // installers register it) unquoted up to the first ".exe".
@@ -43,12 +43,12 @@ std::vector<std::string> built_in_settings_folders(Machine& m) {
   return folders;
 }
 
-std::vector<FoundFile> custom_txt_files(Machine& m) {
+std::vector<FoundFile> built_in_settings_files(Machine& m) {
   std::vector<FoundFile> found;
   for (const auto& folder : built_in_settings_folders(m)) {
     const std::string path = path_join(folder, "custom.txt");
     try {
-      if (m.fs.exists(path)) found.push_back({path, m.fs.read_regular(path, CUSTOM_TXT_LIMIT)});
+      if (m.fs.exists(path)) found.push_back({path, m.fs.read_regular(path, BUILT_IN_SETTINGS_LIMIT)});
     } catch (const std::exception&) {
       // Left out, as said above.
     }

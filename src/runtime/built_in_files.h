@@ -21,6 +21,6 @@ struct FoundFile {
 // Every custom.txt in those folders, in their order. One that is too big, not
 // a regular file or can't be read is left out: it is input from a folder, not
 // a fault of this machine, and RustDesk wouldn't take it either.
-std::vector<FoundFile> custom_txt_files(Machine& m);
+std::vector<FoundFile> built_in_settings_files(Machine& m);
 
 }  // namespace zw

@@ -94,14 +94,14 @@ class CustomClient(unittest.TestCase):
         self.assertIsNone(running.poll())
 
     def test_built_in_servers(self):
-        """custom.txt beside the client's program: an override is named and
-        beats a switch (status 4, nothing written for it); defaults make a
-        switch to public write empty entries."""
+        """Built-in settings (custom.txt) beside the client's program: an
+        override is named and beats a switch (status 4, nothing written for
+        it); defaults make a switch to public write empty entries."""
         w = self.w
         exe = wine.unix_path(self.exe)
         exe.parent.mkdir(parents=True, exist_ok=True)
         shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
-        custom_txt = self.exe.rsplit("\\", 1)[0] + r"\custom.txt"
+        built_in_path = self.exe.rsplit("\\", 1)[0] + r"\custom.txt"
 
         def built_in(settings):
             signed = bytes(64) + json.dumps(settings).encode()
@@ -111,12 +111,12 @@ class CustomClient(unittest.TestCase):
         r = w.run("--app", NAME, "--status", "--language", "en")
         self.assertEqual(r.status, 0)
         self.assertIn("Servers in use: ID id.acme.example (from the client's built-in settings: " +
-                      custom_txt + ")", r.lines)
+                      built_in_path + ")", r.lines)
         r = w.run("--app", NAME, "--custom", "--no-check", "--no-restart", "--rendezvous",
                   "192.0.2.10", "--relay", "192.0.2.11", "--language", "en")
         self.assertEqual(r.status, 4, r.text)
         self.assertIn("RustDesk keeps using ID server id.acme.example: this client has its servers "
-                      "built in (" + custom_txt + ")", r.lines)
+                      "built in (" + built_in_path + ")", r.lines)
         service = w.read(self.service_config)
         self.assertIn(b'relay-server = "192.0.2.11"', service)
         self.assertNotIn(b"rendezvous", service)

@@ -4,11 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/backup_listing.h"
 #include "cli_run.h"
 #include "common/path.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
+#include "ops/backup_lines.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/texts.h"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "app/backup_listing.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "config/backup_sets.h"

@@ -37,11 +37,14 @@ std::string base64(std::string_view bytes) {
   return out;
 }
 
-// custom.txt as RustDesk's builder writes it, the signature all zeros.
-std::string custom_txt(const std::string& json) { return base64(std::string(64, '\0') + json) + "\n"; }
+// Built-in settings (custom.txt) as RustDesk's builder writes them, the
+// signature all zeros.
+std::string built_in_file(const std::string& json) {
+  return base64(std::string(64, '\0') + json) + "\n";
+}
 
 TEST(BuiltInSettings, DecodesServerOptionsAndIgnoresAnythingElse) {
-  const auto s = decode_custom_txt(custom_txt(
+  const auto s = decode_built_in_settings(built_in_file(
       R"({"app-name":"Acme","override-settings":{"custom-rendezvous-server":"id.acme.example",)"
       R"("key":"K=","allow-remote-config-modification":"Y"},)"
       R"("default-settings":{"relay-server":"relay.acme.example","api-server":7}})"));
@@ -53,7 +56,7 @@ TEST(BuiltInSettings, DecodesServerOptionsAndIgnoresAnythingElse) {
   EXPECT_TRUE(s->has_default_servers());
 }
 
-TEST(BuiltInSettings, AnythingButACustomTxtIsNone) {
+TEST(BuiltInSettings, AnythingButBuiltInSettingsIsNone) {
   const std::string object = R"({"override-settings":{"key":"k"}})";
   const std::string encoded = base64(std::string(64, '\0') + object);
   const struct {
@@ -70,7 +73,7 @@ TEST(BuiltInSettings, AnythingButACustomTxtIsNone) {
       {"JSON but no object", base64(std::string(64, '\0') + "[1,2]")},
       {"non-zero bits after the data", encoded.substr(0, encoded.size() - 2) + "B="},
   };
-  for (const auto& c : cases) EXPECT_FALSE(decode_custom_txt(c.bytes)) << c.name;
+  for (const auto& c : cases) EXPECT_FALSE(decode_built_in_settings(c.bytes)) << c.name;
 }
 
 // A client with a custom.txt beside its program, on a test machine.
@@ -83,7 +86,7 @@ struct Client {
 
   void built_in(const std::string& json, std::string dir = "") {
     if (dir.empty()) dir = program_dir;
-    t.write(path_join(dir, "custom.txt"), custom_txt(json));
+    t.write(path_join(dir, "custom.txt"), built_in_file(json));
   }
   std::optional<std::string> option(const std::string& path, const char* key) {
     return option_value(rustdesk_view(t.read(path)), key);
@@ -157,7 +160,7 @@ TEST(BuiltInSettings, ASwitchAnOverrideBeatsWritesTheRestAndSaysWhatRustDeskKeep
 
 TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
   CliRun run;
-  run.t.write(run.t.file("Program Files/RustDesk/custom.txt"), custom_txt(ACME_OVERRIDE));
+  run.t.write(run.t.file("Program Files/RustDesk/custom.txt"), built_in_file(ACME_OVERRIDE));
   EXPECT_EQ(run({"--custom", "--rendezvous", "own.example", "--no-check", "--no-restart",
                  "--language", "de"}),
             4);
@@ -167,7 +170,7 @@ TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
       << run.output.out_text;
   // The JSON claims only what was written: the overridden ID server is not.
   CliRun json_run;
-  json_run.t.write(json_run.t.file("Program Files/RustDesk/custom.txt"), custom_txt(ACME_OVERRIDE));
+  json_run.t.write(json_run.t.file("Program Files/RustDesk/custom.txt"), built_in_file(ACME_OVERRIDE));
   EXPECT_EQ(json_run({"--custom", "--rendezvous", "own.example", "--relay", "r.example", "--no-check",
                       "--no-restart", "--json"}),
             4);
@@ -192,7 +195,7 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
     const std::map<std::string, std::string> empty_servers = {
         {"custom-rendezvous-server", ""}, {"relay-server", ""}, {"key", ""}};
     EXPECT_EQ(extract_server_values(c.t.read(path)).options, empty_servers) << c.t.read(path);
-    const auto built_in = decode_custom_txt(c.t.read(path_join(c.program_dir, "custom.txt")));
+    const auto built_in = decode_built_in_settings(c.t.read(path_join(c.program_dir, "custom.txt")));
     EXPECT_EQ(merged_view(view, *built_in).options, view.options);
   }
   const StatusReport report = status_report(c.m, IN_ENGLISH);
@@ -213,19 +216,20 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
   EXPECT_EQ(c.option(c.user, keys::OPTION_RENDEZVOUS), "own.example");
 }
 
-// Without a custom.txt that holds settings, both switches write exactly what
-// the plain transforms make of each file.
+// Without built-in settings (no custom.txt, one that isn't any, one that
+// holds none), both switches write exactly what the plain transforms make of
+// each file.
 TEST(BuiltInSettings, WithoutOneTheFilesAreWrittenAsBefore) {
   const std::string old_text = "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n\n[options]\n"
                                "custom-rendezvous-server = 'old.example'\nlocal-ip-addr = '10.0.0.2'\n";
   const Profile own{"own.example:21116", "relay.example", "https://api.example", "k="};
-  for (const char* custom_txt_bytes : {"", "not a custom.txt\n", "e30=\n"}) {
+  for (const char* built_in_bytes : {"", "not a custom.txt\n", "e30=\n"}) {
     Client c;
-    if (*custom_txt_bytes) c.t.write(path_join(c.program_dir, "custom.txt"), custom_txt_bytes);
+    if (*built_in_bytes) c.t.write(path_join(c.program_dir, "custom.txt"), built_in_bytes);
     c.t.write(c.user, old_text);
     switch_to_custom(c.m, own, KEEP_RUNNING, IN_ENGLISH);
     EXPECT_EQ(c.t.read(c.user), config_file_bytes(insert_custom_server_settings(old_text, own)))
-        << custom_txt_bytes;
+        << built_in_bytes;
     EXPECT_EQ(c.t.read(c.service), config_file_bytes(insert_custom_server_settings("", own)));
     const std::string custom_bytes = c.t.read(c.user);
     switch_to_public(c.m, KEEP_RUNNING, IN_ENGLISH);

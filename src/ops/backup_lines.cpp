@@ -1,0 +1,83 @@
+#include "ops/backup_lines.h"
+
+#include <algorithm>
+
+#include "common/text.h"
+#include "texts/texts.h"
+
+namespace zw {
+namespace {
+
+size_t columns(std::string_view text) {
+  size_t n = 0;
+  for (size_t pos = 0; pos < text.size(); ++n) next_code_point(text, pos);
+  return n;
+}
+
+// `text` cut to `width` columns, "..." marking the cut.
+std::string fit(const std::string& text, size_t width) {
+  if (columns(text) <= width) return text;
+  std::string out;
+  size_t pos = 0;
+  for (size_t n = 0; n + 3 < width && pos < text.size(); ++n) {
+    const size_t start = pos;
+    next_code_point(text, pos);
+    out.append(text, start, pos - start);
+  }
+  return out + "...";
+}
+
+std::string padded(const std::string& text, size_t width) {
+  const size_t n = columns(text);
+  return n >= width ? text : text + std::string(width - n, ' ');
+}
+
+}  // namespace
+
+std::string action_name(Operation action, Language language) {
+  switch (action) {
+    case Operation::Public: return tr(Msg::action_public, language);
+    case Operation::Undo: return tr(Msg::action_undo, language);
+    case Operation::Restart: return tr(Msg::restart, language);
+    case Operation::Custom: break;
+  }
+  return tr(Msg::action_custom, language);
+}
+
+std::string servers_shown(const BackupSet& set, Language language) {
+  if (set.servers) return set.servers->empty() ? tr(Msg::servers_public, language) : *set.servers;
+  return set.action == Operation::Public ? tr(Msg::servers_public, language) : "?";
+}
+
+std::string file_count(size_t n, Language language) {
+  std::string text = tr(n == 1 ? Msg::one_file : Msg::files_count, language);
+  const size_t at = text.find("{n}");
+  if (at != std::string::npos) text.replace(at, 3, std::to_string(n));
+  return text;
+}
+
+// Columns the reader can scan: number, time, action and servers each padded
+// to the widest in the list; the servers cut so no line passes the limit.
+std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language) {
+  const size_t number_width = std::to_string(sets.size()).size();
+  size_t action_width = 0, servers_width = 0, count_width = 0;
+  for (const BackupSet& s : sets) {
+    action_width = std::max(action_width, columns(action_name(s.action, language)));
+    servers_width = std::max(servers_width, columns(servers_shown(s, language)));
+    count_width = std::max(count_width, columns(file_count(s.files.size(), language)));
+  }
+  const size_t fixed = number_width + 2 + 19 + 2 + action_width + 2 + 2 + count_width;
+  servers_width = std::min(servers_width, LISTING_COLUMNS > fixed + 3 ? LISTING_COLUMNS - fixed : 3);
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const BackupSet& s = sets[i];
+    const std::string number = std::to_string(i + 1);
+    lines.push_back(std::string(number_width - number.size(), ' ') + number + "  " + padded(s.time, 19) +
+                    "  " + padded(action_name(s.action, language), action_width) + "  " +
+                    padded(fit(servers_shown(s, language), servers_width), servers_width) + "  " +
+                    file_count(s.files.size(), language));
+  }
+  return lines;
+}
+
+}  // namespace zw

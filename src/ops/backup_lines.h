@@ -1,0 +1,27 @@
+#pragma once
+// How a backup set reads as one line of a listing: the command line's
+// --list-backups and the window's list of sets show the same columns.
+#include <string>
+#include <vector>
+
+#include "common/operation.h"
+#include "config/backup_manifest.h"
+#include "texts/language.h"
+
+namespace zw {
+
+// The action's name in the language, as the listing and the window show it.
+std::string action_name(Operation action, Language language);
+// The servers a set switched to as people read them: the ID server, "public",
+// or "?" for a set that didn't record them.
+std::string servers_shown(const BackupSet& set, Language language);
+// "{n} files" in the language.
+std::string file_count(size_t n, Language language);
+// No line of the listing is wider.
+inline constexpr size_t LISTING_COLUMNS = 79;
+// The numbered line of each of these complete sets (newest first), as the
+// listing shows it: time, action, the servers it switched to, the number of
+// files, within LISTING_COLUMNS.
+std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language);
+
+}  // namespace zw

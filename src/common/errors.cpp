@@ -2,37 +2,37 @@
 
 #include <vector>
 
+#include "texts/fill.h"
+
 namespace zw {
 namespace {
 
-template <typename Fields>
-std::string fill(std::string text, const Fields& fields) {
-  for (const auto& [name, value] : fields) {
-    const std::string field = "{" + std::string(name) + "}";
-    if (const size_t at = text.find(field); at != std::string::npos) text.replace(at, field.size(), value);
-  }
-  return text;
+// Kept by value: a wording outlives the thrower's strings.
+using KeptFields = std::vector<std::pair<std::string, std::string>>;
+
+KeptFields kept_fields(std::initializer_list<std::pair<std::string_view, std::string>> fields) {
+  KeptFields kept;
+  for (const auto& [name, value] : fields) kept.emplace_back(name, value);
+  return kept;
+}
+
+std::vector<Field> views(const KeptFields& kept) {
+  return {kept.begin(), kept.end()};
 }
 
 }  // namespace
 
-std::string tr_filled(Msg id, Language language,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> fields) {
-  return fill(tr(id, language), fields);
-}
-
 Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields) {
-  // Kept by value: the wording outlives the thrower's strings.
-  std::vector<std::pair<std::string, std::string>> kept;
-  for (const auto& [name, value] : fields) kept.emplace_back(name, value);
-  return [id, kept = std::move(kept)](Language language) { return fill(tr(id, language), kept); };
+  return [id, kept = kept_fields(fields)](Language language) { return fill(tr(id, language), views(kept)); };
 }
 
 Wording worded_with(Msg id, std::string_view field, Wording inner,
                     std::initializer_list<std::pair<std::string_view, std::string>> fields) {
-  return [entry = worded(id, fields), field = std::string(field), inner = std::move(inner)](Language language) {
-    const std::pair<std::string, std::string> last[] = {{field, inner(language)}};
-    return fill(entry(language), last);
+  return [id, kept = kept_fields(fields), field = std::string(field), inner = std::move(inner)](Language language) {
+    const std::string inner_text = inner(language);
+    std::vector<Field> all = views(kept);
+    all.emplace_back(field, inner_text);
+    return fill(tr(id, language), all);
   };
 }
 

@@ -50,14 +50,10 @@ class TimeLimitError : public Error {
   std::string program, seconds;
 };
 
-// The text of `id` in `language` with each "{name}" replaced by its value.
-std::string tr_filled(Msg id, Language language,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> fields);
-
 // A wording that is one entry of the text table, filled in.
 Wording worded(Msg id, std::initializer_list<std::pair<std::string_view, std::string>> fields = {});
 // The same where the value of `field` is a wording of its own (a reason, a
-// system's description), given in the same language; it is filled in last.
+// system's description), given in the same language.
 Wording worded_with(Msg id, std::string_view field, Wording inner,
                     std::initializer_list<std::pair<std::string_view, std::string>> fields = {});
 

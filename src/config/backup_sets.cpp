@@ -10,6 +10,7 @@
 #include "config/rustdesk_view.h"
 #include "config/writing.h"
 #include "env/locations.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {

@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {

@@ -20,6 +20,7 @@
 #include "ops/runner.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -93,8 +94,8 @@ bool SwitcherApp::ask_switch_anyway(const CheckReport& report) {
   append_log(report.text());
   check_logged_ = true;
   if (close_when_done_) return false;
-  std::string question = tr(Msg::check_ask_anyway, lang_);
-  question.replace(question.find("{lines}"), 7, join_lines(gui::failed_lines(report)));
+  const std::string question =
+      tr_filled(Msg::check_ask_anyway, lang_, {{"lines", join_lines(gui::failed_lines(report))}});
   if (boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return true;
   // The answer is part of what happened.
   append_log(tr(Msg::result_declined, lang_));
@@ -150,9 +151,9 @@ void SwitcherApp::undo_last() {
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backup_set, lang_));
     return;
   }
-  std::string question = tr(Msg::undo_confirm, lang_);
-  question.replace(question.find("{time}"), 6, set->time + " (" + action_name(set->action, lang_) + ")");
-  question += "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  const std::string question =
+      tr_filled(Msg::undo_confirm, lang_, {{"time", set->time + " (" + action_name(set->action, lang_) + ")"}}) +
+      "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
   const Language language = lang_;
@@ -189,10 +190,9 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::restore_while_busy, lang_));
     return false;
   }
-  std::string question = tr(Msg::restore_confirm, lang_);
-  question.replace(question.find("{time}"), 6, set.time);
-  question.replace(question.find("{action}"), 8, switched_to(set, lang_));
-  question += "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  const std::string question =
+      tr_filled(Msg::restore_confirm, lang_, {{"time", set.time}, {"action", switched_to(set, lang_)}}) + "\n\n" +
+      tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
   const Language language = lang_;

@@ -4,18 +4,12 @@
 #include <utility>
 
 #include "common/text.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw::gui {
 
 namespace {
-
-std::string filled(Msg id, Language language, std::string_view field, const std::string& value) {
-  std::string text = tr(id, language);
-  const size_t at = text.find(field);
-  if (at != std::string::npos) text.replace(at, field.size(), value);
-  return text;
-}
 
 // What was done, and the run's name for when it failed.
 Msg done_words(Operation op) {
@@ -58,22 +52,21 @@ std::string WorkResult::headline(Language language) const {
   if (declined) return tr(Msg::result_declined, language);
   if (stopped_by_check()) {
     const auto failed = failed_lines(*check);
-    return filled(Msg::result_check_failed, language, "{reason}", failed.empty() ? "" : failed.front());
+    return tr_filled(Msg::result_check_failed, language, {{"reason", failed.empty() ? "" : failed.front()}});
   }
   const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
   if (!op) {
-    if (!escaped.empty()) return filled(Msg::result_check_failed, language, "{reason}", escaped_in(language));
-    const size_t n = check ? check->servers.size() : 0;
-    std::string text = filled(Msg::result_check_passed, language, "{total}", std::to_string(n));
-    const size_t at = text.find("{n}");
-    if (at != std::string::npos) text.replace(at, 3, std::to_string(n));
-    return text;
+    if (!escaped.empty()) return tr_filled(Msg::result_check_failed, language, {{"reason", escaped_in(language)}});
+    const std::string n = std::to_string(check ? check->servers.size() : 0);
+    return tr_filled(Msg::result_check_passed, language, {{"n", n}, {"total", n}});
   }
-  if (!escaped.empty() || run_failed())
-    return filled(Msg::result_failed, language, "{action}", filled(run_name(*op), language, "{subject}", subject)) +
+  if (!escaped.empty() || run_failed()) {
+    const std::string action = tr_filled(run_name(*op), language, {{"subject", subject}});
+    return tr_filled(Msg::result_failed, language, {{"action", action}}) +
            (escaped.empty() ? *run->error : escaped_in(language));
+  }
   if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
-  std::string text = filled(done_words(*op), language, "{subject}", subject);
+  std::string text = tr_filled(done_words(*op), language, {{"subject", subject}});
   if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
   if (run->outcome == RunOutcome::Partial) text += tr(Msg::result_partial, language);
   return text;
@@ -84,7 +77,7 @@ std::string step_text(WorkStep step, Language language) {
     case WorkStep::checking: {
       // The longest a check takes: its servers are checked at once.
       const int seconds = static_cast<int>(CHECK_SECONDS + 0.5);
-      return filled(Msg::step_checking, language, "{seconds}", std::to_string(seconds));
+      return tr_filled(Msg::step_checking, language, {{"seconds", std::to_string(seconds)}});
     }
     case WorkStep::switching: return tr(Msg::step_switching, language);
     case WorkStep::undoing: return tr(Msg::step_undoing, language);

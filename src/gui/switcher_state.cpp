@@ -17,6 +17,7 @@
 #include "gui/switcher_app.h"
 #include "gui/top_level.h"
 #include "platform/wide_win.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {

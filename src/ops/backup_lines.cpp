@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -50,10 +51,7 @@ std::string servers_shown(const BackupSet& set, Language language) {
 }
 
 std::string file_count(size_t n, Language language) {
-  std::string text = tr(n == 1 ? Msg::one_file : Msg::files_count, language);
-  const size_t at = text.find("{n}");
-  if (at != std::string::npos) text.replace(at, 3, std::to_string(n));
-  return text;
+  return tr_filled(n == 1 ? Msg::one_file : Msg::files_count, language, {{"n", std::to_string(n)}});
 }
 
 // Columns the reader can scan: number, time, action and servers each padded

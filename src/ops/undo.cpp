@@ -14,6 +14,7 @@
 #include "ops/backup_lines.h"
 #include "ops/runner.h"
 #include "platform/file_io.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -46,14 +47,6 @@ std::string last_written(const std::vector<BackupSet>& sets, const SetFile& f) {
     for (const auto& other : s.files)
       if (same_path(other.path, f.path)) return other.written;
   return f.written;
-}
-
-std::string with_placeholders(std::string text, const std::vector<std::pair<std::string, std::string>>& values) {
-  for (const auto& [name, value] : values) {
-    const size_t at = text.find(name);
-    if (at != std::string::npos) text.replace(at, name.size(), value);
-  }
-  return text;
 }
 
 // The backup folder lies in the user's profile, where anybody signed in can
@@ -167,10 +160,10 @@ class UndoChange : public Change {
   }
 
   std::vector<std::string> preview_notes() const override {
-    std::vector<std::string> lines = {with_placeholders(
-        tr(Msg::would_restore, language_),
-        {{"{n}", std::to_string(choice_.number)}, {"{time}", set_.time},
-         {"{action}", switched_to(set_, language_)}})};
+    std::vector<std::string> lines = {tr_filled(Msg::would_restore, language_,
+                                                {{"n", std::to_string(choice_.number)},
+                                                 {"time", set_.time},
+                                                 {"action", switched_to(set_, language_)}})};
     for (const auto& r : restores_)
       if (r.edited && writes(r.result.outcome))
         lines.push_back(r.file.path + ": " + tr(Msg::edited_since, language_));
@@ -178,9 +171,8 @@ class UndoChange : public Change {
   }
 
   std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
-    notes.push_back(with_placeholders(tr(Msg::restored_from, language_),
-                                      {{"{time}", set_.time},
-                                       {"{action}", switched_to(set_, language_)}}));
+    notes.push_back(
+        tr_filled(Msg::restored_from, language_, {{"time", set_.time}, {"action", switched_to(set_, language_)}}));
     if (!is_admin(m_)) notes.push_back(tr(Msg::admin_warn, language_));
     for (auto& r : restores_) {
       if (r.result.outcome == FileOutcome::Failed)

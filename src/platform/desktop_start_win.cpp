@@ -23,6 +23,7 @@
 #include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
+#include "texts/fill.h"
 
 namespace zw {
 namespace {

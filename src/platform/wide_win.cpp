@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "texts/fill.h"
+
 namespace zw {
 
 std::wstring widen(std::string_view utf8) {

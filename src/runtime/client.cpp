@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "texts/fill.h"
 
 namespace zw {
 namespace {

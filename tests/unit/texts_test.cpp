@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "common/text.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -17,6 +21,54 @@ TEST(Texts, EveryTextInBothLanguages) {
   EXPECT_EQ(tr(Msg::key, Language::English), "Server key (optional):");
   EXPECT_EQ(tr(Msg::window_title, Language::English), std::string("Zielweiche ") + APP_VERSION);
   EXPECT_EQ(tr(Msg::step_restarting, Language::English), "Restarting RustDesk \xE2\x80\xA6");
+}
+
+constexpr const char* TEXT_NAMES[] = {
+#define ZW_TEXT(id, de, en) #id,
+#include "texts/texts.def"
+#undef ZW_TEXT
+};
+
+std::set<std::string> fields_of(std::string_view text) {
+  std::set<std::string> fields;
+  for (size_t open = 0; (open = text.find('{', open)) != std::string_view::npos; ++open)
+    if (const size_t close = text.find_first_of("{}", open + 1);
+        close != std::string_view::npos && text[close] == '}')
+      fields.emplace(text.substr(open + 1, close - open - 1));
+  return fields;
+}
+
+// A field only one language names is left standing in the other, or its
+// value is missing there.
+TEST(Texts, BothLanguagesNameTheSameFields) {
+  for (size_t i = 0; i < std::size(TEXT_NAMES); ++i) {
+    const Msg id = static_cast<Msg>(i);
+    EXPECT_EQ(fields_of(tr(id, Language::German)), fields_of(tr(id, Language::English))) << TEXT_NAMES[i];
+  }
+  EXPECT_EQ(fields_of(tr(Msg::restored_from, Language::German)), (std::set<std::string>{"time", "action"}));
+}
+
+TEST(Texts, FillReplacesTheFieldsItKnowsAndLeavesTheRest) {
+  struct Case {
+    std::string_view text;
+    std::vector<Field> fields;
+    std::string_view filled;
+  };
+  const Case cases[] = {
+      {"Undo the switch of {time}?", {{"time", "2026-07-07 09:05"}}, "Undo the switch of 2026-07-07 09:05?"},
+      // A translation without the field, or with one nobody fills.
+      {"Undo the last switch?", {{"time", "09:05"}}, "Undo the last switch?"},
+      {"Restore {time} ({action})?", {{"time", "09:05"}}, "Restore 09:05 ({action})?"},
+      {"{n} of {n}", {{"n", "3"}}, "3 of 3"},
+      // A value is not read again for fields, whatever order they come in.
+      {"{a}, {b}", {{"a", "{b}"}, {"b", "{a}"}}, "{b}, {a}"},
+      {"{lines}", {{"lines", "{"}}, "{"},
+      {"{{n}} {n {x} n}", {{"n", "1"}}, "{1} {n {x} n}"},
+      {"", {{"n", "1"}}, ""},
+      {"{n}", {}, "{n}"},
+      {"{}", {{"", "empty"}}, "empty"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fill(c.text, c.fields), c.filled) << c.text;
 }
 
 TEST(Texts, OnlyEnglishsCodeIsEnglish) {

@@ -49,7 +49,16 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     return 0;
   }
   if (request.version) {
-    output.out(std::string(APP_NAME) + " " + APP_VERSION + "\n");
+    // --version ends the parsing, so a --json after it is looked for in the
+    // arguments themselves.
+    if (wants_json(args)) {
+      ActionResult version;
+      version.action = "version";
+      version.details["version"] = APP_VERSION;
+      print_result(output, version, true, false);
+    } else {
+      output.out(std::string(APP_NAME) + " " + APP_VERSION + "\n");
+    }
     return 0;
   }
   const Action* action = request.action ? &action_row(*request.action) : nullptr;

@@ -254,7 +254,7 @@ json backup_sets_json(const std::vector<BackupSet>& sets) {
     // What --undo N takes; the remains kept for first backups have none.
     j["number"] = set.first_backups_only ? json(nullptr) : json(++number);
     j["time"] = set.time;
-    j["action"] = set.action;
+    j["action"] = operation_code(set.action);
     j["manifest"] = decode_utf8_lossy(set.manifest);
     j["first_backups_only"] = set.first_backups_only;
     // The ID server, "public", or null for a set that didn't record it.

@@ -3,7 +3,6 @@ server, relay and API server on 127.0.0.1: --check-servers, the check before
 --custom, and entries that can't be checked. Only loopback addresses are
 ever contacted."""
 
-import json
 import re
 import shutil
 import sys
@@ -89,7 +88,7 @@ class Check(unittest.TestCase):
             r = self.w.run("--check-servers", "--rendezvous", "127.0.0.1:1", "--api", f"https://localhost:{api.port}/",
                            "--json", "--language", "en")
         self.assertEqual(r.status, 3, r)
-        line = json.loads(r.out)["server_check"]["servers"][1]
+        line = r.json()["server_check"]["servers"][1]
         self.assertEqual((line["outcome"], line["passed"]), ("certificate", False), line)
         self.assertRegex(line["text"], f"^API server localhost:{api.port}: the server's certificate is not accepted: ")
         # Never asked past the certificate.

@@ -124,7 +124,7 @@ class CustomClient(unittest.TestCase):
         built_in({"default-settings": {"custom-rendezvous-server": "id.acme.example"}})
         r = w.run("--app", NAME, "--public", "--no-restart", "--json")
         self.assertEqual(r.status, 0, r.text)
-        self.assertEqual(json.loads(r.out)["notices"], ["public_servers_require_sign_in"])
+        self.assertEqual(r.json()["notices"], ["public_servers_require_sign_in"])
         self.assertIn(b'custom-rendezvous-server = ""', w.read(self.service_config))
         r = w.run("--app", NAME, "--check", "public")
         self.assertEqual(r.status, 0, r.text)

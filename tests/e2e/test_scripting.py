@@ -41,16 +41,6 @@ def options(raw):
     return tomllib.loads(raw.decode("utf-8-sig")).get("options", {})
 
 
-def result(r):
-    """The one JSON object a --json run prints."""
-    assert not r.out.startswith(b"\xef\xbb\xbf"), r.out
-    assert r.out.endswith(b"\n") and r.out.count(b"\n") == 1, r.out
-    doc = json.loads(r.out.decode("utf-8"))
-    assert doc["schema"] == 1, doc
-    assert doc["exit_status"] == r.status, (doc, r.status)
-    return doc
-
-
 def closed_port():
     """A port on 127.0.0.1 that nothing listens on (just given up by the system)."""
     with socket.socket() as s:
@@ -72,7 +62,7 @@ class Json(unittest.TestCase):
         w.install_rustdesk_exe()
 
         r = w.run("--status", "--json", "--language", "de")
-        doc = result(r)
+        doc = r.json()
         self.assertEqual((r.status, r.err), (0, b""))
         self.assertNotIn(KEY, r.text)
         self.assertEqual(doc["action"], "status")
@@ -113,7 +103,7 @@ class Json(unittest.TestCase):
         with FakeIdServer("answers") as id_server, FakeRelay("any_key") as relay_server:
             rendezvous, relay = f"127.0.0.1:{id_server.port}", f"127.0.0.1:{relay_server.port}"
             r = w.run("--custom", "--rendezvous", rendezvous, "--relay", relay, "--key", KEY, "--json")
-        doc = result(r)
+        doc = r.json()
         self.assertEqual((r.status, r.err), (0, b""), r.out)
         self.assertEqual((doc["action"], doc["ok"], doc["result"], doc["error"]),
                          ("custom", True, "done", None))
@@ -151,7 +141,7 @@ class Json(unittest.TestCase):
         # Once more, unchecked: nothing to do, RustDesk left alone.
         r = w.run("--custom", "--rendezvous", rendezvous, "--relay", relay, "--key", KEY,
                   "--no-check", "--json", "--language", "de")
-        doc = result(r)
+        doc = r.json()
         self.assertEqual(doc["result"], "nothing_to_do")
         self.assertNotIn("server_check", doc)
         self.assertEqual([f["outcome"] for f in doc["files"]], ["unchanged", "unchanged"])
@@ -168,7 +158,7 @@ class Json(unittest.TestCase):
                 with self.subTest(outcome):
                     r = w.run("--custom", "--rendezvous", f"127.0.0.1:{port}", "--key", KEY,
                               "--save-settings", "--json", "--language", "de")
-                    doc = result(r)
+                    doc = r.json()
                     self.assertEqual((r.status, doc["action"], doc["ok"]), (3, "custom", False))
                     self.assertEqual(doc["error"], CHECK_FAILED)
                     self.assertFalse(doc["server_check"]["passed"])
@@ -181,9 +171,19 @@ class Json(unittest.TestCase):
                     self.assertFalse(w.exists(w.service_config))
                     self.assertFalse(w.exists(w.settings_file))
 
+    def test_the_version_is_json_too(self):
+        plain = self.w.run("--version")
+        # --version ends the parsing: a --json after it counts all the same.
+        for args in (["--version", "--json"], ["--json", "--version"]):
+            with self.subTest(args=args):
+                r = self.w.run(*args)
+                doc = r.json()
+                self.assertEqual((r.status, r.err, doc["action"], doc["ok"]), (0, b"", "version", True))
+                self.assertEqual(plain.text, "Zielweiche " + doc["version"] + "\n")
+
     def test_usage_errors_are_json_too(self):
         r = self.w.run("--status", "--json", "--bogus")
-        doc = result(r)
+        doc = r.json()
         self.assertEqual((r.status, doc["action"], doc["ok"]), (2, None, False))
         self.assertIn("--bogus", doc["error"])
         self.assertIn(b"usage: ", r.err)
@@ -227,7 +227,7 @@ class Check(unittest.TestCase):
                                           "custom=rustdesk.example.com": 1,
                                           "custom=other.example.com": 1})
         r = w.run("--check", "custom", "--json")
-        doc = result(r)
+        doc = r.json()
         self.assertEqual((doc["passed"], doc["ok"], doc["error"]), (False, False, None))
         self.assertIn(w.service_config, doc["notes"][0])
         # A copy that can't be read passes no check.
@@ -266,7 +266,7 @@ class ServerString(unittest.TestCase):
                                                    "api": "https://api.example.com", "key": KEY})
         # And back in: the same entries, so nothing to change.
         r = w.run("--custom", "--import-config", string, "--no-restart", "--no-check", "--json")
-        self.assertEqual(result(r)["result"], "nothing_to_do")
+        self.assertEqual(r.json()["result"], "nothing_to_do")
 
     def test_a_string_without_a_host_is_a_usage_error(self):
         empty = rustdesk_export("")

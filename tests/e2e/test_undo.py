@@ -88,6 +88,12 @@ class Undo(unittest.TestCase):
                           ["3", "public servers", "2 files"], ["4", "own servers", "2 files"]])
         self.assertTrue(all(len(l) <= 79 for l in lines[::3]))
         self.assertEqual(lines[1:3], ["   " + w.user_config, "   " + w.service_config])
+        # The same sets for scripts, each action by its name.
+        sets = w.run("--list-backups", "--json").json()["sets"]
+        self.assertEqual([(s["number"], s["action"], s["switched_to"]) for s in sets],
+                         [(1, "undo", "public"), (2, "undo", "rustdesk.example.com"),
+                          (3, "public", "public"), (4, "custom", "rustdesk.example.com")])
+        self.assertEqual([f["path"] for f in sets[0]["files"]], [w.user_config, w.service_config])
 
         history = wine.unix_path(w.env["ProgramData"] + r"\Zielweiche\zielweiche.log").read_text()
         entries = [json.loads(l) for l in history.splitlines()]

@@ -20,6 +20,8 @@ Facts of Wine that shape this module:
   therefore captured in files, never in pipes something could hold open.
 """
 
+import functools
+import json
 import os
 import re
 import shutil
@@ -30,6 +32,8 @@ import uuid
 from dataclasses import dataclass
 from pathlib import Path, PureWindowsPath
 
+import jsonschema
+
 SOURCE_DIR = Path(os.environ.get("ZW_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 BUILD_DIR = Path(os.environ.get("ZW_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 PREFIX = Path(os.environ.get("ZW_WINEPREFIX", SOURCE_DIR / "build" / "wine-test"))
@@ -37,6 +41,7 @@ WINE = "/usr/lib/wine/wine64"
 DRIVE_C = PREFIX / "drive_c"
 STUBS = BUILD_DIR / "tests"
 SERVICE_NAME = "RustDesk"
+JSON_SCHEMA = SOURCE_DIR / "docs" / "json.schema.json"
 
 
 def wine_env(extra=None):
@@ -112,6 +117,29 @@ class Result:
     @property
     def lines(self):
         return self.text.split("\n")
+
+    def json(self):
+        return json_result(self.out, self.status)
+
+
+@functools.cache
+def json_validator():
+    schema = json.loads(JSON_SCHEMA.read_text(encoding="utf-8"))
+    validator = jsonschema.validators.validator_for(schema)
+    validator.check_schema(schema)
+    return validator(schema)
+
+
+def json_result(out, status):
+    """The one JSON object a --json run prints, held to the documented schema."""
+    assert not out.startswith(b"\xef\xbb\xbf"), out
+    assert out.endswith(b"\n") and out.count(b"\n") == 1, out
+    doc = json.loads(out.decode("utf-8"))
+    problems = ["/".join(map(str, e.absolute_path)) + ": " + e.message
+                for e in json_validator().iter_errors(doc)]
+    assert not problems, f"not as {JSON_SCHEMA.name} says:\n" + "\n".join(problems) + "\n" + out.decode()
+    assert doc["exit_status"] == status, (doc, status)
+    return doc
 
 
 # ---- the stub service -------------------------------------------------------
@@ -289,8 +317,13 @@ class World:
     # Running the program.
     def run(self, *args, exe="com", program=None, cwd=None, env=None, timeout=120):
         """Runs zielweiche.<exe> (or the program at `program`, a Linux path) with
-        this world's environment; returns status (& 0xFF), stdout, stderr."""
-        return self.start(*args, exe=exe, program=program, cwd=cwd, env=env).wait(timeout)
+        this world's environment; returns status (& 0xFF), stdout, stderr.
+        Whatever a --json run prints is held to the schema, also where the
+        test goes on to read something else."""
+        r = self.start(*args, exe=exe, program=program, cwd=cwd, env=env).wait(timeout)
+        if "--json" in args:
+            r.json()
+        return r
 
     def start(self, *args, exe="com", program=None, cwd=None, env=None):
         """Starts what run() runs, without waiting for it."""

@@ -169,9 +169,11 @@ TEST(BackupChoice, TheCommandLineNumbersTheSetsAndRestoresTheOneNamed) {
   const auto doc = nlohmann::json::parse(cli.output.out_text);
   ASSERT_EQ(doc["sets"].size(), 3u);
   const char* const switched_to[] = {"rd.example.com", "public", "192.0.2.10"};
+  const char* const action[] = {"custom", "public", "custom"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(doc["sets"][i]["number"], i + 1);
     EXPECT_EQ(doc["sets"][i]["switched_to"], switched_to[i]);
+    EXPECT_EQ(doc["sets"][i]["action"], action[i]);
   }
 
   // The preview names the set it would restore and changes nothing.

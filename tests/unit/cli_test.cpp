@@ -386,6 +386,16 @@ TEST(CliScripting, QuietHelpFormsAndVersion) {
   EXPECT_EQ(version({"--version", "--bogus"}), 0);
   EXPECT_EQ(version.output.out_text, std::string("Zielweiche ") + APP_VERSION + "\n");
   EXPECT_TRUE(version.t.fs.calls.empty());
+  // --version ends the parsing, so a --json after it is found all the same.
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"--version", "--json"}, {"--json", "--version", "--bogus"}}) {
+    CliRun run;
+    EXPECT_EQ(run(args), 0);
+    const json doc = parse_one_object(run.output.out_text);
+    EXPECT_EQ(doc["action"], "version");
+    EXPECT_EQ(doc["version"], APP_VERSION);
+    EXPECT_EQ(run.output.err_text, "");
+  }
 }
 
 TEST(CliCheck, AnswersWithOneLineAndTheStatusAndChangesNothing) {

@@ -77,7 +77,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       const ClientProof proof = prove_client(m, *request.app);
       if (!proof.proven)
         throw UsageError(worded_with(Msg::usage_app_not_installed, "looked_for",
-                                     [proof](Language l) { return proof.looked_for(l); }, {{"name", proof.name}}));
+                                     proof.looked_for(), {{"name", proof.name}}));
       settings.app = *request.app;
     } else if (!prove_client(m, settings.app).proven) {
       app_warning = tr(Msg::saved_app_not_client, language) + ": " + settings.app;

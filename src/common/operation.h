@@ -41,4 +41,18 @@ constexpr std::string_view run_outcome_code(RunOutcome outcome) {
   return "done";
 }
 
+// The servers RustDesk uses, as the files say it. Partial: some
+// configuration file exists but couldn't be read.
+enum class Mode { Public, Custom, Partial };
+
+// "public", "custom" or "partial": the names scripts see.
+constexpr std::string_view mode_code(Mode mode) {
+  switch (mode) {
+    case Mode::Custom: return "custom";
+    case Mode::Partial: return "partial";
+    case Mode::Public: break;
+  }
+  return "public";
+}
+
 }  // namespace zw

@@ -96,24 +96,6 @@ bool is_public_server_value(std::string_view value) {
   return false;
 }
 
-std::string_view mode_code(Mode mode) {
-  switch (mode) {
-    case Mode::Custom: return "custom";
-    case Mode::Partial: return "partial";
-    case Mode::Public: break;
-  }
-  return "public";
-}
-
-std::string mode_label(Mode mode, Language language) {
-  switch (mode) {
-    case Mode::Custom: return tr(Msg::custom_mode, language);
-    case Mode::Partial: return tr(Msg::partial_mode, language);
-    case Mode::Public: break;
-  }
-  return tr(Msg::public_mode, language);
-}
-
 Mode detect_mode(const RustDeskView& view) {
   // The option `key` alone selects nothing; a server option does, whatever
   // host it names.

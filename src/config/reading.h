@@ -10,8 +10,8 @@
 
 #include "common/errors.h"
 #include "config/rustdesk_view.h"
+#include "common/operation.h"
 #include "platform/machine.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -19,11 +19,6 @@ extern const std::vector<std::string> SERVER_TOP_KEYS;
 extern const std::vector<std::string> SERVER_OPTION_KEYS;
 extern const std::vector<std::string> PUBLIC_SERVER_MARKERS;
 
-// Partial: some configuration file exists but couldn't be read.
-enum class Mode { Public, Custom, Partial };
-// "public", "custom" or "partial": the names scripts see.
-std::string_view mode_code(Mode mode);
-std::string mode_label(Mode mode, Language language);
 
 // The name of a table header line (trimmed, lower-cased), or nothing.
 std::optional<std::string> table_header_name(std::string_view line);

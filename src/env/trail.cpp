@@ -36,7 +36,7 @@ std::string trail_line(Machine& m, const TrailEntry& entry) {
   return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-std::string append_trail(Machine& m, const TrailEntry& entry, Language language) {
+std::optional<Note> append_trail(Machine& m, const TrailEntry& entry) {
   std::string path;
   try {
     path = trail_file(m.env);
@@ -54,9 +54,9 @@ std::string append_trail(Machine& m, const TrailEntry& entry, Language language)
       path = log;
     }
     m.fs.append(path, line);
-    return "";
+    return std::nullopt;
   } catch (const std::exception& e) {
-    return tr(Msg::trail_failed, language) + ": " + path + " (" + message_in(e, language) + ")";
+    return Note{Msg::trail_failed, path, "", wording_of(e)};
   }
 }
 

@@ -4,13 +4,14 @@
 // Kept under a size limit by moving it to one older file.
 #include <string>
 #include <string_view>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/operation.h"
 #include "common/profile.h"
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "texts/note.h"
 
 namespace zw {
 
@@ -31,7 +32,7 @@ std::string trail_line(Machine& m, const TrailEntry& entry);
 // Appends the entry to trail_file(), first moving a file that would grow past
 // TRAIL_LIMIT to "zielweiche.log.1" (replacing the one there). Never throws:
 // a history that can't be written must not fail what it records, so the
-// failure comes back as a note for the caller's text (empty when written).
-std::string append_trail(Machine& m, const TrailEntry& entry, Language language);
+// failure comes back as a note for the caller's text (none when written).
+std::optional<Note> append_trail(Machine& m, const TrailEntry& entry);
 
 }  // namespace zw

@@ -18,6 +18,7 @@
 #include "gui/top_level.h"
 #include "platform/wide_win.h"
 #include "texts/fill.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -50,7 +51,7 @@ std::string SwitcherApp::choose_client(const std::string& name) {
   // a client installed here.
   if (const ClientProof proof = prove_client(machine_, name); !proof.proven)
     return tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + tr(Msg::looked_for, lang_) + ": " +
-           proof.looked_for(lang_) + ")";
+           proof.looked_for()(lang_) + ")";
   if (name == machine_.env.app_name()) return "";
   machine_.env.set_app_name(name);
   settings_.app = name;

@@ -4,6 +4,7 @@
 #include "ops/status.h"
 #include "runtime/interrupted.h"
 #include "runtime/service_state.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw {

@@ -153,8 +153,7 @@ void record_trail(Machine& m, TrailEntry& entry, OperationResult& result,
   entry.outcome = result.outcome;
   entry.error = result.error.value_or("");
   for (const auto& f : result.files) entry.files.emplace_back(f.path, outcome_word(f.outcome));
-  if (const std::string note = append_trail(m, entry, language); !note.empty())
-    result.warnings.push_back(note);
+  if (const auto note = append_trail(m, entry)) result.warnings.push_back(say(*note, language));
 }
 
 void settle_outcome(OperationResult& result, Language language) {

@@ -7,6 +7,7 @@
 #include "env/settings.h"
 #include "runtime/built_in_files.h"
 #include "runtime/interrupted.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw {

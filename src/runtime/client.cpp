@@ -67,10 +67,13 @@ std::vector<std::string> client_folders(Machine& m) {
 
 }  // namespace
 
-std::string ClientProof::looked_for(Language language) const {
-  std::string text = tr_filled(Msg::client_service_sought, language, {{"name", name}, {"exe", name + ".exe"}});
-  for (const auto& p : programs) text += ", " + p;
-  return text;
+Wording ClientProof::looked_for() const {
+  return [sought = worded(Msg::client_service_sought, {{"name", name}, {"exe", name + ".exe"}}),
+          programs = programs](Language language) {
+    std::string text = sought(language);
+    for (const auto& p : programs) text += ", " + p;
+    return text;
+  };
 }
 
 std::vector<std::string> installed_clients(Machine& m) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "common/errors.h"
 
 namespace zw {
 
@@ -22,7 +22,7 @@ struct ClientProof {
   // and program locations that would have shown such a client.
   std::string name;
   std::vector<std::string> programs;
-  std::string looked_for(Language language) const;
+  Wording looked_for() const;
 };
 
 // RustDesk's own name is always a client. Another is one when it isn't

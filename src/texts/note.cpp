@@ -35,6 +35,15 @@ std::vector<std::string> say_all(const std::vector<Note>& notes, Language langua
   return lines;
 }
 
+std::string mode_label(Mode mode, Language language) {
+  switch (mode) {
+    case Mode::Custom: return tr(Msg::custom_mode, language);
+    case Mode::Partial: return tr(Msg::partial_mode, language);
+    case Mode::Public: break;
+  }
+  return tr(Msg::public_mode, language);
+}
+
 std::string file_reason(const FileResult& file, Language language) {
   return file.reason ? file.reason(language) : std::string();
 }

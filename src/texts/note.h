@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/file_result.h"
+#include "common/operation.h"
 #include "texts/language.h"
 #include "texts/texts.h"
 
@@ -23,6 +24,9 @@ struct Note {
 // ({reason})", "{what} ({reason})", as each entry has it.
 std::string say(const Note& note, Language language);
 std::vector<std::string> say_all(const std::vector<Note>& notes, Language language);
+
+// "Public RustDesk servers", "Own server settings", ...
+std::string mode_label(Mode mode, Language language);
 
 // Why a file failed ("" when it didn't), and its preview's diff as shown.
 std::string file_reason(const FileResult& file, Language language);

@@ -3,6 +3,7 @@
 #include "config/reading.h"
 #include "fake_relay_api.h"
 #include "harness.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw::test {

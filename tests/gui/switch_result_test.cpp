@@ -4,6 +4,7 @@
 #include "config/reading.h"
 #include "ops/status.h"
 #include "harness.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw::test {

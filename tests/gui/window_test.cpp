@@ -12,6 +12,7 @@
 #include "config/reading.h"
 #include "env/locations.h"
 #include "platform/wide_win.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw::test {

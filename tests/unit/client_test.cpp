@@ -60,9 +60,9 @@ TEST(Client, OnlyAnInstalledClientThatIsNotWindowsOwnIsProven) {
     const ClientProof proof = prove_client(t.machine, c.app);
     EXPECT_EQ(proof.proven, c.proven) << c.name;
     if (!c.proven) {
-      EXPECT_NE(proof.looked_for(Language::English).find(path_join(path_join(t.file("Program Files"), c.app), c.app + ".exe")),
+      EXPECT_NE(proof.looked_for()(Language::English).find(path_join(path_join(t.file("Program Files"), c.app), c.app + ".exe")),
                 std::string::npos)
-          << c.name << ": " << proof.looked_for(Language::English);
+          << c.name << ": " << proof.looked_for()(Language::English);
     }
   }
   for (const char* own : {"svchost", "EXPLORER", "winlogon", "lsass", "csrss", "services", "wininit",

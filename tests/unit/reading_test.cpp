@@ -5,6 +5,7 @@
 #include "env/locations.h"
 #include "ops/status.h"
 #include "fakes.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw {

@@ -14,26 +14,6 @@
 #include "texts/texts.h"
 
 namespace zw {
-namespace {
-
-// The ID server RustDesk reads from the first file the run left behind; none
-// left (every file removed) is the public servers. Nothing when it can't be
-// read: the set is still worth recording.
-std::optional<std::string> servers_written(Machine& m, const std::vector<SetFile>& files) {
-  for (const auto& f : files) {
-    if (f.written.empty()) continue;
-    try {
-      const RustDeskView view = rustdesk_view(m.fs.read_regular(f.path, MANIFEST_LIMIT * 16));
-      return option_value(view, keys::OPTION_RENDEZVOUS).value_or("");
-    } catch (const IoError&) {
-      return std::nullopt;
-    }
-  }
-  return "";
-}
-
-}  // namespace
-
 std::vector<BackupSet> read_backup_sets(Machine& m) {
   const std::string dir = backup_dir(m.env);
   std::vector<BackupSet> sets;
@@ -66,21 +46,25 @@ std::optional<BackupSet> last_backup_set(Machine& m) {
   return std::move(sets.front());
 }
 
+std::string id_server_in(std::string_view text) {
+  return option_value(rustdesk_view(text), keys::OPTION_RENDEZVOUS).value_or("");
+}
+
 std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
-                              const std::vector<SetFile>& files) {
+                              const std::vector<SetFile>& files, std::optional<std::string> id_server,
+                              std::vector<BackupSet>& sets) {
   const std::string dir = backup_dir(m.env);
   m.fs.create_dirs(dir);
   BackupSet set;
   // The order of sets comes from a counter, not the clock: a clock set back
   // (or the end of summer time) must not make an older set the "last" one.
-  const auto existing = read_backup_sets(m);
   // Every sequence read is at most MAX_SEQUENCE, which counting never
   // reaches; at it, the file names (the time) order two sets alike.
-  set.sequence = existing.empty() ? 1 : std::min(existing.front().sequence + 1, MAX_SEQUENCE);
+  set.sequence = sets.empty() ? 1 : std::min(sets.front().sequence + 1, MAX_SEQUENCE);
   set.time = readable_time(when);
   set.action = action;
   set.files = files;
-  set.servers = servers_written(m, files);
+  set.servers = std::move(id_server);
   const std::string base = std::string(MANIFEST_PREFIX) + backup_stamp(when);
   std::vector<std::string> names;
   for (int n = 1; n <= 1000; ++n)
@@ -88,11 +72,14 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                                        std::string(MANIFEST_SUFFIX)));
   const auto written = write_new_file_atomically(m.fs, names, manifest_text(set));
   if (!written) throw IoError(worded(Msg::no_manifest_name, {{"name", base + std::string(MANIFEST_SUFFIX)}}));
-  return written->substr(dir.size() + 1);
+  set.manifest = written->substr(dir.size() + 1);
+  sets.insert(sets.begin(), set);
+  return set.manifest;
 }
 
-void prune_backup_sets(Machine& m, size_t keep) {
-  std::vector<BackupSet> sets = read_backup_sets(m);
+void prune_backup_sets(Machine& m, size_t keep) { prune_backup_sets(m, read_backup_sets(m), keep); }
+
+void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep) {
   std::reverse(sets.begin(), sets.end());  // oldest first
   size_t complete = 0;
   for (const auto& s : sets) complete += s.first_backups_only ? 0 : 1;

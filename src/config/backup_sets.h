@@ -13,11 +13,15 @@
 
 namespace zw {
 
-// Writes the manifest of a run's set (after its backups and writes: the
-// servers it names are read from the files as the run left them) and returns
-// its file name. Throws IoError.
+// Writes the manifest of a run's set (after its backups and writes), numbered
+// after `sets` (read_backup_sets()), and puts it at their front; returns its
+// file name. `id_server` is what RustDesk reads from the files as the run left
+// them ("" for the public servers; nothing: it can't be told). Throws IoError.
 std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
-                              const std::vector<SetFile>& files);
+                              const std::vector<SetFile>& files, std::optional<std::string> id_server,
+                              std::vector<BackupSet>& sets);
+// The ID server RustDesk reads from a configuration text ("" for none).
+std::string id_server_in(std::string_view text);
 
 // Every manifest in the backup folder, newest first; the complete sets and
 // the remains kept for first backups alike. A missing folder has none; a
@@ -38,5 +42,7 @@ std::optional<BackupSet> last_backup_set(Machine& m);
 // deleted. Throws IoError.
 inline constexpr size_t SETS_KEPT = 20;
 void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
+// The same for the sets as already read (read_backup_sets()).
+void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep = SETS_KEPT);
 
 }  // namespace zw

@@ -124,67 +124,133 @@ void set_preview_diff(FileResult& result, const std::optional<std::string>& old_
 
 namespace {
 
-// One file: read, transform, back up, write; its note. A file whose bytes
-// would stay the same is neither backed up nor written.
-FileResult write_one(Machine& m, const std::string& cfg, bool exists, const Transform& transform,
-                     bool dry_run, const std::tm& when, std::optional<Note>& note) {
-  std::string bytes;
-  if (exists) bytes = m.fs.read(cfg);
-  // The new text first: a file the transform refuses needs no backup.
-  const std::string new_bytes = config_file_bytes(
-      transform(exists ? lf_line_ends(decode_utf8_lossy(strip_bom(bytes))) : std::string()));
-  FileResult result{cfg, exists ? FileOutcome::Changed : FileOutcome::Created, "", {},
-                    fingerprint(new_bytes), "", ""};
-  if (exists && new_bytes == bytes) {
-    result.outcome = FileOutcome::Unchanged;
-    note = Note{Msg::unchanged, cfg, "", {}};
-    return result;
-  }
-  if (dry_run) {
-    set_preview_diff(result, exists ? std::optional(bytes) : std::nullopt, new_bytes);
-    return result;
-  }
-  if (exists) {
-    result.backup = make_backup_of(m, cfg, bytes, when);
-    result.backup_fingerprint = fingerprint(bytes);
+// The file's bytes now; nothing when it doesn't exist.
+std::optional<std::string> current_bytes(Machine& m, const std::string& cfg) {
+  if (!m.fs.exists(cfg)) return std::nullopt;
+  return m.fs.read(cfg);
+}
+
+// One file's new text from its bytes (nothing: it doesn't exist). A file
+// whose bytes would stay the same is "unchanged". Throws IoError for a file
+// the transform refuses.
+PlannedFile plan_one(const std::string& cfg, std::optional<std::string> bytes, const Transform& transform) {
+  PlannedFile p;
+  p.new_bytes = config_file_bytes(transform(bytes ? lf_line_ends(decode_utf8_lossy(strip_bom(*bytes))) : std::string()));
+  p.result = {cfg, bytes ? FileOutcome::Changed : FileOutcome::Created, "", {}, fingerprint(p.new_bytes), "", ""};
+  if (bytes && p.new_bytes == *bytes) p.result.outcome = FileOutcome::Unchanged;
+  else set_preview_diff(p.result, bytes, p.new_bytes);
+  p.old_bytes = std::move(bytes);
+  return p;
+}
+
+PlannedFile failed(const std::string& cfg, const std::exception& e) {
+  PlannedFile p;
+  p.result = {cfg, FileOutcome::Failed, "", wording_of(e), "", "", ""};
+  return p;
+}
+
+// The line a planned file gets when nothing is written: the files that stay
+// and those that can't be changed.
+std::optional<Note> plan_note(const FileResult& r) {
+  if (r.outcome == FileOutcome::Unchanged) return Note{Msg::unchanged, r.path, "", {}};
+  if (r.outcome == FileOutcome::Failed) return Note{Msg::change_failed, r.path, "", r.reason};
+  return std::nullopt;
+}
+
+// Backs the old bytes up and writes the new ones; the result as done.
+FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& when) {
+  FileResult result = p.result;
+  result.diff.clear();
+  result.line_ends_only = false;
+  if (p.old_bytes) {
+    result.backup = make_backup_of(m, result.path, *p.old_bytes, when);
+    result.backup_fingerprint = fingerprint(*p.old_bytes);
   }
   try {
-    m.fs.create_dirs(parent_path(cfg));
-    remove_stale_temporary_files(m.fs, parent_path(cfg));
-    write_file_atomically(m.fs, cfg, new_bytes);
+    m.fs.create_dirs(parent_path(result.path));
+    remove_stale_temporary_files(m.fs, parent_path(result.path));
+    write_file_atomically(m.fs, result.path, p.new_bytes);
   } catch (const IoError&) {
     // The file is as it was: a backup of it would belong to no set and stay
     // behind for good.
     discard_backup(m.fs, result.backup);
     throw;
   }
-  note = exists ? Note{Msg::changed, cfg, result.backup, {}} : Note{Msg::created, cfg, "", {}};
   return result;
 }
 
 }  // namespace
 
-std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
-                                          std::vector<Note>& notes, WriteMode mode,
-                                          const std::tm* when) {
-  std::vector<FileResult> results;
-  const std::tm stamp = when ? *when : m.clock.local_time();
-  if (!is_admin(m)) notes.push_back({Msg::admin_warn, "", "", {}});
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes) {
+  WritePlan plan;
+  plan.not_admin = !is_admin(m);
+  if (plan.not_admin) notes.push_back({Msg::admin_warn, "", "", {}});
   for (const std::string& cfg : candidate_config_files(m.env)) {
     try {
-      const bool exists = m.fs.exists(cfg);
+      std::optional<std::string> bytes = current_bytes(m, cfg);
       // The user's and the service's copies are written whether or not they
       // exist yet; further copies only where RustDesk left one.
-      if (!exists && is_optional_candidate(m.env, cfg)) continue;
-      std::optional<Note> note;
-      results.push_back(write_one(m, cfg, exists, transform, mode == WriteMode::Preview, stamp, note));
-      if (note) notes.push_back(std::move(*note));
+      if (!bytes && is_optional_candidate(m.env, cfg)) continue;
+      plan.files.push_back(plan_one(cfg, std::move(bytes), transform));
     } catch (const IoError& e) {
-      results.push_back({cfg, FileOutcome::Failed, "", wording_of(e), "", "", ""});
+      plan.files.push_back(failed(cfg, e));
+    }
+    if (auto note = plan_note(plan.files.back().result)) notes.push_back(std::move(*note));
+  }
+  return plan;
+}
+
+std::vector<FileResult> planned_results(const WritePlan& plan) {
+  std::vector<FileResult> results;
+  for (const PlannedFile& p : plan.files) results.push_back(p.result);
+  return results;
+}
+
+std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const WritePlan& plan,
+                                   std::vector<Note>& notes, const std::tm& when) {
+  std::vector<FileResult> results;
+  if (plan.not_admin) notes.push_back({Msg::admin_warn, "", "", {}});
+  for (const PlannedFile& planned : plan.files) {
+    const std::string& cfg = planned.result.path;
+    try {
+      // A file that can't be changed stays so: nothing is read from it again.
+      if (planned.result.outcome == FileOutcome::Failed) {
+        results.push_back(planned.result);
+        notes.push_back(*plan_note(planned.result));
+        continue;
+      }
+      // Read again only to notice a change: RustDesk may save its file while
+      // it is being stopped, and what it saved is what gets switched.
+      std::optional<std::string> bytes = current_bytes(m, cfg);
+      std::optional<PlannedFile> again;
+      if (bytes != planned.old_bytes) {
+        notes.push_back({Msg::changed_meanwhile, cfg, "", {}});
+        again = plan_one(cfg, std::move(bytes), transform);
+      }
+      const PlannedFile& p = again ? *again : planned;
+      if (p.result.outcome == FileOutcome::Unchanged) {
+        results.push_back(p.result);
+        notes.push_back(*plan_note(p.result));
+        continue;
+      }
+      results.push_back(write_planned_file(m, p, when));
+      const FileResult& r = results.back();
+      notes.push_back(p.old_bytes ? Note{Msg::changed, cfg, r.backup, {}} : Note{Msg::created, cfg, "", {}});
+    } catch (const IoError& e) {
+      results.push_back(failed(cfg, e).result);
       notes.push_back({Msg::change_failed, cfg, "", wording_of(e)});
     }
   }
   return results;
+}
+
+std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
+                                          std::vector<Note>& notes, WriteMode mode,
+                                          const std::tm* when) {
+  if (mode == WriteMode::Preview) return planned_results(plan_all_configs(m, transform, notes));
+  std::vector<Note> planned;
+  const WritePlan plan = plan_all_configs(m, transform, planned);
+  return write_plan(m, transform, plan, notes, when ? *when : m.clock.local_time());
 }
 
 }  // namespace zw

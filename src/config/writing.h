@@ -39,7 +39,35 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
 // exceed the file system's 255 characters.
 std::string backup_file_name(std::string_view path, const std::tm& local_time);
 
-// Rewrites every candidate configuration file with `transform`, backing each
+// What a run would write to each candidate configuration file, worked out
+// once: the bytes it read (nothing: the file doesn't exist) and the bytes
+// that would replace them. The user's and the service's copies are
+// candidates whether they exist or not, further copies where they exist.
+struct PlannedFile {
+  FileResult result;  // as it would be, each change's diff included
+  std::optional<std::string> old_bytes;
+  std::string new_bytes;
+};
+struct WritePlan {
+  std::vector<PlannedFile> files;
+  bool not_admin = false;  // said before the files' lines
+};
+// Reads each candidate once and transforms it; writes nothing. `notes` gets
+// what there is to say when nothing is written: the files that stay and
+// those that can't be changed (a file's input/output failure, its existence
+// test included, or the transform's refusal). Any other error ends the plan.
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes);
+std::vector<FileResult> planned_results(const WritePlan& plan);
+// Backs up and writes what `plan` worked out, a line per file in `notes` as
+// each is done. A file is read again only to notice that it is no longer
+// what the plan read (RustDesk saved it while being stopped): that file is
+// planned again with `transform`, and its lines say so. A file's
+// input/output failure is its line; any other error ends the whole write,
+// with the lines so far in `notes`. The backups are stamped with `when`.
+std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const WritePlan& plan,
+                                   std::vector<Note>& notes, const std::tm& when);
+
+// Plans and (unless a Preview) writes in one go: rewrites every candidate configuration file with `transform`, backing each
 // existing one up first, adding a line per file to `notes` as each is done
 // and returning each file's result. A file's input/output failure (its
 // existence test included) is its note; any other error ends the whole

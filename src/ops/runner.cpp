@@ -61,7 +61,7 @@ void add_preview(const std::vector<FileResult>& files, bool would_stop, Language
 // files are written already, so a failure here is no error of the run; a set
 // that isn't recorded is a closing warning (the run can't be undone), a
 // retention that fails a note.
-void record_set(Machine& m, Operation operation, const std::tm& when,
+void record_set(Machine& m, const Change& change, const std::tm& when,
                 const std::vector<FileResult>& files, OperationResult& result,
                 Language language) {
   std::vector<std::string>& notes = result.notes;
@@ -71,14 +71,18 @@ void record_set(Machine& m, Operation operation, const std::tm& when,
       set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written,
                      f.backup.empty() ? "" : f.backup_fingerprint});
   if (set.empty()) return;
+  // The sets are listed once: the new one is numbered after them, and
+  // retention looks at them with the new one in front.
+  std::vector<BackupSet> sets;
   try {
-    record_backup_set(m, operation, when, set);
+    sets = read_backup_sets(m);
+    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), sets);
   } catch (const Error& e) {
     result.warnings.push_back(tr(Msg::set_not_recorded, language) + " (" + message_in(e, language) + ")");
     return;
   }
   try {
-    prune_backup_sets(m);
+    prune_backup_sets(m, std::move(sets));
   } catch (const Error& e) {
     notes.push_back(tr(Msg::retention_failed, language) + " (" + message_in(e, language) + ")");
   }
@@ -231,7 +235,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   std::vector<FileResult> written;
   run_stopped(m, options.restart, language, result, [&] {
     written = change.apply(when, result.notes);
-    record_set(m, change.operation(), when, written, result, language);
+    record_set(m, change, when, written, result, language);
   });
   result.files = std::move(written);
   if (!result.failed()) {

@@ -6,6 +6,7 @@
 // started again before the run ends, and the result says what was done.
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,12 @@ class Change {
   virtual std::vector<std::string> shortfalls() const { return {}; }
   // The history entry's own members (the servers, the set undone).
   virtual void describe(TrailEntry& entry) const { (void)entry; }
+  // After apply(): the ID server RustDesk reads from what it wrote ("" for
+  // the public servers), for the backup set; nothing when it can't be told.
+  virtual std::optional<std::string> id_server_written(const std::vector<FileResult>& written) const {
+    (void)written;
+    return std::nullopt;
+  }
 };
 
 OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,

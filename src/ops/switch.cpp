@@ -4,6 +4,7 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "config/backup_sets.h"
 #include "config/built_in.h"
 #include "config/rewriting.h"
 #include "config/rustdesk_keys.h"
@@ -79,16 +80,16 @@ class SwitchChange : public Change {
 
   std::vector<FileResult> plan(std::vector<std::string>& notes) override {
     std::vector<Note> said;
-    auto files = write_all_configs(m_, transform_, said, WriteMode::Preview);
+    plan_ = plan_all_configs(m_, transform_, said);
     for (const Note& n : said) notes.push_back(say(n, language_));
-    return files;
+    return planned_results(plan_);
   }
 
   std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
     notes.push_back(
         tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
     std::vector<Note> said;
-    auto files = write_all_configs(m_, transform_, said, WriteMode::Write, &when);
+    auto files = write_plan(m_, transform_, plan_, said, when);
     for (const Note& n : said) notes.push_back(say(n, language_));
     if (profile_ && writes_any(files))
       if (std::string line = servers_line(written_servers(*profile_, built_in_), language_); !line.empty())
@@ -103,10 +104,20 @@ class SwitchChange : public Change {
     entry.servers = profile_ ? &*profile_ : nullptr;
   }
 
+  // Every file gets the same transform: the first one written tells.
+  std::optional<std::string> id_server_written(const std::vector<FileResult>& written) const override {
+    for (const FileResult& f : written)
+      if (writes(f.outcome))
+        for (const PlannedFile& p : plan_.files)
+          if (p.result.path == f.path) return id_server_in(p.new_bytes);
+    return "";
+  }
+
  private:
   Machine& m_;
   Operation operation_;
   CheckedTransform transform_;
+  WritePlan plan_;  // what plan() worked out, which apply() writes
   std::optional<Profile> profile_;
   BuiltInSettings built_in_;
   Language language_;

@@ -187,6 +187,16 @@ class UndoChange : public Change {
 
   void describe(TrailEntry& entry) const override { entry.undone = set_.time; }
 
+  // What the first file brought back says; a removed one says nothing.
+  std::optional<std::string> id_server_written(const std::vector<FileResult>& written) const override {
+    for (const FileResult& f : written) {
+      if (!writes(f.outcome)) continue;
+      for (const Restore& r : restores_)
+        if (r.file.path == f.path && r.target) return id_server_in(*r.target);
+    }
+    return "";
+  }
+
  private:
   std::string failed_line(const Restore& r) const {
     return tr(Msg::change_failed, language_) + ": " + r.file.path + " (" + r.failure(language_) + ")";

@@ -1,6 +1,7 @@
 // A custom-built client's custom.txt: what its built-in servers change in
 // the status, the check and both switches.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include "cli_run.h"
 #include "common/path.h"
@@ -177,6 +178,26 @@ TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
   EXPECT_NE(json_run.output.out_text.find("\"servers\":{\"rendezvous\":null,\"relay\":\"r.example\""),
             std::string::npos)
       << json_run.output.out_text;
+}
+
+// A run works from what it read once: each copy is read to plan it and once
+// more just before it is written (to notice RustDesk saving it meanwhile),
+// the built-in settings once.
+TEST(BuiltInSettings, ASwitchReadsEachFileOnceAndOnceMoreBeforeWritingIt) {
+  CliRun run;
+  const std::string built_in = run.t.file("Program Files/RustDesk/custom.txt");
+  run.t.write(built_in, built_in_file(R"({"default-settings":{"relay-server":"relay.acme.example"}})"));
+  const std::string user = rustdesk_config_file(run.t.env), service = rustdesk_service_config_file(run.t.env);
+  run.t.write(user, "[options]\nlocal-ip-addr = '10.0.0.2'\n");
+  run.t.write(service, "[options]\n");
+  EXPECT_EQ(run({"--custom", "--rendezvous", "own.example", "--no-check", "--no-restart", "--json"}), 0)
+      << run.output.out_text;
+  const auto reads = [&](const std::string& path) {
+    return std::count(run.t.fs.calls.begin(), run.t.fs.calls.end(), "read " + path);
+  };
+  EXPECT_EQ(reads(user), 2);
+  EXPECT_EQ(reads(service), 2);
+  EXPECT_EQ(reads(built_in), 1);
 }
 
 TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCountAsPublic) {

@@ -63,24 +63,4 @@ std::string TestMachine::read(const std::string& path) {
 
 bool TestMachine::exists(const std::string& path) { return fs::exists(fs::path(path)); }
 
-std::vector<std::string> TestMachine::sc(const std::string& verb) {
-  return {proc.system_program("sc.exe"), verb, "RustDesk"};
-}
-
-void TestMachine::expect_service_stop() {
-  proc.expect(sc("query"), 0, sc_query_text("4  RUNNING"));
-  proc.expect(sc("stop"), 0);
-  proc.expect(sc("query"), 0, sc_query_text("1  STOPPED"));
-}
-
-void TestMachine::expect_service_start() {
-  proc.expect(sc("query"), 0, sc_query_text("1  STOPPED"));
-  proc.expect(sc("start"), 0);
-  proc.expect(sc("query"), 0, sc_query_text("4  RUNNING"));
-}
-
-std::string sc_query_text(const std::string& number_and_state) {
-  return "SERVICE_NAME: RustDesk\r\n        STATE              : " + number_and_state + "\r\n";
-}
-
 }  // namespace zw::test

@@ -125,7 +125,7 @@ class ScriptedProcessRunner : public ProcessRunner {
   bool discard_times_out = false;                    // ... a TimeLimitError
   std::string start_error;                           // when set, start_detached throws
   std::string desktop_error;                         // when set, start_as_desktop_user throws
-  std::function<void()> on_run;                      // called at every run()
+  std::function<void()> on_run;                      // called at every command, run() or not
 
   void expect(std::vector<std::string> command, int exit_code, std::string out = "",
               std::string err = "") {
@@ -156,6 +156,7 @@ class ScriptedProcessRunner : public ProcessRunner {
   void run_discarding_output(const std::vector<std::string>& command, double timeout) override {
     calls.push_back(command);
     timeouts.push_back(timeout);
+    if (on_run) on_run();
     if (!discard_error.empty()) {
       if (discard_times_out) throw TimeLimitError(discard_error, "", "");
       throw Error(discard_error);
@@ -313,27 +314,104 @@ class FakeNetwork : public Network {
   std::vector<double> timeouts_;
 };
 
-// Services by name, as a test sets them; one never set can't be asked
-// (Unknown), like a service manager that doesn't answer.
+// Services by name, as a test sets them, and a small state machine for
+// their stops and starts; one never set can't be asked (Unknown), like a
+// service manager that doesn't answer. Every call is recorded.
 class FakeServices : public ServiceManager {
  public:
-  std::map<std::string, ServiceStatus> states;
-  std::vector<std::string> asked;  // every name asked for, in order
-  void set(const std::string& name, ServiceStatus::Kind kind, std::string state = "") {
+  // What one stop or start does.
+  struct Control {
+    enum class Does {
+      Reaches,       // accepted; the service gets to its state (STOPPED, RUNNING)
+      StaysPending,  // accepted; the service stays STOP_PENDING or START_PENDING
+      Refuses,       // not accepted, for `text`; the service stays as it was
+      Throws,        // the request can't be made: Error(`text`)
+      TimesOut,      // ... its program `text` ran past its 20 s limit
+    } does = Does::Reaches;
+    std::string text;
+    std::string leaves;  // Throws, TimesOut: the state the service is left in ("" for as it was)
+
+    static Control stays_pending() { return {Does::StaysPending, "", ""}; }
+    static Control refuses(std::string why) { return {Does::Refuses, std::move(why), ""}; }
+    static Control throws(std::string message, std::string leaves = "") {
+      return {Does::Throws, std::move(message), std::move(leaves)};
+    }
+    static Control times_out(std::string program, std::string leaves = "") {
+      return {Does::TimesOut, std::move(program), std::move(leaves)};
+    }
+  };
+  std::map<std::string, ServiceState> states;
+  // One for each stop and start, in turn; without one the service gets there.
+  std::deque<Control> stops, starts;
+  std::vector<std::string> asked;  // every name state() was asked for, in order
+  // "stop NAME", "start NAME" and "wait NAME STATE SECONDS", in order.
+  std::vector<std::string> calls;
+  std::function<void()> on_call;  // at every call of state(), stop(), start() and wait_for()
+  std::map<std::string, std::string> command_lines;  // by service name
+
+  void set(const std::string& name, ServiceState::Kind kind, std::string state = "") {
     states[name] = {kind, std::move(state)};
   }
-  std::map<std::string, std::string> command_lines;  // by service name
+  // The calls of a stop and a start that both got there.
+  static std::vector<std::string> stopped_and_started(const std::string& name = "RustDesk") {
+    return {"stop " + name, "wait " + name + " STOPPED 20", "start " + name, "wait " + name + " RUNNING 20"};
+  }
+
   std::optional<std::string> command_line(const std::string& name) override {
     const auto it = command_lines.find(name);
     if (it == command_lines.end()) return std::nullopt;
     return it->second;
   }
-  ServiceStatus status(const std::string& name) override {
+  ServiceState state(const std::string& name) override {
+    if (on_call) on_call();
     asked.push_back(name);
     const auto it = states.find(name);
-    return it == states.end() ? ServiceStatus{} : it->second;
+    return it == states.end() ? ServiceState{} : it->second;
+  }
+  ServiceReply stop(const std::string& name) override {
+    return control(name, "stop", stops, "STOPPED", "STOP_PENDING");
+  }
+  ServiceReply start(const std::string& name) override {
+    return control(name, "start", starts, "RUNNING", "START_PENDING");
+  }
+  bool wait_for(const std::string& name, const std::string& state, double timeout) override {
+    if (on_call) on_call();
+    calls.push_back("wait " + name + " " + state + " " + seconds(timeout));
+    const auto it = states.find(name);
+    return it != states.end() && it->second.is(state);
+  }
+
+ private:
+  ServiceReply control(const std::string& name, const char* verb, std::deque<Control>& script,
+                       const char* reached, const char* pending) {
+    if (on_call) on_call();
+    calls.push_back(std::string(verb) + " " + name);
+    Control c;
+    if (!script.empty()) {
+      c = script.front();
+      script.pop_front();
+    }
+    using Does = Control::Does;
+    if ((c.does == Does::Throws || c.does == Does::TimesOut) && !c.leaves.empty())
+      set(name, ServiceState::Kind::Known, c.leaves);
+    switch (c.does) {
+      case Does::Reaches: set(name, ServiceState::Kind::Known, reached); return {};
+      case Does::StaysPending: set(name, ServiceState::Kind::Known, pending); return {};
+      case Does::Refuses: return {false, c.text};
+      case Does::Throws: throw Error(c.text);
+      case Does::TimesOut: throw past_time_limit(c.text, 20);
+    }
+    return {};
+  }
+  static std::string seconds(double s) {
+    std::string text = std::to_string(s);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+    return text;
   }
 };
+
+using ServiceControl = FakeServices::Control;
 
 // A fresh folder for one test, removed afterwards.
 class TempDir {
@@ -373,15 +451,8 @@ struct TestMachine {
   std::string read(const std::string& path);
   bool exists(const std::string& path);
 
-  // The sc.exe command line of `verb` for RustDesk's service, and the
-  // service manager answering a stop (running, stop, stopped) and a start
-  // (stopped, start, running) of it.
-  std::vector<std::string> sc(const std::string& verb);
-  void expect_service_stop();
-  void expect_service_start();
+  // RustDesk's service installed and in `state`.
+  void service_in(const std::string& state) { services.set("RustDesk", ServiceState::Kind::Known, state); }
 };
-
-// What `sc.exe query` prints for a state such as "4  RUNNING".
-std::string sc_query_text(const std::string& number_and_state);
 
 }  // namespace zw::test

@@ -16,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -249,27 +250,53 @@ inline constexpr const char* SERVICE_STATE_WORDS[] = {
     "STOPPED", "START_PENDING", "STOP_PENDING", "RUNNING", "CONTINUE_PENDING", "PAUSE_PENDING",
     "PAUSED"};
 
-// One service as the service manager reports it.
-struct ServiceStatus {
-  enum class Kind { NotInstalled, Known, Unknown } kind = Kind::Unknown;
-  // For Known: "STOPPED", "START_PENDING", "STOP_PENDING", "RUNNING",
-  // "CONTINUE_PENDING", "PAUSE_PENDING" or "PAUSED".
-  std::string state;
+// One service as the service manager reports it: not installed, in a state
+// it named ("RUNNING", "STOPPED", "START_PENDING", ...), or not to be asked.
+struct ServiceState {
+  enum class Kind { Missing, Known, Unknown } kind = Kind::Unknown;
+  std::string state;  // the state word, for Known
+  bool installed() const { return kind != Kind::Missing; }
+  bool is(std::string_view word) const { return kind == Kind::Known && state == word; }
+  bool running() const { return is("RUNNING"); }
 };
 
-// Asks the service manager directly rather than through sc.exe: a child
-// process costs more than everything else the status does.
+// How the service manager took a stop or start: asked of the service (or
+// already fulfilled), or refused, with its own words for why.
+struct ServiceReply {
+  bool accepted = true;
+  std::string refusal;  // for a refusal: the system's words, or the exit status
+};
+
+// The services of the machine. The state is read from the service manager
+// directly rather than through sc.exe: a child process costs more than
+// everything else the status does.
 class ServiceManager {
  public:
   virtual ~ServiceManager() = default;
   // The service's state; Unknown when the service manager can't be asked or
   // doesn't answer (there is none outside Windows). Never throws.
-  virtual ServiceStatus status(const std::string& service) = 0;
+  virtual ServiceState state(const std::string& service) = 0;
   // The command line the service manager starts the service with (program
   // and arguments, as registered); nothing when there is no such service or
   // it can't be told. Never throws.
   virtual std::optional<std::string> command_line(const std::string& service) = 0;
+  // Ask the service to stop or start, without waiting for it to get there.
+  // A service already stopped or running counts as accepted. Throws Error
+  // when the request can't be made at all (the program that makes it can't
+  // be started or runs past its limit).
+  virtual ServiceReply stop(const std::string& service) = 0;
+  virtual ServiceReply start(const std::string& service) = 0;
+  // Whether the service is in `state` (a state word) within timeout_seconds.
+  // Never throws.
+  virtual bool wait_for(const std::string& service, const std::string& state,
+                        double timeout_seconds) = 0;
 };
+
+// The wait of ServiceManager::wait_for on a clock: asks every half second
+// and once more after the deadline, so that a state reached while the last
+// pause ran still counts.
+bool poll_service_state(ServiceManager& services, Clock& clock, const std::string& service,
+                        const std::string& state, double timeout_seconds);
 
 struct Machine {
   Env& env;

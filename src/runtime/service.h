@@ -1,17 +1,12 @@
 #pragma once
 // Stopping and starting RustDesk's service and program.
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "platform/machine.h"
 #include "texts/language.h"
 
 namespace zw {
-
-CommandResult run_quiet(Machine& m, const std::vector<std::string>& command, double timeout = 20);
-std::optional<std::string> query_service_state(Machine& m);
 
 // What a stop or start did to RustDesk's service and program, for results
 // that scripts read. NotAsked: the step wasn't run (no restart, nothing to do).
@@ -25,7 +20,6 @@ struct RuntimeRecord {
   ProgramStart program_start = ProgramStart::NotAsked;
   std::string program;  // the program started (or not started), when one was found
 };
-bool wait_for_service_state(Machine& m, std::string_view expected, double timeout = 20);
 // Stop and start RustDesk's service and program, adding to `notes` as each
 // step is done, so a failure part-way keeps the notes of the steps before it.
 // `touched` becomes true once the stop was asked of the service or taskkill.

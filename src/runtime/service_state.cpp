@@ -4,14 +4,6 @@
 
 namespace zw {
 
-ServiceState read_service_state(Machine& m) {
-  const ServiceStatus s = m.services.status(service_name(m.env));
-  switch (s.kind) {
-    case ServiceStatus::Kind::NotInstalled: return {ServiceState::Kind::Missing, ""};
-    case ServiceStatus::Kind::Known: return {ServiceState::Kind::Known, s.state};
-    case ServiceStatus::Kind::Unknown: break;
-  }
-  return {ServiceState::Kind::Unknown, ""};
-}
+ServiceState read_service_state(Machine& m) { return m.services.state(service_name(m.env)); }
 
 }  // namespace zw

@@ -27,12 +27,15 @@ TEST_F(Actions, RestartLogsItsNotesAndLeavesModeAndStatus) {
   EXPECT_EQ(text(ids::STATUS), status_before);
   EXPECT_TRUE(boxes.shown.empty());
 
-  tm.proc.expect_error({}, "sc.exe ran past its time limit");
+  stop_fails("sc.exe ran past its time limit");
   confirm(ids::RESTART);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
-  EXPECT_EQ(log(), entry + entry + "[09:05:03] Error: sc.exe ran past its time limit\n\n");
+  // The start that follows finds the service still running.
+  EXPECT_EQ(log(), entry + entry + "[09:05:03] " + tr(Msg::service_already_running, Language::German) +
+                       "\nrustdesk.exe " + tr(Msg::exe_not_found, Language::German) +
+                       "\nError: sc.exe ran past its time limit\n\n");
 }
 
 TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
@@ -60,7 +63,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
   choose_language("English");
   EXPECT_EQ(text(ids::RESULT_TEXT), "RustDesk restarted");
 
-  tm.proc.expect_error({}, "sc.exe ran past its time limit");
+  stop_fails("sc.exe ran past its time limit");
   confirm(ids::RESTART);
   wait_idle();
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
@@ -72,7 +75,7 @@ TEST_F(Actions, TheLastResultShowsItsSignAndWordsBesideTheLogCaption) {
 // command.
 void open_and_hold_a_restart(ActionTest& t, Gate& gate) {
   t.open();
-  t.tm.proc.calls.clear();  // reading the status asks for the service's state
+  t.tm.proc.calls.clear();
   gate.hold(t.tm.proc);
   t.no_service();
   t.confirm(ids::RESTART);
@@ -108,7 +111,7 @@ TEST_F(Actions, WhileAnOperationRunsTheWindowRespondsButStartsNothingElse) {
   wait_idle();
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
   EXPECT_NE(log().find(tr(Msg::processes_killed, Language::German)), std::string::npos);
-  EXPECT_EQ(tm.proc.calls.size(), 3u);  // query, taskkill, query: one operation only
+  EXPECT_EQ(tm.proc.calls.size(), 1u);  // taskkill: one operation only
   EXPECT_FALSE(tm.exists(settings_path()));
   EXPECT_TRUE(IsWindowEnabled(item(ids::ACTIVATE_CUSTOM)));
   EXPECT_FALSE(GetMenuState(GetSubMenu(GetMenu(app->root()), 0), ids::MENU_RESTART, MF_BYCOMMAND) & MF_GRAYED);
@@ -126,7 +129,7 @@ TEST_F(Actions, ClosingDuringAnOperationClosesWhenItHasFinished) {
   EXPECT_TRUE(IsWindow(window));
   gate.release();
   EXPECT_TRUE(pump_until([&] { return !IsWindow(window); }));
-  EXPECT_EQ(tm.proc.calls.size(), 3u);  // the restart ran to its end
+  EXPECT_EQ(tm.proc.calls.size(), 1u);  // the restart ran to its end
 }
 
 TEST_F(Actions, YesToClosingClosesAtOnceWhenTheOperationEndedWhileTheQuestionWasOpen) {

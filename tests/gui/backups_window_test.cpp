@@ -127,7 +127,7 @@ TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing)
   gate.release();
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), now);
-  EXPECT_EQ(tm.proc.calls.size(), 3u);  // the restart's commands only
+  EXPECT_EQ(tm.proc.calls.size(), 1u);  // the restart's taskkill only
 }
 
 TEST_F(BackupsWindowTest, WithoutSetsItSaysSoAndEscClosesIt) {

@@ -89,11 +89,13 @@ class WindowTest : public ::testing::Test {
 // For the actions that run an operation on the worker thread.
 class ActionTest : public WindowTest {
  public:
-  // sc.exe answers that no RustDesk service is installed (stop and start each
-  // ask once); taskkill and the program search need no script.
-  void no_service() {
-    for (int i = 0; i < 2; ++i)
-      tm.proc.expect({}, 1060, "", "The specified service does not exist as an installed service.");
+  // No RustDesk service is installed; taskkill and the program search need
+  // no script.
+  void no_service() { tm.services.set("RustDesk", ServiceState::Kind::Missing); }
+  // RustDesk's service runs, and asking it to stop fails with `error`.
+  void stop_fails(const std::string& error) {
+    tm.service_in("RUNNING");
+    tm.services.stops.push_back(ServiceControl::throws(error));
   }
   // Starts an action that asks first (a click, or a menu command) and
   // answers Yes. The question must have No as its default; it is taken off

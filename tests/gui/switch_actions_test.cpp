@@ -74,17 +74,19 @@ TEST_F(SwitchActions, FailingSwitchShowsTheErrorAndKeepsModeAndStatus) {
   const std::string mode_before = text(ids::MODE), status_before = text(ids::STATUS);
   // Changed behind the window: a refresh would show it.
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
-  tm.proc.expect_error({}, "sc.exe could not be started (error 2)");
+  // Another run holds the lock: the switch fails before it has done anything.
+  tm.lock.busy = true;
+  const std::string busy = tr(Msg::machine_busy, Language::German);
   type(ids::RENDEZVOUS, "id.example.net");
   click(ids::ACTIVATE_CUSTOM);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
   EXPECT_EQ(boxes.shown[0].title, APP_NAME);
-  EXPECT_EQ(boxes.shown[0].text, "sc.exe could not be started (error 2)");
+  EXPECT_EQ(boxes.shown[0].text, busy);
   // The check's line stays in the log: it ran and passed before the switch failed.
   const std::string entry = log();
-  EXPECT_EQ(entry.substr(entry.find('\n') + 1), "Error: sc.exe could not be started (error 2)\n\n") << entry;
+  EXPECT_EQ(entry.substr(entry.find('\n') + 1), "Error: " + busy + "\n\n") << entry;
   EXPECT_EQ(entry.rfind("[09:05:03] ID", 0), 0u) << entry;
   EXPECT_EQ(text(ids::MODE), mode_before);
   EXPECT_EQ(text(ids::STATUS), status_before);
@@ -94,8 +96,8 @@ TEST_F(SwitchActions, FailingSwitchShowsTheErrorAndKeepsModeAndStatus) {
 
 // An operation that fails after RustDesk was stopped reports what it did
 // before the error; the window shows that, then the error, and reads the
-// mode and status again, as files may have changed. The scripted sc.exe is
-// cut off at its second call: the start after the stop.
+// mode and status again, as files may have changed. The service's start
+// after the stop is cut off at its time limit.
 class HalfFailed : public ActionTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
@@ -104,12 +106,10 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   // Changed behind the window too, so that a restart has something to show.
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'other.example.net'\n");
   type(ids::RENDEZVOUS, "id.example.net");
-  // No service: the stop's query finds none; the start's query hangs and is
-  // ended; the second start finds no service again.
-  const std::string none = "The specified service does not exist as an installed service.";
-  tm.proc.expect({}, 1060, "", none);
-  tm.proc.expect_time_out({});
-  tm.proc.expect({}, 1060, "", none);
+  // The service is stopped already; its start hangs and is ended; the second
+  // start gets it running.
+  tm.service_in("STOPPED");
+  tm.services.starts.push_back(ServiceControl::times_out("program"));
   if (GetParam() == ids::RESTART)
     confirm(ids::RESTART);
   else
@@ -122,7 +122,8 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   EXPECT_EQ(boxes.shown[0].text, error);
   const std::string entry = log();
   // A switch's check passed first: its line comes before what the switch did.
-  const std::string killed = tr(Msg::processes_killed, Language::German) + "\n";
+  const std::string killed =
+      tr(Msg::service_already_stopped, Language::German) + "\n" + tr(Msg::processes_killed, Language::German) + "\n";
   EXPECT_EQ(entry.find(killed), GetParam() == ids::ACTIVATE_CUSTOM ? entry.find('\n') + 1
                                                                    : std::string("[09:05:03] ").size())
       << entry;

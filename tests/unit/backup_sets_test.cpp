@@ -28,8 +28,8 @@ constexpr SwitchOptions PREVIEW{true, true};
 
 using test::TestMachine;
 
-// Switches without a restart: the process runner has no script, so the
-// only command (asking whether the service runs) fails and nothing warns.
+// Switches without a restart: RustDesk's service can't be asked here, so
+// nothing warns.
 class BackupSets : public ::testing::Test {
  protected:
   TestMachine t;

@@ -36,16 +36,10 @@ TEST(Cli, StatusPrintsTheReportInTheChosenLanguage) {
 
 TEST(Cli, AHalfDoneOperationPrintsItsNotesThenTheErrorWithStatusOne) {
   CliRun run;
-  const auto sc = [&](const char* verb) {
-    return std::vector<std::string>{run.t.proc.system_program("sc.exe"), verb, "RustDesk"};
-  };
-  const std::string running = "STATE : 4  RUNNING\n", stopped = "STATE : 1  STOPPED\n";
-  run.t.proc.expect(sc("query"), 0, running);
-  run.t.proc.expect(sc("stop"), 0);
-  run.t.proc.expect(sc("query"), 0, stopped);
-  run.t.proc.expect(sc("query"), 0, stopped);
-  run.t.proc.expect_time_out(sc("start"));
-  run.t.proc.expect(sc("query"), 0, running);  // the second try finds it running
+  const std::string sc = run.t.proc.system_program("sc.exe");
+  run.t.service_in("RUNNING");
+  // The second try finds it running.
+  run.t.services.starts.push_back(test::ServiceControl::times_out(sc, "RUNNING"));
   EXPECT_EQ(run({"--public", "--language", "en"}), 1);
   EXPECT_EQ(run.output.out_text,
             "RustDesk service was stopped.\n"
@@ -56,7 +50,7 @@ TEST(Cli, AHalfDoneOperationPrintsItsNotesThenTheErrorWithStatusOne) {
             "RustDesk service was already running.\n"
             "rustdesk.exe was not found automatically.\n");
   EXPECT_EQ(run.output.err_text,
-            "Error: " + sc("start")[0] + " did not finish within 20 seconds and was ended.\n");
+            "Error: " + sc + " did not finish within 20 seconds and was ended.\n");
 }
 
 // Server values without an action: from a console a usage error, since they
@@ -142,8 +136,10 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   CliRun run;
   save_settings(run.t.machine,
                 {Language::German, {"saved.example:21116", "saved-relay", "saved-api", "K0"}});
-  // A switch with restart fails here (no scripted service); the entries are
-  // stored first all the same.
+  // A switch with restart fails here (RustDesk's service can't be stopped);
+  // the entries are stored first all the same.
+  run.t.service_in("RUNNING");
+  run.t.services.stops.push_back(test::ServiceControl::throws("sc.exe: not found"));
   EXPECT_EQ(run({"--custom", "--save-settings", "--language", "en", "--relay", "", "--key",
                  "K1", "--no-check"}),
             1);
@@ -154,27 +150,20 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
 
   // Without --save-settings nothing is stored.
   CliRun plain;
+  plain.t.service_in("RUNNING");
+  plain.t.services.stops.push_back(test::ServiceControl::throws("sc.exe: not found"));
   EXPECT_EQ(plain({"--custom", "--rendezvous", "h:21116", "--language", "en", "--no-check"}), 1);
   EXPECT_FALSE(plain.t.exists(plain.settings_path()));
 }
 
-// A custom-built client: its own files, its service in the sc.exe calls, its
+// A custom-built client: its own files, its service, its
 // program for taskkill and the start; RustDesk's own files stay as they are.
 TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
   CliRun run;
   const std::string rustdesks = rustdesk_config_file(run.t.env);
   const std::string own = "[options]\ncustom-rendezvous-server = 'rd.example.com'\n";
   run.t.write(rustdesks, own);
-  const auto sc = [&](const char* verb) {
-    return std::vector<std::string>{run.t.proc.system_program("sc.exe"), verb, "ACME-Remote"};
-  };
-  const std::string running = "STATE : 4  RUNNING\n", stopped = "STATE : 1  STOPPED\n";
-  run.t.proc.expect(sc("query"), 0, running);
-  run.t.proc.expect(sc("stop"), 0);
-  run.t.proc.expect(sc("query"), 0, stopped);
-  run.t.proc.expect(sc("query"), 0, stopped);
-  run.t.proc.expect(sc("start"), 0);
-  run.t.proc.expect(sc("query"), 0, running);
+  run.t.services.set("ACME-Remote", ServiceState::Kind::Known, "RUNNING");
   const std::string program = run.t.file("Program Files/ACME-Remote/ACME-Remote.exe");
   run.t.write(program, "");
 
@@ -197,6 +186,8 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
   for (const auto& call : run.t.proc.calls)
     EXPECT_EQ(::testing::PrintToString(call).find("RustDesk"), std::string::npos)
         << ::testing::PrintToString(call);
+  EXPECT_EQ(run.t.services.calls, test::FakeServices::stopped_and_started("ACME-Remote"));
+  for (const auto& name : run.t.services.asked) EXPECT_EQ(name, "ACME-Remote");
   EXPECT_EQ(run.t.proc.started.size() + run.t.proc.started_as_user.size(), 1u);
   EXPECT_EQ(run.t.proc.started.empty() ? run.t.proc.started_as_user[0] : run.t.proc.started[0],
             program);
@@ -342,7 +333,9 @@ TEST(CliJson, ASwitchReportsEveryFileAndWhatRustDeskDid) {
 }
 
 TEST(CliJson, ErrorsAndUsageErrorsAreResultsToo) {
-  CliRun failing;  // no scripted sc.exe: stopping RustDesk fails
+  CliRun failing;  // stopping RustDesk fails
+  failing.t.service_in("RUNNING");
+  failing.t.services.stops.push_back(test::ServiceControl::throws("sc.exe: not found"));
   EXPECT_EQ(failing({"--custom", "--no-check", "--rendezvous", "h.example", "--json"}), 1);
   json doc = parse_one_object(failing.output.out_text);
   EXPECT_EQ(doc["action"], "custom");

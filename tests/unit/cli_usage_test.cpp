@@ -151,7 +151,7 @@ TEST(Cli, OptionParsing) {
 }
 
 TEST(Cli, FirstActionWins) {
-  // The process runner has no script, so any switch or restart fails; the
+  // Another run holds the machine's lock, so any switch or restart fails; the
   // rendezvous is missing, so --custom fails with its own message.
   const std::string missing = "Error: " + tr(Msg::missing_rendezvous_option, Language::English) + "\n";
   struct Case {
@@ -169,6 +169,7 @@ TEST(Cli, FirstActionWins) {
   };
   for (const auto& c : cases) {
     CliRun run;
+    run.t.lock.busy = true;
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--language", "en"});
     const std::string shown = ::testing::PrintToString(c.args);
@@ -248,6 +249,7 @@ TEST(CliUsage, AMistypedOptionGetsTheNearestAndAPointerToTheHelp) {
   };
   for (const auto& c : cases) {
     CliRun run;
+    run.t.lock.busy = true;
     std::vector<std::string> args = c.args;
     args.insert(args.end(), {"--language", "en"});
     const std::string shown = ::testing::PrintToString(args);
@@ -328,7 +330,8 @@ TEST(CliUsage, ATimeLimitIsToldInTheLanguageAsked) {
   for (Language language : {Language::German, Language::English}) {
     CliRun run;
     const std::string sc = run.t.proc.system_program("sc.exe");
-    run.t.proc.expect_time_out({sc, "query", "RustDesk"});
+    run.t.service_in("RUNNING");
+    run.t.services.stops.push_back(test::ServiceControl::times_out(sc));
     EXPECT_EQ(run({"--restart", "--language", std::string(language_code(language))}), 1);
     const std::string expected = language == Language::German
                                      ? sc + " wurde nicht innerhalb von 20 Sekunden fertig und wurde beendet."

@@ -104,6 +104,7 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
     return run_main(t.machine, output, args, [](Machine&, const Settings&) { return 0; }, true);
   };
   t.write(t.file("tools/winword.exe"), "MZ");
+  t.services.set("winword", ServiceState::Kind::Known, "RUNNING");
   EXPECT_EQ(run({"--restart", "--app", "winword", "--language", "en"}), 2);
   EXPECT_NE(output.err_text.find("argument --app: no RustDesk client 'winword' is installed here (looked for "
                                  "a service winword that runs ...\\winword.exe --service, " +
@@ -111,6 +112,7 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
             std::string::npos)
       << output.err_text;
   EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_TRUE(t.services.calls.empty());
 
   Settings saved;
   saved.language = Language::English;

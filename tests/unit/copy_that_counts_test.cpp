@@ -28,9 +28,9 @@ struct Machine1 {
     if (user) t.write(rustdesk_config_file(t.env), user);
     if (svc) t.write(rustdesk_service_config_file(t.env), svc);
     switch (service) {
-      case ServiceIs::Installed: t.services.set("RustDesk", ServiceStatus::Kind::Known, "RUNNING"); break;
-      case ServiceIs::Missing: t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled); break;
-      case ServiceIs::Unknown: t.services.set("RustDesk", ServiceStatus::Kind::Unknown); break;
+      case ServiceIs::Installed: t.services.set("RustDesk", ServiceState::Kind::Known, "RUNNING"); break;
+      case ServiceIs::Missing: t.services.set("RustDesk", ServiceState::Kind::Missing); break;
+      case ServiceIs::Unknown: t.services.set("RustDesk", ServiceState::Kind::Unknown); break;
     }
   }
   int run(std::vector<std::string> args) {

@@ -49,10 +49,9 @@ class InterruptedRun : public ::testing::Test {
 // killed anywhere in between leaves it behind.
 TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
-  t.expect_service_stop();
-  t.expect_service_start();
+  t.service_in("RUNNING");
   std::vector<bool> noted_at_command;
-  t.proc.on_run = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
+  t.services.on_call = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
   const OperationResult r = switch_to_public(m, RESTART, EN);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(noted_at_command, std::vector<bool>(6, true));
@@ -60,14 +59,13 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   EXPECT_FALSE(r.recovered);
 
   // A failure after the stop: RustDesk is started again and the note goes.
-  t.proc = test::ScriptedProcessRunner();
-  t.expect_service_stop();
-  t.expect_service_start();
+  t.services = test::FakeServices();
+  t.service_in("RUNNING");
   t.fs.fail("replace", rustdesk_service_config_file(t.env), "disk full");
   t.fs.fail("replace", user, "disk full");
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.11'\n");
   switch_to_public(m, RESTART, EN);
-  EXPECT_TRUE(t.proc.script.empty());
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
   EXPECT_FALSE(t.exists(record));
 }
 
@@ -83,27 +81,24 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
        [&] { return switch_to_public(m, RESTART, EN); },
        {tr(Msg::nothing_to_change, EN)}},
       {"an undo without a set", [&] { return undo_last_switch(m, RESTART, EN); }, {}},
-      {"a restart",
-       [&] {
-         t.expect_service_stop();
-         t.expect_service_start();
-         return restart_rustdesk(m, EN);
-       },
+      {"a restart", [&] { return restart_rustdesk(m, EN); },
        {"RustDesk service was stopped.", "RustDesk processes were terminated.",
         "RustDesk service was started.", "RustDesk GUI was started: " + exe}},
   };
   for (const auto& c : cases) {
     t.proc = test::ScriptedProcessRunner();
+    t.services = test::FakeServices();
     both_public();
     write_stopped_record(m);
-    t.expect_service_start();
+    t.service_in("STOPPED");
     const OperationResult r = c.run();
     std::vector<std::string> expected = {LEFT_STOPPED};
     expected.insert(expected.end(), c.notes_after.begin(), c.notes_after.end());
     EXPECT_EQ(r.notes, expected) << c.name;
     EXPECT_EQ(t.proc.started.front(), exe) << c.name;
     EXPECT_EQ(r.recovered, "2026-07-07 09:05:03") << c.name;
-    EXPECT_TRUE(t.proc.script.empty()) << c.name;
+    EXPECT_EQ(t.services.calls.front(), "start RustDesk") << c.name;
+    EXPECT_TRUE(t.services.states["RustDesk"].running()) << c.name;
     EXPECT_FALSE(t.exists(record)) << c.name;
   }
 }
@@ -112,11 +107,12 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
 // nothing is to change; a preview never starts anything either.
 TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
   both_public();
-  t.services.set("RustDesk", ServiceStatus::Kind::Known, "STOPPED");
+  t.service_in("STOPPED");
   EXPECT_EQ(switch_to_public(m, RESTART, EN).outcome, RunOutcome::NothingToDo);
   write_stopped_record(m);
   EXPECT_EQ(switch_to_public(m, {true, true}, EN).outcome, RunOutcome::NothingToDo);
   EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_TRUE(t.services.calls.empty());
   EXPECT_TRUE(t.exists(record));
 }
 
@@ -125,8 +121,8 @@ TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
 TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
   both_public();
   write_stopped_record(m);
-  t.proc.expect(t.sc("query"), 0, test::sc_query_text("1  STOPPED"));
-  t.proc.expect(t.sc("start"), 5, "", "Access is denied.");
+  t.service_in("STOPPED");
+  t.services.starts.push_back(test::ServiceControl::refuses("Access is denied."));
   const OperationResult r = switch_to_public(m, RESTART, EN);
   EXPECT_EQ(r.notes.front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
   EXPECT_FALSE(r.recovered);
@@ -154,8 +150,7 @@ TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {
 TEST_F(InterruptedRun, ANoteThatCantBeWrittenIsAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   t.fs.fail("create_new", "stopped-rustdesk", "No space left on device");
-  t.expect_service_stop();
-  t.expect_service_start();
+  t.service_in("RUNNING");
   const OperationResult r = switch_to_public(m, RESTART, EN);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(r.warnings, std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +

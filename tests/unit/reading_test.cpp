@@ -168,7 +168,7 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
 
 TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
-  f.t.services.set("RustDesk", ServiceStatus::Kind::NotInstalled);
+  f.t.services.set("RustDesk", ServiceState::Kind::Missing);
   EXPECT_EQ(status_report(f.t.machine, Language::English).text,
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
@@ -186,14 +186,14 @@ TEST(Status, NoRustDeskAtAllIsSaid) {
 // user's; a service that can't be asked may well be installed. The state comes
 // from the service manager: the status starts no process.
 TEST(Status, ServersInUseComeFromTheCopyThatCounts) {
-  using Kind = ServiceStatus::Kind;
-  struct Case { const char* name; ServiceStatus service; std::string state, servers; } cases[] = {
+  using Kind = ServiceState::Kind;
+  struct Case { const char* name; ServiceState service; std::string state, servers; } cases[] = {
       {"service running", {Kind::Known, "RUNNING"}, "running", "ID service.example, relay r.example"},
       {"service stopped", {Kind::Known, "STOPPED"}, "stopped", "ID service.example, relay r.example"},
       {"service pausing", {Kind::Known, "PAUSE_PENDING"}, "PAUSE_PENDING",
        "ID service.example, relay r.example"},
       {"service can't be asked", {Kind::Unknown, ""}, "unknown", "ID service.example, relay r.example"},
-      {"no service", {Kind::NotInstalled, ""}, "not installed", "ID user.example"},
+      {"no service", {Kind::Missing, ""}, "not installed", "ID user.example"},
   };
   for (const auto& c : cases) {
     Files f;

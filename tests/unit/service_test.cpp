@@ -22,25 +22,8 @@ std::vector<std::string> start_notes(Machine& m) {
 }
 
 using test::TestMachine;
-
-std::string query_output(const std::string& label, const std::string& state_line) {
-  return "\r\nSERVICE_NAME: RustDesk\r\n"
-         "        TYPE               : 10  WIN32_OWN_PROCESS\r\n"
-         "        " + label + "              : " + state_line + "\r\n"
-         "                                (STOPPABLE, NOT_PAUSABLE, ACCEPTS_SHUTDOWN)\r\n"
-         "        WIN32_EXIT_CODE    : 0  (0x0)\r\n";
-}
-
-const std::map<std::string, std::string> STATE_NUMBER = {
-    {"STOPPED", "1"}, {"START_PENDING", "2"}, {"STOP_PENDING", "3"}, {"RUNNING", "4"}};
-
-std::string state_output(const std::string& state) {
-  return query_output("STATE", STATE_NUMBER.at(state) + "  " + state);
-}
-
-const char* const NO_SERVICE_OUTPUT =
-    "[SC] EnumQueryServicesStatus:OpenService FAILED 1060:\r\n\r\n"
-    "The specified service does not exist as an installed service.\r\n\r\n";
+using Kind = ServiceState::Kind;
+using Control = test::ServiceControl;
 
 std::string en(Msg id) { return tr(id, Language::English); }
 
@@ -49,20 +32,8 @@ class Service : public ::testing::Test {
   TestMachine t;
   Machine& m = t.machine;
 
-  std::vector<std::string> sc(const std::string& verb) {
-    return {t.proc.system_program("sc.exe"), verb, "RustDesk"};
-  }
   std::vector<std::string> taskkill() {
     return {t.proc.system_program("taskkill.exe"), "/IM", "rustdesk.exe", "/F"};
-  }
-  // One scripted sc.exe call: verb, exit status, standard output, standard error.
-  struct Call {
-    std::string verb;
-    int exit_code = 0;
-    std::string out = "", err = "";
-  };
-  void script(const std::vector<Call>& calls) {
-    for (const auto& c : calls) t.proc.expect(sc(c.verb), c.exit_code, c.out, c.err);
   }
   std::string install_exe() {
     const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
@@ -71,146 +42,113 @@ class Service : public ::testing::Test {
   }
 };
 
-TEST_F(Service, QueryReadsTheStateWordAndFailsQuietlyWithoutAService) {
-  struct Case {
-    const char* name;
-    int exit_code;
-    std::string out;
-    std::optional<std::string> state;
-  } cases[] = {
-      {"running", 0, state_output("RUNNING"), "RUNNING"},
-      {"lower case", 0, "  state : 1  stopped\n", "STOPPED"},
-      {"no blanks", 0, "STATE:3 STOP_PENDING", "STOP_PENDING"},
-      {"no state line", 0, "SERVICE_NAME: RustDesk\r\n", "UNKNOWN"},
-      {"only the type line", 0, "        TYPE               : 10  WIN32_OWN_PROCESS\r\n",
-       "UNKNOWN"},
-      // Translated Windows versions translate the label but not the constant.
-      {"German labels", 0, query_output("STATUS", "4  RUNNING"), "RUNNING"},
-      {"French labels", 0, query_output("\xC3\x89TAT", "1  STOPPED"), "STOPPED"},
-      {"translated label, number and word disagree", 0, query_output("STATUS", "4  STOPPED"),
-       "UNKNOWN"},
-      {"no such service", 1060, NO_SERVICE_OUTPUT, std::nullopt},
-      {"failure with a state text", 5, state_output("RUNNING"), std::nullopt},
-  };
-  for (const auto& c : cases) {
-    t.proc.expect(sc("query"), c.exit_code, c.out);
-    EXPECT_EQ(query_service_state(m), c.state) << c.name;
-  }
-  for (double limit : t.proc.timeouts) EXPECT_EQ(limit, 10);
-}
+// The service in one state before a stop or start, and what the request does.
+struct Before {
+  ServiceState service;
+  std::optional<Control> does;
+};
 
 TEST_F(Service, SystemProgramsRunByTheirAbsolutePath) {
-  script({{"query", 0, state_output("RUNNING")},
-          {"stop", 0, ""},
-          {"query", 0, state_output("STOPPED")}});
+  t.service_in("RUNNING");
   stop_notes(m);
-  ASSERT_EQ(t.proc.calls.size(), 4u);
-  EXPECT_EQ(t.proc.calls[0][0], t.proc.system_program("sc.exe"));
-  EXPECT_EQ(t.proc.calls[3], taskkill());
-  EXPECT_EQ(t.proc.timeouts, (std::vector<double>{10, 20, 10, 20}));
+  EXPECT_EQ(t.proc.calls, std::vector<std::vector<std::string>>{taskkill()});
+  EXPECT_EQ(t.proc.timeouts, std::vector<double>{20});
+  EXPECT_EQ(t.services.calls, (std::vector<std::string>{"stop RustDesk", "wait RustDesk STOPPED 20"}));
 }
 
 TEST_F(Service, StopReportsWhatTheServiceDid) {
-  const std::string refused = "[SC] OpenService FAILED 5:\r\n\r\nAccess is denied.\r\n\r\n";
   struct Case {
     const char* name;
-    std::vector<Call> calls;
+    Before before;
     std::vector<std::string> notes;
+    std::vector<std::string> calls;  // of the service manager
+    ServiceStep step;
   } cases[] = {
-      {"no service", {{"query", 1060, NO_SERVICE_OUTPUT}}, {en(Msg::processes_killed)}},
+      {"no service", {{Kind::Missing, ""}, {}}, {en(Msg::processes_killed)}, {}, ServiceStep::Missing},
+      {"the service manager can't tell", {{Kind::Unknown, ""}, {}}, {en(Msg::processes_killed)}, {}, ServiceStep::Missing},
       {"already stopped",
-       {{"query", 0, state_output("STOPPED")}},
-       {en(Msg::service_already_stopped), en(Msg::processes_killed)}},
-      {"stopped after a while",
-       {{"query", 0, state_output("RUNNING")},
-        {"stop", 0, query_output("STATE", "3  STOP_PENDING")},
-        {"query", 0, state_output("STOP_PENDING")},
-        {"query", 0, state_output("STOPPED")}},
-       {en(Msg::service_stopped), en(Msg::processes_killed)}},
-      {"exit status 1062 counts as stopping",
-       {{"query", 0, state_output("RUNNING")}, {"stop", 1062, ""}, {"query", 0,
-        state_output("STOPPED")}},
-       {en(Msg::service_stopped), en(Msg::processes_killed)}},
-      {"1062 in the output counts as stopping",
-       {{"query", 0, state_output("START_PENDING")},
-        {"stop", 1, "[SC] ControlService FAILED 1062:\r\n\r\nThe service has not been started.\r\n"},
-        {"query", 0, state_output("STOPPED")}},
-       {en(Msg::service_stopped), en(Msg::processes_killed)}},
-      {"1062 on the error stream counts as stopping",
-       {{"query", 0, state_output("RUNNING")}, {"stop", 2, "", "error 1062"}, {"query", 0,
-        state_output("STOPPED")}},
-       {en(Msg::service_stopped), en(Msg::processes_killed)}},
-      {"unknown state is stopped like any other",
-       {{"query", 0, "SERVICE_NAME: RustDesk\r\n"}, {"stop", 0, ""}, {"query", 0,
-        state_output("STOPPED")}},
-       {en(Msg::service_stopped), en(Msg::processes_killed)}},
-      {"refused, message on standard output",
-       {{"query", 0, state_output("RUNNING")}, {"stop", 5, refused}},
-       {en(Msg::service_stop_failed) + ": [SC] OpenService FAILED 5:\r\n\r\nAccess is denied.",
-        en(Msg::processes_killed)}},
-      {"refused, standard error wins",
-       {{"query", 0, state_output("RUNNING")}, {"stop", 1, "ignored", " \tno rights\r\n"}},
-       {en(Msg::service_stop_failed) + ": no rights", en(Msg::processes_killed)}},
-      {"refused without a word (Wine's sc.exe): the exit status is the detail",
-       {{"query", 0, state_output("RUNNING")}, {"stop", 1, " \r\n", ""}},
-       {en(Msg::service_stop_failed) + ": exit status 1", en(Msg::processes_killed)}},
+       {{Kind::Known, "STOPPED"}, {}},
+       {en(Msg::service_already_stopped), en(Msg::processes_killed)},
+       {}, ServiceStep::AlreadyThere},
+      {"stopped",
+       {{Kind::Known, "RUNNING"}, {}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)},
+       {"stop RustDesk", "wait RustDesk STOPPED 20"}, ServiceStep::Done},
+      {"a service still starting is stopped",
+       {{Kind::Known, "START_PENDING"}, {}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)},
+       {"stop RustDesk", "wait RustDesk STOPPED 20"}, ServiceStep::Done},
+      {"a paused service is stopped like any other",
+       {{Kind::Known, "PAUSED"}, {}},
+       {en(Msg::service_stopped), en(Msg::processes_killed)},
+       {"stop RustDesk", "wait RustDesk STOPPED 20"}, ServiceStep::Done},
+      {"refused: the refusal's words are the detail",
+       {{Kind::Known, "RUNNING"}, Control::refuses("Access is denied.")},
+       {en(Msg::service_stop_failed) + ": Access is denied.", en(Msg::processes_killed)},
+       {"stop RustDesk"}, ServiceStep::Failed},
+      {"never gets there",
+       {{Kind::Known, "RUNNING"}, Control::stays_pending()},
+       {en(Msg::service_stop_pending), en(Msg::processes_killed)},
+       {"stop RustDesk", "wait RustDesk STOPPED 20"}, ServiceStep::Pending},
   };
   for (const auto& c : cases) {
     TestMachine tm;
-    for (const auto& call : c.calls)
-      tm.proc.expect({tm.proc.system_program("sc.exe"), call.verb, "RustDesk"}, call.exit_code,
-                     call.out, call.err);
-    EXPECT_EQ(stop_notes(tm.machine), c.notes) << c.name;
-    EXPECT_TRUE(tm.proc.script.empty()) << c.name;
+    tm.services.states["RustDesk"] = c.before.service;
+    if (c.before.does) tm.services.stops.push_back(*c.before.does);
+    RuntimeRecord record;
+    std::vector<std::string> notes;
+    stop_rustdesk_runtime(tm.machine, Language::English, notes, nullptr, &record);
+    EXPECT_EQ(notes, c.notes) << c.name;
+    EXPECT_EQ(tm.services.calls, c.calls) << c.name;
     // The processes are ended and given time whatever the service did.
-    ASSERT_FALSE(tm.proc.calls.empty()) << c.name;
-    EXPECT_EQ(tm.proc.calls.back(), taskkill()) << c.name;
-    ASSERT_FALSE(tm.clock.sleeps.empty()) << c.name;
-    EXPECT_EQ(tm.clock.sleeps.back(), 1.5) << c.name;
+    EXPECT_EQ(tm.proc.calls, std::vector<std::vector<std::string>>{taskkill()}) << c.name;
+    EXPECT_EQ(tm.clock.sleeps, std::vector<double>{1.5}) << c.name;
+    EXPECT_EQ(record.stop, c.step) << c.name;
+    EXPECT_EQ(record.program_end, ProgramEnd::Ended) << c.name;
   }
 }
 
 TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
   struct Case {
     const char* name;
-    std::vector<Call> calls;
+    Before before;
     std::vector<std::string> service_notes;
+    std::vector<std::string> calls;
+    ServiceStep step;
   } cases[] = {
-      {"no service", {{"query", 1060, NO_SERVICE_OUTPUT}}, {}},
-      {"already running", {{"query", 0, state_output("RUNNING")}}, {en(Msg::service_already_running)}},
-      {"started after a while",
-       {{"query", 0, state_output("STOPPED")},
-        {"start", 0, query_output("STATE", "2  START_PENDING")},
-        {"query", 0, state_output("START_PENDING")},
-        {"query", 0, state_output("RUNNING")}},
-       {en(Msg::service_started)}},
-      {"exit status 1056 counts as started",
-       {{"query", 0, state_output("START_PENDING")}, {"start", 1056, ""}, {"query", 0,
-        state_output("RUNNING")}},
-       {en(Msg::service_started)}},
-      {"1056 in the output counts as started",
-       {{"query", 0, state_output("STOPPED")},
-        {"start", 1, "[SC] StartService FAILED 1056:\r\n\r\nAn instance of the service is already running.\r\n"},
-        {"query", 0, state_output("RUNNING")}},
-       {en(Msg::service_started)}},
+      {"no service", {{Kind::Missing, ""}, {}}, {}, {}, ServiceStep::Missing},
+      {"the service manager can't tell", {{Kind::Unknown, ""}, {}}, {}, {}, ServiceStep::Missing},
+      {"already running", {{Kind::Known, "RUNNING"}, {}}, {en(Msg::service_already_running)}, {}, ServiceStep::AlreadyThere},
+      {"started", {{Kind::Known, "STOPPED"}, {}}, {en(Msg::service_started)},
+       {"start RustDesk", "wait RustDesk RUNNING 20"}, ServiceStep::Done},
+      {"a service still stopping is started",
+       {{Kind::Known, "STOP_PENDING"}, {}},
+       {en(Msg::service_started)},
+       {"start RustDesk", "wait RustDesk RUNNING 20"}, ServiceStep::Done},
       {"refused",
-       {{"query", 0, state_output("STOPPED")},
-        {"start", 1058, "[SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started.\r\n"}},
-       {en(Msg::service_start_failed) + ": [SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started."}},
+       {{Kind::Known, "STOPPED"}, Control::refuses("The service cannot be started.")},
+       {en(Msg::service_start_failed) + ": The service cannot be started."},
+       {"start RustDesk"}, ServiceStep::Failed},
+      {"never gets there",
+       {{Kind::Known, "STOPPED"}, Control::stays_pending()},
+       {en(Msg::service_start_pending)},
+       {"start RustDesk", "wait RustDesk RUNNING 20"}, ServiceStep::Pending},
   };
   for (bool installed : {false, true}) {
     for (const auto& c : cases) {
       TestMachine tm;
-      Machine& mm = tm.machine;
-      for (const auto& call : c.calls)
-        tm.proc.expect({tm.proc.system_program("sc.exe"), call.verb, "RustDesk"}, call.exit_code,
-                       call.out, call.err);
+      tm.services.states["RustDesk"] = c.before.service;
+      if (c.before.does) tm.services.starts.push_back(*c.before.does);
       std::string exe = tm.file("Program Files/RustDesk/rustdesk.exe");
       if (installed) tm.write(exe, "MZ");
       std::vector<std::string> notes = c.service_notes;
       notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : "rustdesk.exe " + en(Msg::exe_not_found));
-      EXPECT_EQ(start_notes(mm), notes) << c.name;
-      EXPECT_TRUE(tm.proc.script.empty()) << c.name;
+      RuntimeRecord record;
+      std::vector<std::string> got;
+      start_rustdesk_runtime(tm.machine, Language::English, got, &record);
+      EXPECT_EQ(got, notes) << c.name;
+      EXPECT_EQ(record.start, c.step) << c.name;
+      EXPECT_EQ(tm.services.calls, c.calls) << c.name;
       EXPECT_EQ(tm.proc.started, installed ? std::vector<std::string>{exe}
                                            : std::vector<std::string>{})
           << c.name;
@@ -218,59 +156,71 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
   }
 }
 
-TEST_F(Service, AServiceThatNeverGetsThereGivesThePendingNote) {
-  // Queries at 0, 0.5, ... 19.5 seconds and once more after the deadline.
-  script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}});
-  for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("STOP_PENDING")}});
-  EXPECT_EQ(stop_notes(m),
-            (std::vector<std::string>{en(Msg::service_stop_pending), en(Msg::processes_killed)}));
-  EXPECT_TRUE(t.proc.script.empty());
+// A service manager whose every answer takes `seconds`, in the states given
+// (the last one for good); without any, the service is missing.
+class SlowServices : public test::FakeServices {
+ public:
+  SlowServices(test::FakeClock& clock, double seconds, std::deque<std::string> answers)
+      : clock_(clock), seconds_(seconds), answers_(std::move(answers)) {}
+  int answered = 0;
+  ServiceState state(const std::string&) override {
+    ++answered;
+    clock_.now += seconds_;
+    if (answers_.empty()) return {Kind::Missing, ""};
+    const std::string word = answers_.front();
+    if (answers_.size() > 1) answers_.pop_front();
+    return {Kind::Known, word};
+  }
 
-  script({{"query", 0, state_output("STOPPED")}, {"start", 0, ""}});
-  for (int i = 0; i < 41; ++i) script({{"query", 0, state_output("START_PENDING")}});
-  EXPECT_EQ(start_notes(m),
-            (std::vector<std::string>{en(Msg::service_start_pending), "rustdesk.exe " + en(Msg::exe_not_found)}));
-  EXPECT_TRUE(t.proc.script.empty());
+ private:
+  test::FakeClock& clock_;
+  double seconds_;
+  std::deque<std::string> answers_;
+};
+
+TEST(ServiceWait, KeepsToItsDeadlineAndAsksOnceMoreAfterIt) {
+  // Only two answers fit before the deadline; the state that shows up at the
+  // last one still counts.
+  test::FakeClock clock;
+  SlowServices slow(clock, 10, {"STOP_PENDING", "STOP_PENDING", "STOPPED"});
+  EXPECT_TRUE(poll_service_state(slow, clock, "RustDesk", "STOPPED", 20));
+  EXPECT_EQ(slow.answered, 3);
+  EXPECT_EQ(clock.sleeps, (std::vector<double>{0.5, 0.5}));
+
+  SlowServices missing(clock, 10, {});
+  EXPECT_FALSE(poll_service_state(missing, clock, "RustDesk", "RUNNING", 20));
+
+  // One that never gets there is asked at 0, 0.5, ... 19.5 seconds and once
+  // more after the deadline.
+  test::FakeClock quick;
+  SlowServices stuck(quick, 0, {"START_PENDING"});
+  EXPECT_FALSE(poll_service_state(stuck, quick, "RustDesk", "RUNNING", 20));
+  EXPECT_EQ(stuck.answered, 41);
+  EXPECT_EQ(quick.sleeps, std::vector<double>(40, 0.5));
 }
 
-TEST_F(Service, WaitKeepsToItsDeadlineAndQueriesOnceMoreAfterIt) {
-  // Each query takes ten seconds, so only two fit before the deadline; the
-  // state that shows up at the last query still counts.
-  t.proc.on_run = [&] { t.clock.now += 10; };
-  script({{"query", 0, state_output("STOP_PENDING")},
-          {"query", 0, state_output("STOP_PENDING")},
-          {"query", 0, state_output("STOPPED")}});
-  EXPECT_TRUE(wait_for_service_state(m, "stopped"));
-  EXPECT_TRUE(t.proc.script.empty());
-  EXPECT_EQ(t.clock.sleeps, (std::vector<double>{0.5, 0.5}));
-
-  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT},
-          {"query", 1060, NO_SERVICE_OUTPUT}});
-  EXPECT_FALSE(wait_for_service_state(m, "RUNNING"));
-}
-
-TEST_F(Service, MissingProgramsAndTimeOutsEndTheOperation) {
+TEST_F(Service, RequestsThatCantBeMadeAndTimeOutsEndTheOperation) {
   const std::string not_found = "C:\\windows\\system32\\sc.exe: file not found";
-  t.proc.expect_error(sc("query"), not_found);
+  t.service_in("RUNNING");
+  t.services.stops.push_back(Control::throws(not_found));
   try {
     stop_notes(m);
     FAIL() << "no error";
   } catch (const Error& e) {
     EXPECT_EQ(std::string(e.what()), not_found);
   }
-  EXPECT_EQ(t.proc.calls.size(), 1u) << "nothing after the failed query";
+  EXPECT_TRUE(t.proc.calls.empty()) << "nothing after the failed stop";
 
-  script({{"query", 0, state_output("RUNNING")}});
-  t.proc.expect_error(sc("stop"), "sc.exe did not finish within 20 seconds and was ended.");
-  EXPECT_THROW(stop_notes(m), Error);
+  t.services.stops.push_back(Control::times_out("sc.exe"));
+  EXPECT_THROW(stop_notes(m), TimeLimitError);
 
-  script({{"query", 0, state_output("STOPPED")}});
-  t.proc.expect_error(sc("start"), "sc.exe did not finish within 20 seconds and was ended.");
+  t.service_in("STOPPED");
+  t.services.starts.push_back(Control::times_out("sc.exe"));
   install_exe();
-  EXPECT_THROW(start_notes(m), Error);
+  EXPECT_THROW(start_notes(m), TimeLimitError);
   EXPECT_TRUE(t.proc.started.empty());
 
-  script({{"query", 1060, NO_SERVICE_OUTPUT}});
+  t.services.set("RustDesk", Kind::Missing);
   t.proc.discard_error = "taskkill.exe: file not found";
   EXPECT_THROW(stop_notes(m), Error);
 }
@@ -295,7 +245,7 @@ TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs)
     TestMachine tm;
     tm.rights.admin = c.admin;
     tm.proc.desktop_error = c.desktop_error;
-    tm.proc.expect({tm.proc.system_program("sc.exe"), "query", "RustDesk"}, 1060, NO_SERVICE_OUTPUT);
+    tm.services.set("RustDesk", Kind::Missing);
     const std::string exe = tm.file(std::string(c.where) + "/rustdesk.exe");
     tm.write(exe, "MZ");
     const auto notes = start_notes(tm.machine);
@@ -315,28 +265,29 @@ TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   EXPECT_EQ(busy.outcome, RunOutcome::Failed);
   EXPECT_EQ(busy.error, en(Msg::machine_busy));
   EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_TRUE(t.services.asked.empty());
   EXPECT_EQ(t.lock.timeouts, std::vector<double>{30});
 
   // Free, it is held for the whole restart and let go after it.
   t.lock.busy = false;
-  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
+  t.services.set("RustDesk", Kind::Missing);
   std::vector<int> held;
   t.proc.on_run = [&] { held.push_back(t.lock.held); };
+  t.services.on_call = t.proc.on_run;
   const OperationResult machine_wide = restart_rustdesk(m, Language::English);
-  EXPECT_EQ(held, (std::vector<int>{1, 1}));
+  EXPECT_EQ(held, (std::vector<int>{1, 1, 1}));  // the stop's question, taskkill, the start's question
   EXPECT_EQ(t.lock.held, 0);
   EXPECT_EQ(std::count(machine_wide.notes.begin(), machine_wide.notes.end(), en(Msg::per_user_lock)), 0);
 
   // A lock that keeps out only this user's runs says so, once, first.
   t.lock.per_user = true;
-  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
   const OperationResult own = restart_rustdesk(m, Language::English);
   EXPECT_EQ(own.notes.front(), en(Msg::per_user_lock));
   EXPECT_EQ(std::count(own.notes.begin(), own.notes.end(), en(Msg::per_user_lock)), 1);
 }
 
 TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
-  script({{"query", 0, state_output("RUNNING")}, {"stop", 0, ""}, {"query", 0, state_output("STOPPED")}});
+  t.service_in("RUNNING");
   t.proc.discard_error = "taskkill.exe did not finish within 20 seconds and was ended.";
   t.proc.discard_times_out = true;
   EXPECT_EQ(stop_notes(m),
@@ -350,22 +301,18 @@ TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
 
 TEST_F(Service, RestartJoinsStopAndStartNotes) {
   const std::string exe = install_exe();
-  script({{"query", 0, state_output("RUNNING")},
-          {"stop", 0, ""},
-          {"query", 0, state_output("STOPPED")},
-          {"query", 0, state_output("STOPPED")},
-          {"start", 0, ""},
-          {"query", 0, state_output("RUNNING")}});
+  t.service_in("RUNNING");
   EXPECT_EQ(restart_rustdesk(m, Language::English).text(),
             "RustDesk service was stopped.\n"
             "RustDesk processes were terminated.\n"
             "RustDesk service was started.\n"
             "RustDesk GUI was started: " + exe);
   EXPECT_EQ(t.proc.started, std::vector<std::string>{exe});
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
 }
 
 TEST_F(Service, NotesFollowTheLanguage) {
-  script({{"query", 1060, NO_SERVICE_OUTPUT}, {"query", 1060, NO_SERVICE_OUTPUT}});
+  t.services.set("RustDesk", Kind::Missing);
   EXPECT_EQ(restart_rustdesk(m, Language::German).text(),
             "RustDesk-Prozesse wurden beendet.\n"
             "rustdesk.exe wurde nicht automatisch gefunden.");

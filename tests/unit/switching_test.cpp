@@ -22,7 +22,7 @@ constexpr SwitchOptions NO_RESTART{false, false};
 constexpr SwitchOptions RESTART{true, false};
 
 using test::TestMachine;
-using test::sc_query_text;
+using Does = test::ServiceControl::Does;
 
 Mode mode_of(const std::string& bytes) { return detect_mode(rustdesk_view(bytes)); }
 
@@ -39,11 +39,11 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   const std::string exe = t.file("Program Files/RustDesk/rustdesk.exe");
   t.write(exe, "MZ");
   t.write(user, "rendezvous_server = 'rs-ny.rustdesk.com:21116'\n\n[options]\n");
-  t.expect_service_stop();
-  t.expect_service_start();
-  // Where each service command found the user configuration.
+  t.service_in("RUNNING");
+  // Where each question to and request of the service manager found the
+  // user configuration.
   std::vector<bool> written_at_command;
-  t.proc.on_run = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
+  t.services.on_call = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
 
   const OperationResult result =
       switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART, Language::English);
@@ -63,18 +63,18 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
             "RustDesk GUI was started: " + exe);
   EXPECT_EQ(written_at_command, (std::vector<bool>{false, false, false, true, true, true}));
   EXPECT_EQ(mode_of(t.read(service)), Mode::Custom);
-  EXPECT_TRUE(t.proc.script.empty());
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
 }
 
 // The warning comes only for a service known to run; a state that can't be
 // told is no reason to warn. Nothing is stopped or started, and no process
 // is run to find out.
 TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns) {
-  using Kind = ServiceStatus::Kind;
-  struct Case { ServiceStatus service; bool warns; } cases[] = {
+  using Kind = ServiceState::Kind;
+  struct Case { ServiceState service; bool warns; } cases[] = {
       {{Kind::Known, "RUNNING"}, true},
       {{Kind::Known, "STOPPED"}, false},
-      {{Kind::NotInstalled, ""}, false},
+      {{Kind::Missing, ""}, false},
       {{Kind::Unknown, ""}, false},
   };
   for (const auto& c : cases) {
@@ -92,6 +92,7 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
               c.warns ? expected + "\n" + tr(Msg::no_restart_warning, Language::English) : expected)
         << c.service.state;
     EXPECT_EQ(t.services.asked, std::vector<std::string>{"RustDesk"});
+    EXPECT_TRUE(t.services.calls.empty());
     EXPECT_TRUE(t.proc.calls.empty());
     EXPECT_TRUE(t.clock.sleeps.empty());
     EXPECT_EQ(mode_of(t.read(user)), Mode::Public);
@@ -102,15 +103,17 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
 // and leaves RustDesk (and a session through it) running.
 TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   t.write(user, "[options]\nav1-test = 'Y'\n");
-  t.expect_service_stop();
-  t.expect_service_start();
+  t.service_in("RUNNING");
   EXPECT_EQ(switch_to_public(m, RESTART, Language::English).outcome, RunOutcome::Done);
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
   const auto backups_after_first = t.read(user);
   t.proc = test::ScriptedProcessRunner();
+  t.services.calls.clear();
   const OperationResult again = switch_to_public(m, RESTART, Language::English);
   EXPECT_EQ(again.outcome, RunOutcome::NothingToDo);
   EXPECT_EQ(again.text(), tr(Msg::nothing_to_change, Language::English));
   EXPECT_TRUE(t.proc.calls.empty());
+  EXPECT_TRUE(t.services.calls.empty());
   EXPECT_EQ(t.read(user), backups_after_first);
 
   // One file already right, one not: only the other is written, and the
@@ -206,38 +209,24 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
     std::string error;
     std::vector<std::string> notes_after_switch;  // after the per-file notes
   } cases[] = {
-      {"sc.exe start runs past its limit",
-       [&] {
-         t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
-         t.proc.expect_time_out(t.sc("start"));
-         t.expect_service_start();
-       },
-       t.sc("start")[0] + " did not finish within 20 seconds and was ended.",
+      {"the start runs past its limit",
+       [&] { t.services.starts.push_back(test::ServiceControl::times_out("sc.exe")); },
+       "sc.exe did not finish within 20 seconds and was ended.",
        {"RustDesk service was started.", "RustDesk GUI was started: " + exe}},
-      {"a state query runs past its limit while waiting",
-       [&] {
-         t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
-         t.proc.expect(t.sc("start"), 0);
-         t.proc.expect_time_out(t.sc("query"));
-         t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
-       },
-       t.sc("query")[0] + " did not finish within 20 seconds and was ended.",
+      {"the start runs past its limit, though the service got there",
+       [&] { t.services.starts.push_back(test::ServiceControl::times_out("sc.exe", "RUNNING")); },
+       "sc.exe did not finish within 20 seconds and was ended.",
        {"RustDesk service was already running.", "RustDesk GUI was started: " + exe}},
       {"the program can't be started",
-       [&] {
-         t.expect_service_start();
-         t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
-         t.proc.start_error = "rustdesk.exe: access denied";
-       },
+       [&] { t.proc.start_error = "rustdesk.exe: access denied"; },
        "rustdesk.exe: access denied",
        {"RustDesk service was started.", "RustDesk service was already running.",
         "RustDesk service could not be started cleanly: rustdesk.exe: access denied"}},
   };
   for (const auto& c : cases) {
     t.proc = test::ScriptedProcessRunner();
-    t.proc.expect(t.sc("query"), 0, sc_query_text("4  RUNNING"));
-    t.proc.expect(t.sc("stop"), 0);
-    t.proc.expect(t.sc("query"), 0, sc_query_text("1  STOPPED"));
+    t.services = test::FakeServices();
+    t.service_in("RUNNING");
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();
@@ -254,7 +243,7 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
     EXPECT_EQ(r.files[0].outcome, FileOutcome::Created) << c.name;
     EXPECT_EQ(r.runtime.stop, ServiceStep::Done) << c.name;
     EXPECT_NE(r.runtime.start, ServiceStep::NotAsked) << c.name;
-    EXPECT_TRUE(t.proc.script.empty()) << c.name << ": RustDesk not started again";
+    EXPECT_TRUE(t.services.states["RustDesk"].running()) << c.name << ": RustDesk not started again";
   }
 }
 
@@ -272,20 +261,24 @@ class FailingChange : public Change {
 };
 
 TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
-  t.expect_service_stop();
-  t.expect_service_start();
+  t.service_in("RUNNING");
   FailingChange change;
   const OperationResult r = run_change(m, change, RESTART, Language::English);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
   EXPECT_EQ(r.text().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << r.text();
-  EXPECT_TRUE(t.proc.script.empty());
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
 }
 
+// The service still runs, so the start that follows any failure after the
+// stop was asked finds it so.
 TEST_F(Switching, AFailedStopWritesNothing) {
-  t.proc.expect_error(t.sc("query"), "sc.exe: not found");
+  t.service_in("RUNNING");
+  t.services.stops.push_back(test::ServiceControl::throws("sc.exe: not found"));
   const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, Language::English);
   EXPECT_EQ(r.error, "sc.exe: not found");
-  EXPECT_TRUE(r.notes.empty());
+  EXPECT_EQ(r.notes, (std::vector<std::string>{"RustDesk service was already running.",
+                                               "rustdesk.exe was not found automatically."}));
+  EXPECT_EQ(t.services.calls, std::vector<std::string>{"stop RustDesk"});
   EXPECT_FALSE(t.exists(user));
   EXPECT_FALSE(t.exists(service));
 }

@@ -1,4 +1,5 @@
-// The service state straight from Wine's real service manager.
+// The service state straight from Wine's real service manager, and what
+// sc.exe's answers to a stop or start come to.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -8,14 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "common/errors.h"
+#include "fakes.h"
 #include "platform/machine.h"
+#include "platform/services_win.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
 
 namespace zw {
 namespace {
 
-using Kind = ServiceStatus::Kind;
+using Kind = ServiceState::Kind;
 
 const char* const STATE_WORDS[] = {"STOPPED",          "START_PENDING", "STOP_PENDING", "RUNNING",
                                    "CONTINUE_PENDING", "PAUSE_PENDING", "PAUSED"};
@@ -53,8 +57,8 @@ bool listed_as(const std::string& name, const std::optional<std::string>& state)
 }
 
 TEST(WinServices, AMissingServiceIsNotInstalled) {
-  const ServiceStatus s = real_machine().services.status("ZielweicheNoSuchService");
-  EXPECT_EQ(s.kind, Kind::NotInstalled);
+  const ServiceState s = real_machine().services.state("ZielweicheNoSuchService");
+  EXPECT_EQ(s.kind, Kind::Missing);
   EXPECT_EQ(s.state, "");
   EXPECT_EQ(real_machine().services.command_line("ZielweicheNoSuchService"), std::nullopt);
 }
@@ -101,7 +105,7 @@ TEST(WinServices, AnInstalledServiceReadsItsState) {
       EXPECT_EQ(name.rfind("Winedevice", 0), 0u) << name << " is installed without a registry key";
       continue;
     }
-    const ServiceStatus s = real_machine().services.status(name);
+    const ServiceState s = real_machine().services.state(name);
     if (!listed_as(name, listed)) continue;  // removed, stopped or started meanwhile
     EXPECT_EQ(s.kind, Kind::Known) << name;
     if (listed != "STOPPED" && listed != "RUNNING") continue;
@@ -109,6 +113,65 @@ TEST(WinServices, AnInstalledServiceReadsItsState) {
     ++compared;
   }
   EXPECT_GT(compared, 0);
+}
+
+// sc.exe is scripted here: no service is touched.
+TEST(WinServices, WhatScExeAnswersToAStopOrStartComesTo) {
+  const std::string refused = "[SC] OpenService FAILED 5:\r\n\r\nAccess is denied.\r\n\r\n";
+  const std::string pending = "\r\nSERVICE_NAME: RustDesk\r\n        TYPE               : 10  WIN32_OWN_PROCESS\r\n"
+                              "        STATE              : 3  STOP_PENDING\r\n";
+  struct Case {
+    const char* name;
+    const char* verb;
+    int exit_code;
+    std::string out, err;
+    bool accepted;
+    std::string refusal;
+  } cases[] = {
+      {"stopping", "stop", 0, pending, "", true, ""},
+      {"exit status 1062 counts as stopped", "stop", 1062, "", "", true, ""},
+      {"1062 in the output counts as stopped", "stop", 1,
+       "[SC] ControlService FAILED 1062:\r\n\r\nThe service has not been started.\r\n", "", true, ""},
+      {"1062 on the error stream counts as stopped", "stop", 2, "", "error 1062", true, ""},
+      {"refused, message on standard output", "stop", 5, refused, "", false,
+       "[SC] OpenService FAILED 5:\r\n\r\nAccess is denied."},
+      {"refused, standard error wins", "stop", 1, "ignored", " \tno rights\r\n", false, "no rights"},
+      {"refused without a word (Wine's sc.exe): the exit status says it", "stop", 1, " \r\n", "", false,
+       "exit status 1"},
+      {"starting", "start", 0, "", "", true, ""},
+      {"exit status 1056 counts as running", "start", 1056, "", "", true, ""},
+      {"1056 in the output counts as running", "start", 1,
+       "[SC] StartService FAILED 1056:\r\n\r\nAn instance of the service is already running.\r\n", "", true, ""},
+      {"refused", "start", 1058, "[SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started.\r\n", "",
+       false, "[SC] StartService FAILED 1058:\r\n\r\nThe service cannot be started."},
+      {"a stop's 1062 is no start's", "start", 1062, "", "", false, "exit status 1062"},
+  };
+  for (const auto& c : cases) {
+    test::ScriptedProcessRunner proc;
+    test::FakeClock clock;
+    const auto services = windows_services(proc, clock);
+    proc.expect({proc.system_program("sc.exe"), c.verb, "RustDesk"}, c.exit_code, c.out, c.err);
+    const ServiceReply reply =
+        std::string(c.verb) == "stop" ? services->stop("RustDesk") : services->start("RustDesk");
+    EXPECT_EQ(reply.accepted, c.accepted) << c.name;
+    EXPECT_EQ(reply.refusal, c.refusal) << c.name;
+    EXPECT_TRUE(proc.script.empty()) << c.name;
+    EXPECT_EQ(proc.timeouts, std::vector<double>{20}) << c.name;
+  }
+}
+
+TEST(WinServices, AnScExeThatCantRunEndsTheRequestAndTheWaitKeepsToItsClock) {
+  test::ScriptedProcessRunner proc;
+  test::FakeClock clock;
+  const auto services = windows_services(proc, clock);
+  const std::string sc = proc.system_program("sc.exe");
+  proc.expect_error({sc, "stop", "RustDesk"}, "sc.exe: file not found");
+  EXPECT_THROW(services->stop("RustDesk"), Error);
+  proc.expect_time_out({sc, "start", "RustDesk"});
+  EXPECT_THROW(services->start("RustDesk"), TimeLimitError);
+
+  EXPECT_FALSE(services->wait_for("ZielweicheNoSuchService", "RUNNING", 20));
+  EXPECT_EQ(clock.sleeps, std::vector<double>(40, 0.5));
 }
 
 }  // namespace

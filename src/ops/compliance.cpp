@@ -71,8 +71,7 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language langua
   if (counts && !counts->exists) counts = nullptr;
   if (const auto record = pending_stopped_record(m)) {
     result.interrupted_run = record->time;
-    return failed(interrupted_run_text(*record, language) + "; " +
-                  tr(Msg::starts_again_next, language));
+    return failed(say(interrupted_run_note(*record), language) + "; " + tr(Msg::starts_again_next, language));
   }
   for (const auto& f : files) {
     if (!f.exists) continue;

@@ -18,6 +18,20 @@ namespace {
 
 constexpr double LOCK_WAIT = 30;
 
+// Runs a step of the runtime, wording its lines into `lines`, also those it
+// said before it threw.
+template <typename Step>
+void worded_into(std::vector<std::string>& lines, Language language, Step&& step) {
+  std::vector<Note> notes;
+  try {
+    step(notes);
+  } catch (...) {
+    for (const Note& n : notes) lines.push_back(say(n, language));
+    throw;
+  }
+  for (const Note& n : notes) lines.push_back(say(n, language));
+}
+
 bool any_file(const std::vector<FileResult>& files, FileOutcome outcome) {
   for (const auto& f : files)
     if (f.outcome == outcome) return true;
@@ -110,13 +124,19 @@ void forget_stop(Machine& m) {
 // Holding the lock, before anything else: RustDesk left stopped by a run that
 // was ended part-way is started first.
 void recover(Machine& m, Language language, OperationResult& result) {
-  if (const auto record = recover_interrupted_run(m, language, result.notes))
-    result.recovered = record->time;
+  std::optional<StoppedRecord> record;
+  worded_into(result.notes, language, [&](std::vector<Note>& notes) { record = recover_interrupted_run(m, notes); });
+  if (record) result.recovered = record->time;
 }
 
 void fail(OperationResult& result, const std::exception& e, Language language) {
   result.outcome = RunOutcome::Failed;
   result.error = message_in(e, language);
+}
+
+void start_again(Machine& m, Language language, OperationResult& result) {
+  worded_into(result.notes, language,
+              [&](std::vector<Note>& notes) { start_rustdesk_runtime(m, notes, &result.runtime); });
 }
 
 // Runs `work` between stopping RustDesk and starting it again (or without
@@ -129,16 +149,18 @@ void run_stopped(Machine& m, bool restart, Language language, OperationResult& r
   bool stopping = false;  // once a stop or taskkill was asked for
   if (restart) note_stop(m, language, result);
   try {
-    if (restart) stop_rustdesk_runtime(m, language, result.notes, &stopping, &result.runtime);
+    if (restart)
+      worded_into(result.notes, language,
+                  [&](std::vector<Note>& notes) { stop_rustdesk_runtime(m, notes, &stopping, &result.runtime); });
     work();
     if (restart) {
-      start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+      start_again(m, language, result);
       forget_stop(m);
     }
   } catch (const std::exception& e) {
     if (stopping) {
       try {
-        start_rustdesk_runtime(m, language, result.notes, &result.runtime);
+        start_again(m, language, result);
         forget_stop(m);
       } catch (const std::exception& again) {
         result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(again, language));

@@ -178,8 +178,7 @@ StatusReport status_report(Machine& m, Language language) {
     lines.push_back(tr(Msg::no_rustdesk, language));
   if (const auto record = pending_stopped_record(m)) {
     report.interrupted_run = record->time;
-    lines.push_back(interrupted_run_text(*record, language) + "; " +
-                    tr(Msg::starts_again_next, language));
+    lines.push_back(say(interrupted_run_note(*record), language) + "; " + tr(Msg::starts_again_next, language));
   }
   report.text = join_lines(lines);
   return report;

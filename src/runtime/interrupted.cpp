@@ -52,12 +52,9 @@ void write_stopped_record(Machine& m) {
 
 void remove_stopped_record(Machine& m) { m.fs.remove(stopped_record_file(m.env)); }
 
-std::string interrupted_run_text(const StoppedRecord& record, Language language) {
-  return tr(Msg::interrupted_run, language) + " (" + record.time + ")";
-}
+Note interrupted_run_note(const StoppedRecord& record) { return {Msg::interrupted_run, record.time, "", {}}; }
 
-std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language language,
-                                                     std::vector<std::string>& notes) {
+std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes) {
   auto record = pending_stopped_record(m);
   if (!record) return std::nullopt;
   // Only a note in a folder that nobody else can change was left by a run
@@ -67,12 +64,12 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language langua
   } catch (const std::exception&) {
     return std::nullopt;
   }
-  std::vector<std::string> started;
+  std::vector<Note> started;
   RuntimeRecord steps;
   try {
-    start_rustdesk_runtime(m, language, started, &steps);
+    start_rustdesk_runtime(m, started, &steps);
   } catch (const std::exception& e) {
-    notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(e, language));
+    notes.push_back({Msg::service_start_failed, "", "", wording_of(e)});
     return std::nullopt;
   }
   if (steps.start == ServiceStep::Failed) {
@@ -84,8 +81,7 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language langua
   } catch (const IoError&) {
     // Found again next time: starting a running RustDesk changes nothing.
   }
-  notes.push_back(interrupted_run_text(*record, language) + "; " +
-                  tr(Msg::started_again, language));
+  notes.push_back({Msg::started_again, record->time, "", {}});
   // What the program's start said where it did not go as planned.
   if (steps.program_start != ProgramStart::Started && !started.empty())
     notes.push_back(started.back());

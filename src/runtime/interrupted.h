@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "texts/note.h"
 
 namespace zw {
 
@@ -28,13 +28,12 @@ void write_stopped_record(Machine& m);
 void remove_stopped_record(Machine& m);
 
 // "RustDesk was left stopped by an interrupted run (time)"
-std::string interrupted_run_text(const StoppedRecord& record, Language language);
+Note interrupted_run_note(const StoppedRecord& record);
 
 // With the lock held, before anything else: when a run was ended with
 // RustDesk stopped, starts RustDesk's service and program and says so in
 // `notes`. The note stays when the service could not be started, so the
 // next run tries again. Returns the note when RustDesk was started again.
-std::optional<StoppedRecord> recover_interrupted_run(Machine& m, Language language,
-                                                     std::vector<std::string>& notes);
+std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes);
 
 }  // namespace zw

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "texts/note.h"
 
 namespace zw {
 
@@ -20,13 +20,12 @@ struct RuntimeRecord {
   ProgramStart program_start = ProgramStart::NotAsked;
   std::string program;  // the program started (or not started), when one was found
 };
-// Stop and start RustDesk's service and program, adding to `notes` as each
-// step is done, so a failure part-way keeps the notes of the steps before it.
-// `touched` becomes true once the stop was asked of the service or taskkill.
-// `record`, where given, gets what each step did.
-void stop_rustdesk_runtime(Machine& m, Language language, std::vector<std::string>& notes,
-                           bool* touched = nullptr, RuntimeRecord* record = nullptr);
-void start_rustdesk_runtime(Machine& m, Language language, std::vector<std::string>& notes,
-                            RuntimeRecord* record = nullptr);
+// Stop and start RustDesk's service and program, adding a line to `notes` as
+// each step is done, so a failure part-way keeps the lines of the steps
+// before it. `touched` becomes true once the stop was asked of the service or
+// taskkill. `record`, where given, gets what each step did.
+void stop_rustdesk_runtime(Machine& m, std::vector<Note>& notes, bool* touched = nullptr,
+                           RuntimeRecord* record = nullptr);
+void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord* record = nullptr);
 
 }  // namespace zw

@@ -9,8 +9,8 @@ std::string say(const Note& note, Language language) {
     case Msg::exe_not_found:  // "rustdesk.exe was not found ..."
       return note.subject + " " + what;
     case Msg::service_start_failed:
-    case Msg::processes_not_killed:
-      return what + ": " + reason;
+    case Msg::processes_not_killed:  // "...: why", whether the reason is ours or the service manager's
+      return what + ": " + (note.reason ? reason : note.subject);
     case Msg::interrupted_run:  // "... (2026-07-07 09:05:03)"
       return what + " (" + note.subject + ")";
     case Msg::started_again:  // the same, and that this run started RustDesk

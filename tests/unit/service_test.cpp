@@ -11,14 +11,14 @@ namespace {
 
 // The notes a stop or start adds, in order.
 std::vector<std::string> stop_notes(Machine& m) {
-  std::vector<std::string> notes;
-  stop_rustdesk_runtime(m, Language::English, notes);
-  return notes;
+  std::vector<Note> notes;
+  stop_rustdesk_runtime(m, notes);
+  return say_all(notes, Language::English);
 }
 std::vector<std::string> start_notes(Machine& m) {
-  std::vector<std::string> notes;
-  start_rustdesk_runtime(m, Language::English, notes);
-  return notes;
+  std::vector<Note> notes;
+  start_rustdesk_runtime(m, notes);
+  return say_all(notes, Language::English);
 }
 
 using test::TestMachine;
@@ -96,9 +96,9 @@ TEST_F(Service, StopReportsWhatTheServiceDid) {
     tm.services.states["RustDesk"] = c.before.service;
     if (c.before.does) tm.services.stops.push_back(*c.before.does);
     RuntimeRecord record;
-    std::vector<std::string> notes;
-    stop_rustdesk_runtime(tm.machine, Language::English, notes, nullptr, &record);
-    EXPECT_EQ(notes, c.notes) << c.name;
+    std::vector<Note> notes;
+    stop_rustdesk_runtime(tm.machine, notes, nullptr, &record);
+    EXPECT_EQ(say_all(notes, Language::English), c.notes) << c.name;
     EXPECT_EQ(tm.services.calls, c.calls) << c.name;
     // The processes are ended and given time whatever the service did.
     EXPECT_EQ(tm.proc.calls, std::vector<std::vector<std::string>>{taskkill()}) << c.name;
@@ -144,9 +144,9 @@ TEST_F(Service, StartReportsWhatTheServiceDidThenLaunchesTheProgram) {
       std::vector<std::string> notes = c.service_notes;
       notes.push_back(installed ? en(Msg::gui_started) + ": " + exe : "rustdesk.exe " + en(Msg::exe_not_found));
       RuntimeRecord record;
-      std::vector<std::string> got;
-      start_rustdesk_runtime(tm.machine, Language::English, got, &record);
-      EXPECT_EQ(got, notes) << c.name;
+      std::vector<Note> got;
+      start_rustdesk_runtime(tm.machine, got, &record);
+      EXPECT_EQ(say_all(got, Language::English), notes) << c.name;
       EXPECT_EQ(record.start, c.step) << c.name;
       EXPECT_EQ(tm.services.calls, c.calls) << c.name;
       EXPECT_EQ(tm.proc.started, installed ? std::vector<std::string>{exe}

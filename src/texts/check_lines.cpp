@@ -9,7 +9,7 @@
 namespace zw {
 namespace {
 
-Msg role_label(CheckRole role) {
+Msg check_role_msg(CheckRole role) {
   switch (role) {
     case CheckRole::rendezvous: return Msg::check_rendezvous;
     case CheckRole::key: return Msg::check_key;
@@ -19,7 +19,7 @@ Msg role_label(CheckRole role) {
   return Msg::check_rendezvous;
 }
 
-Msg problem_text(EntryProblem p) {
+Msg entry_problem_msg(EntryProblem p) {
   switch (p) {
     case EntryProblem::space: return Msg::problem_space;
     case EntryProblem::no_host: return Msg::problem_no_host;
@@ -33,7 +33,7 @@ Msg problem_text(EntryProblem p) {
   return Msg::problem_no_host;
 }
 
-Msg outcome_text(CheckOutcome o) {
+Msg check_outcome_msg(CheckOutcome o) {
   switch (o) {
     case CheckOutcome::id_server: return Msg::check_id_server;
     case CheckOutcome::relay_forwards: return Msg::check_relay_forwards;
@@ -63,8 +63,8 @@ Msg outcome_text(CheckOutcome o) {
 
 // What follows the outcome after a colon: why the entry wasn't checked, where
 // a redirect points (HTTP's own word, in every language), the system's words.
-std::string detail(const ServerCheck& s, Language language) {
-  if (s.problem) return tr(problem_text(*s.problem), language);
+std::string check_detail(const ServerCheck& s, Language language) {
+  if (s.problem) return tr(entry_problem_msg(*s.problem), language);
   if (!s.location.empty()) return "Location: " + s.location;
   return s.reason ? s.reason(language) : std::string();
 }
@@ -72,12 +72,12 @@ std::string detail(const ServerCheck& s, Language language) {
 }  // namespace
 
 std::string check_line(const ServerCheck& s, Language language) {
-  std::string line = tr(role_label(s.role), language);
+  std::string line = tr(check_role_msg(s.role), language);
   // The key is checked at the ID server, whose line names it.
   if (s.role != CheckRole::key) line += " " + s.target;
-  line += ": " + tr(outcome_text(s.outcome), language);
+  line += ": " + tr(check_outcome_msg(s.outcome), language);
   if (s.outcome == CheckOutcome::api_status && s.http_status) line += " " + std::to_string(*s.http_status);
-  if (const std::string d = detail(s, language); !d.empty()) line += ": " + d;
+  if (const std::string d = check_detail(s, language); !d.empty()) line += ": " + d;
   if (s.round_trip_ms) line += " (" + std::to_string(static_cast<long>(std::lround(*s.round_trip_ms))) + " ms)";
   return line;
 }
@@ -90,7 +90,7 @@ std::string check_text(const CheckReport& report, Language language) {
 }
 
 std::string entry_problem_text(CheckRole role, EntryProblem problem, Language language) {
-  return tr(role_label(role), language) + ": " + tr(problem_text(problem), language);
+  return tr(check_role_msg(role), language) + ": " + tr(entry_problem_msg(problem), language);
 }
 
 }  // namespace zw

@@ -15,6 +15,7 @@
 #include "ops/status.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
+#include "texts/check_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -94,8 +95,8 @@ void run_undo(ActionContext& c, ActionResult& r) {
 
 // A check's report into `r`: the lines, the JSON, status 3
 // when a check failed.
-void checked_into(const ActionContext&, const CheckReport& report, ActionResult& r) {
-  r.text = report.text();
+void checked_into(const ActionContext& c, const CheckReport& report, ActionResult& r) {
+  r.text = check_text(report, c.language);
   r.notes = split_lines(r.text);
   r.details["server_check"] = server_check_json(report);
   if (!report.passed()) r.exit_status = 3;
@@ -104,7 +105,7 @@ void checked_into(const ActionContext&, const CheckReport& report, ActionResult&
 void run_check_servers(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
-  checked_into(c, check_servers(c.m, profile, c.language), r);
+  checked_into(c, check_servers(c.m, profile), r);
 }
 
 // Says which entries a switch took from the saved ones: a key saved for

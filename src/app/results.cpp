@@ -2,6 +2,7 @@
 
 #include "common/text.h"
 #include "config/rustdesk_keys.h"
+#include "texts/check_lines.h"
 
 namespace zw {
 namespace {
@@ -238,7 +239,7 @@ json server_check_json(const CheckReport& report) {
     s["passed"] = c.passed();
     s["round_trip_ms"] = c.round_trip_ms ? json(*c.round_trip_ms) : json(nullptr);
     s["http_status"] = c.http_status ? json(*c.http_status) : json(nullptr);
-    s["text"] = c.text;
+    s["text"] = check_line(c, Language::English);
     servers.push_back(std::move(s));
   }
   d["servers"] = std::move(servers);

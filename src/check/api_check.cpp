@@ -44,27 +44,26 @@ bool is_json_array(const std::string& body) {
 
 }  // namespace
 
-Result check_api(Machine& m, const std::string& api, const Endpoint& server, Language language) {
+Result check_api(Machine& m, const std::string& api, const Endpoint& server) {
   try {
     const double start = m.clock.monotonic_seconds();
     const HttpAnswer answer = m.net.get(login_options_request(api, server), CHECK_SECONDS);
     const double ms = (m.clock.monotonic_seconds() - start) * 1000.0;
     switch (answer.kind) {
-      case HttpAnswer::Kind::closed: return {CheckOutcome::closed, std::nullopt, "", std::nullopt};
-      case HttpAnswer::Kind::not_http: return {CheckOutcome::not_api, std::nullopt, "", std::nullopt};
+      case HttpAnswer::Kind::closed: return {CheckOutcome::closed};
+      case HttpAnswer::Kind::not_http: return {CheckOutcome::not_api};
       case HttpAnswer::Kind::answer: break;
     }
     if (answer.status < 200 || answer.status > 299) {
       // Where a redirect points tells the admin which entry to give instead.
-      const std::string where = answer.location.empty() ? "" : "Location: " + printable(answer.location);
-      return {CheckOutcome::api_status, std::nullopt, where, answer.status};
+      return {CheckOutcome::api_status, std::nullopt, answer.status, printable(answer.location)};
     }
-    if (!is_json_array(answer.body)) return {CheckOutcome::not_api, std::nullopt, "", answer.status};
-    return {CheckOutcome::api_answers, ms, "", answer.status};
+    if (!is_json_array(answer.body)) return {CheckOutcome::not_api, std::nullopt, answer.status};
+    return {CheckOutcome::api_answers, ms, answer.status};
   } catch (const NetError& err) {
-    return network_failure(err, language);
+    return network_failure(err);
   } catch (const std::exception& err) {
-    return {CheckOutcome::failed, std::nullopt, message_in(err, language), std::nullopt};
+    return described(CheckOutcome::failed, wording_of(err));
   }
 }
 

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "common/server_check_facts.h"
+
 namespace zw {
 
 inline constexpr int RENDEZVOUS_PORT = 21116;
@@ -14,18 +16,6 @@ struct Endpoint {
   std::string host;  // a name, an IPv4 address or an IPv6 address without brackets
   int port = 0;
   bool operator==(const Endpoint&) const = default;
-};
-
-// Why an entry can't be checked.
-enum class EntryProblem {
-  space,          // white space inside the entry
-  no_host,        // nothing before the port, or an empty URL host
-  bad_port,       // not a number from 1 to 65535
-  bad_brackets,   // [ without ], or something between ] and the port
-  bad_character,  // a character no host name or address has
-  not_ascii,      // a name in another script, which RustDesk's resolver can't use
-  no_scheme,      // an API URL without http:// or https://
-  bad_scheme,     // another scheme
 };
 
 using ParsedEntry = std::variant<Endpoint, EntryProblem>;

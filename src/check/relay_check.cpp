@@ -49,7 +49,7 @@ std::mt19937_64 seeded_random() {
 
 }  // namespace
 
-Result check_relay(Machine& m, const Endpoint& relay, const std::string& key, Language language) {
+Result check_relay(Machine& m, const Endpoint& relay, const std::string& key) {
   std::mt19937_64 random = seeded_random();
   const std::string request = rendezvous::request_relay(fresh_uuid(random), key);
   const std::string probe = probe_bytes(random);
@@ -72,22 +72,22 @@ Result check_relay(Machine& m, const Endpoint& relay, const std::string& key, La
     while (arrived.size() < probe.size()) {
       const std::string bytes = held->receive();
       // A relay that doesn't take the key ends both connections at once.
-      if (bytes.empty()) return {closed, std::nullopt, "", std::nullopt};
+      if (bytes.empty()) return {closed};
       arrived += bytes;
       if (arrived.compare(0, std::min(arrived.size(), probe.size()), probe, 0, std::min(arrived.size(), probe.size())) != 0)
-        return {CheckOutcome::not_relay, std::nullopt, "", std::nullopt};
+        return {CheckOutcome::not_relay};
     }
-    return {CheckOutcome::relay_forwards, (m.clock.monotonic_seconds() - sent) * 1000.0, "", std::nullopt};
+    return {CheckOutcome::relay_forwards, (m.clock.monotonic_seconds() - sent) * 1000.0};
   } catch (const NetError& err) {
     // Connected and asked, but the bytes never came: the relay kept the
     // connections without passing anything on.
     if (step == Step::waiting && err.failure() == NetFailure::timed_out)
-      return {CheckOutcome::relay_no_forward, std::nullopt, "", std::nullopt};
+      return {CheckOutcome::relay_no_forward};
     // A reset while the probe goes out is the relay ending the connection.
-    if (step == Step::sending && err.failure() == NetFailure::other) return {closed, std::nullopt, "", std::nullopt};
-    return network_failure(err, language);
+    if (step == Step::sending && err.failure() == NetFailure::other) return {closed};
+    return network_failure(err);
   } catch (const std::exception& err) {
-    return {CheckOutcome::failed, std::nullopt, message_in(err, language), std::nullopt};
+    return described(CheckOutcome::failed, wording_of(err));
   }
 }
 

@@ -1,16 +1,15 @@
 #include "check/server_check.h"
 
-#include <cmath>
 #include <exception>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "check/check_parts.h"
 #include "check/entries.h"
 #include "check/protocol.h"
 #include "common/errors.h"
-#include "common/text.h"
-#include "texts/texts.h"
+#include "texts/check_lines.h"
 
 namespace zw {
 namespace {
@@ -22,58 +21,6 @@ constexpr std::string_view NO_PEER_ID = "zielweiche key check";
 // Messages a server may send before its answer (KeyExchange, ConfigUpdate);
 // more than this many means it isn't answering.
 constexpr int MAX_SKIPPED = 16;
-
-Msg role_label(CheckRole role) {
-  switch (role) {
-    case CheckRole::rendezvous: return Msg::check_rendezvous;
-    case CheckRole::key: return Msg::check_key;
-    case CheckRole::relay: return Msg::check_relay;
-    case CheckRole::api: return Msg::check_api;
-  }
-  return Msg::check_rendezvous;
-}
-
-Msg problem_text(EntryProblem p) {
-  switch (p) {
-    case EntryProblem::space: return Msg::problem_space;
-    case EntryProblem::no_host: return Msg::problem_no_host;
-    case EntryProblem::bad_port: return Msg::problem_bad_port;
-    case EntryProblem::bad_brackets: return Msg::problem_bad_brackets;
-    case EntryProblem::bad_character: return Msg::problem_bad_character;
-    case EntryProblem::not_ascii: return Msg::problem_not_ascii;
-    case EntryProblem::no_scheme:
-    case EntryProblem::bad_scheme: return Msg::problem_no_scheme;
-  }
-  return Msg::problem_no_host;
-}
-
-Msg outcome_text(CheckOutcome o) {
-  switch (o) {
-    case CheckOutcome::id_server: return Msg::check_id_server;
-    case CheckOutcome::relay_forwards: return Msg::check_relay_forwards;
-    case CheckOutcome::relay_key_rejected: return Msg::check_relay_key_rejected;
-    case CheckOutcome::relay_needs_key: return Msg::check_relay_needs_key;
-    case CheckOutcome::relay_no_forward: return Msg::check_relay_no_forward;
-    case CheckOutcome::not_relay: return Msg::check_not_relay;
-    case CheckOutcome::api_answers: return Msg::check_api_answers;
-    case CheckOutcome::api_status: return Msg::check_api_status;
-    case CheckOutcome::not_api: return Msg::check_not_api;
-    case CheckOutcome::certificate: return Msg::check_certificate;
-    case CheckOutcome::key_accepted: return Msg::check_key_accepted;
-    case CheckOutcome::key_rejected: return Msg::check_key_rejected;
-    case CheckOutcome::key_unclear: return Msg::check_key_unclear;
-    case CheckOutcome::key_skipped: return Msg::check_key_skipped;
-    case CheckOutcome::key_form: return Msg::check_key_form;
-    case CheckOutcome::bad_entry: return Msg::check_not_checked;
-    case CheckOutcome::not_found: return Msg::check_not_found;
-    case CheckOutcome::refused: return Msg::check_refused;
-    case CheckOutcome::timed_out: return Msg::check_timed_out;
-    case CheckOutcome::not_rustdesk: return Msg::check_not_rustdesk;
-    case CheckOutcome::closed: return Msg::check_closed;
-    case CheckOutcome::failed: return Msg::check_connect_failed;
-  }
-  return Msg::check_connect_failed;
-}
 
 std::string display(const Endpoint& e) {
   const bool v6 = e.host.find(':') != std::string::npos;
@@ -102,42 +49,41 @@ rendezvous::Message await_answer(Connection& c, int wanted) {
 
 // Runs `talk` on a fresh connection and turns every failure into a result.
 template <typename Talk>
-Result exchange(Machine& m, const Endpoint& e, Language language, Talk talk) {
+Result exchange(Machine& m, const Endpoint& e, Talk talk) {
   Result r;
   try {
     auto c = m.net.connect(e.host, e.port, CHECK_SECONDS);
     r = talk(*c);
   } catch (const NetError& err) {
-    r = check_parts::network_failure(err, language);
+    r = check_parts::network_failure(err);
   } catch (const Closed&) {
     r.outcome = CheckOutcome::closed;
   } catch (const rendezvous::NotRendezvous&) {
     r.outcome = CheckOutcome::not_rustdesk;
   } catch (const std::exception& err) {
-    r.outcome = CheckOutcome::failed;
-    r.detail = message_in(err, language);
+    r = check_parts::described(CheckOutcome::failed, wording_of(err));
   }
   return r;
 }
 
-Result check_id_server(Machine& m, const Endpoint& e, Language language) {
-  return exchange(m, e, language, [&m](Connection& c) {
+Result check_id_server(Machine& m, const Endpoint& e) {
+  return exchange(m, e, [&m](Connection& c) {
     const double start = m.clock.monotonic_seconds();
     c.send(rendezvous::test_nat_request());
     await_answer(c, rendezvous::TEST_NAT_RESPONSE);
-    return Result{CheckOutcome::id_server, (m.clock.monotonic_seconds() - start) * 1000.0, "", std::nullopt};
+    return Result{CheckOutcome::id_server, (m.clock.monotonic_seconds() - start) * 1000.0};
   });
 }
 
-Result check_key(Machine& m, const Endpoint& e, const std::string& key, Language language) {
-  return exchange(m, e, language, [&key](Connection& c) {
+Result check_key(Machine& m, const Endpoint& e, const std::string& key) {
+  return exchange(m, e, [&key](Connection& c) {
     c.send(rendezvous::punch_hole_request(NO_PEER_ID, key));
     const auto answer = await_answer(c, rendezvous::PUNCH_HOLE_RESPONSE);
     switch (answer.failure) {
       case rendezvous::ID_NOT_EXIST:
-      case rendezvous::OFFLINE: return Result{CheckOutcome::key_accepted, std::nullopt, "", std::nullopt};
-      case rendezvous::LICENSE_MISMATCH: return Result{CheckOutcome::key_rejected, std::nullopt, "", std::nullopt};
-      default: return Result{CheckOutcome::key_unclear, std::nullopt, "", std::nullopt};
+      case rendezvous::OFFLINE: return Result{CheckOutcome::key_accepted};
+      case rendezvous::LICENSE_MISMATCH: return Result{CheckOutcome::key_rejected};
+      default: return Result{CheckOutcome::key_unclear};
     }
   });
 }
@@ -154,41 +100,24 @@ struct Job {
 
 namespace check_parts {
 
-Result network_failure(const NetError& error, Language language) {
+Result network_failure(const NetError& error) {
   switch (error.failure()) {
-    case NetFailure::not_found: return {CheckOutcome::not_found, std::nullopt, "", std::nullopt};
-    case NetFailure::refused: return {CheckOutcome::refused, std::nullopt, "", std::nullopt};
-    case NetFailure::timed_out: return {CheckOutcome::timed_out, std::nullopt, "", std::nullopt};
-    case NetFailure::certificate: return {CheckOutcome::certificate, std::nullopt, message_in(error, language), std::nullopt};
+    case NetFailure::not_found: return {CheckOutcome::not_found};
+    case NetFailure::refused: return {CheckOutcome::refused};
+    case NetFailure::timed_out: return {CheckOutcome::timed_out};
+    case NetFailure::certificate: return described(CheckOutcome::certificate, wording_of(error));
     case NetFailure::other: break;
   }
-  return {CheckOutcome::failed, std::nullopt, message_in(error, language), std::nullopt};
+  return described(CheckOutcome::failed, wording_of(error));
+}
+
+Result described(CheckOutcome outcome, Wording reason) {
+  Result r(outcome);
+  r.reason = std::move(reason);
+  return r;
 }
 
 }  // namespace check_parts
-
-bool ServerCheck::passed() const {
-  switch (outcome) {
-    case CheckOutcome::id_server:
-    case CheckOutcome::relay_forwards:
-    case CheckOutcome::api_answers:
-    case CheckOutcome::key_accepted:
-    case CheckOutcome::key_form: return true;
-    default: return false;
-  }
-}
-
-bool CheckReport::passed() const {
-  for (const auto& s : servers)
-    if (!s.passed()) return false;
-  return true;
-}
-
-std::string CheckReport::text() const {
-  std::vector<std::string> lines;
-  for (const auto& s : servers) lines.push_back(s.text);
-  return join_lines(lines);
-}
 
 bool key_has_usual_form(std::string_view key) {
   if (key.size() != 44 || key.substr(43) != "=" || key[42] == '=') return false;
@@ -208,12 +137,12 @@ std::optional<Wording> entries_problem(const Profile& profile) {
   for (const auto& [role, entry] : entries)
     if (const auto* problem = std::get_if<EntryProblem>(&entry))
       return Wording([role = role, problem = *problem](Language language) {
-        return tr(role_label(role), language) + ": " + tr(problem_text(problem), language);
+        return entry_problem_text(role, problem, language);
       });
   return std::nullopt;
 }
 
-CheckReport check_servers(Machine& m, const Profile& entries, Language language) {
+CheckReport check_servers(Machine& m, const Profile& entries) {
   const Profile p = entries.trimmed();
   std::vector<Job> jobs;
   jobs.push_back({CheckRole::rendezvous, parse_host_port(p.rendezvous, RENDEZVOUS_PORT), p.rendezvous, {}});
@@ -227,16 +156,15 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
   for (Job& job : jobs) {
     const auto* endpoint = std::get_if<Endpoint>(&job.entry);
     if (!endpoint) {
-      job.result = {CheckOutcome::bad_entry, std::nullopt, tr(problem_text(std::get<EntryProblem>(job.entry)), language),
-                    std::nullopt};
+      job.result = {CheckOutcome::bad_entry};
       continue;
     }
-    auto run = [&m, &job, endpoint, key = p.key, api = p.api, language] {
+    auto run = [&m, &job, endpoint, key = p.key, api = p.api] {
       switch (job.role) {
-        case CheckRole::rendezvous: job.result = check_id_server(m, *endpoint, language); break;
-        case CheckRole::key: job.result = check_key(m, *endpoint, key, language); break;
-        case CheckRole::relay: job.result = check_parts::check_relay(m, *endpoint, key, language); break;
-        case CheckRole::api: job.result = check_parts::check_api(m, api, *endpoint, language); break;
+        case CheckRole::rendezvous: job.result = check_id_server(m, *endpoint); break;
+        case CheckRole::key: job.result = check_key(m, *endpoint, key); break;
+        case CheckRole::relay: job.result = check_parts::check_relay(m, *endpoint, key); break;
+        case CheckRole::api: job.result = check_parts::check_api(m, api, *endpoint); break;
       }
     };
     try {
@@ -253,22 +181,27 @@ CheckReport check_servers(Machine& m, const Profile& entries, Language language)
     Result& r = job.result;
     // The key's answer comes from the ID server; when that one fails, it is
     // the ID server's line that says why.
-    if (job.role == CheckRole::key && !id_server_ok) r = {CheckOutcome::key_skipped, std::nullopt, "", std::nullopt};
-    const auto* endpoint = std::get_if<Endpoint>(&job.entry);
-    ServerCheck s{job.role, endpoint ? display(*endpoint) : job.given, r.outcome, r.round_trip_ms, r.http_status, ""};
-    std::string line = tr(role_label(job.role), language);
-    if (job.role != CheckRole::key) line += " " + s.target;
-    line += ": " + tr(outcome_text(r.outcome), language);
-    if (r.outcome == CheckOutcome::api_status && r.http_status) line += " " + std::to_string(*r.http_status);
-    if (!r.detail.empty()) line += ": " + r.detail;
-    if (r.round_trip_ms) line += " (" + std::to_string(static_cast<long>(std::lround(*r.round_trip_ms))) + " ms)";
-    s.text = line;
+    if (job.role == CheckRole::key && !id_server_ok) r = {CheckOutcome::key_skipped};
+    ServerCheck s;
+    s.role = job.role;
+    s.outcome = r.outcome;
+    s.round_trip_ms = r.round_trip_ms;
+    s.http_status = r.http_status;
+    s.location = std::move(r.location);
+    s.reason = std::move(r.reason);
+    if (const auto* endpoint = std::get_if<Endpoint>(&job.entry)) {
+      s.target = display(*endpoint);
+    } else {
+      s.target = job.given;
+      if (r.outcome == CheckOutcome::bad_entry) s.problem = std::get<EntryProblem>(job.entry);
+    }
     report.servers.push_back(std::move(s));
   }
   // A warning, not a failure: a server may have been given a key of another form.
   if (!p.key.empty() && !key_has_usual_form(p.key)) {
-    ServerCheck w{CheckRole::key, "", CheckOutcome::key_form, std::nullopt, std::nullopt, ""};
-    w.text = tr(Msg::check_key, language) + ": " + tr(Msg::check_key_form, language);
+    ServerCheck w;
+    w.role = CheckRole::key;
+    w.outcome = CheckOutcome::key_form;
     report.servers.push_back(std::move(w));
   }
   return report;

@@ -20,6 +20,7 @@
 #include "ops/runner.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
+#include "texts/check_lines.h"
 #include "texts/fill.h"
 #include "texts/texts.h"
 
@@ -91,11 +92,11 @@ bool SwitcherApp::ask_switch_anyway(const CheckReport& report) {
   // failing lines in front of them, and No is the default. A window that is
   // to close when the run ends asks nothing.
   if (!root_ || closing_) return false;
-  append_log(report.text());
+  append_log(check_text(report, lang_));
   check_logged_ = true;
   if (close_when_done_) return false;
   const std::string question =
-      tr_filled(Msg::check_ask_anyway, lang_, {{"lines", join_lines(gui::failed_lines(report))}});
+      tr_filled(Msg::check_ask_anyway, lang_, {{"lines", join_lines(gui::failed_lines(report, lang_))}});
   if (boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return true;
   // The answer is part of what happened.
   append_log(tr(Msg::result_declined, lang_));
@@ -110,10 +111,9 @@ void SwitcherApp::check_servers() {
     return;
   }
   Machine& m = machine_;
-  const Language language = lang_;
-  start_operation(false, gui::WorkStep::checking, [&m, profile, language] {
+  start_operation(false, gui::WorkStep::checking, [&m, profile] {
     gui::WorkResult done;
-    done.check = ::zw::check_servers(m, profile, language);
+    done.check = ::zw::check_servers(m, profile);
     return done;
   });
 }
@@ -232,7 +232,7 @@ void SwitcherApp::finish_operation() {
     show_last_result();
     layout();
   } else if (done.stopped_by_check()) {
-    append_log(done.check->text());
+    append_log(check_text(*done.check, lang_));
   } else {
     gui::WorkResult shown = done;
     if (check_logged_) shown.check.reset();  // logged when the question was asked
@@ -242,7 +242,7 @@ void SwitcherApp::finish_operation() {
 }
 
 void SwitcherApp::show_done(const gui::WorkResult& done) {
-  append_log(join_lines(done.log_lines()));
+  append_log(join_lines(done.log_lines(lang_)));
   if (!done.run_failed()) {
     if (refresh_after_) guarded([this] { reload_status(); });
     // Some file kept its old servers: the mode above now shows what RustDesk

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "texts/check_lines.h"
 #include "texts/fill.h"
 #include "texts/texts.h"
 
@@ -41,17 +42,17 @@ LastResult WorkResult::summary() const {
   return LastResult::done;
 }
 
-std::vector<std::string> failed_lines(const CheckReport& report) {
+std::vector<std::string> failed_lines(const CheckReport& report, Language language) {
   std::vector<std::string> lines;
   for (const ServerCheck& s : report.servers)
-    if (!s.passed()) lines.push_back(s.text);
+    if (!s.passed()) lines.push_back(check_line(s, language));
   return lines;
 }
 
 std::string WorkResult::headline(Language language) const {
   if (declined) return tr(Msg::result_declined, language);
   if (stopped_by_check()) {
-    const auto failed = failed_lines(*check);
+    const auto failed = failed_lines(*check, language);
     return tr_filled(Msg::result_check_failed, language, {{"reason", failed.empty() ? "" : failed.front()}});
   }
   const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
@@ -86,9 +87,9 @@ std::string step_text(WorkStep step, Language language) {
   return tr(Msg::step_restarting, language);
 }
 
-std::vector<std::string> WorkResult::log_lines() const {
+std::vector<std::string> WorkResult::log_lines(Language language) const {
   std::vector<std::string> lines;
-  if (check) lines = split_lines(check->text());
+  if (check) lines = split_lines(check_text(*check, language));
   if (run) {
     const auto run_lines = run->lines();
     lines.insert(lines.end(), run_lines.begin(), run_lines.end());

@@ -57,11 +57,11 @@ struct WorkResult {
   // servers (id.example.com); RustDesk restarted").
   std::string headline(Language language) const;
   // The log's entry: the check's lines, then the run's, then its error.
-  std::vector<std::string> log_lines() const;
+  std::vector<std::string> log_lines(Language language) const;
 };
 
 // The lines of the servers that failed their check.
-std::vector<std::string> failed_lines(const CheckReport& report);
+std::vector<std::string> failed_lines(const CheckReport& report, Language language);
 
 // What the window is doing while an operation runs, as the busy line says it.
 enum class WorkStep { checking, switching, restarting, undoing };

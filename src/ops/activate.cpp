@@ -21,7 +21,7 @@ ActivationResult activate_own_servers(Machine& m, const Activation& activation,
   }
   if (activation.check) {
     front.reached(ActivationStep::checking);
-    result.check = check_servers(m, activation.profile, language);
+    result.check = check_servers(m, activation.profile);
     if (result.check_failed() && !front.switch_anyway(*result.check)) {
       result.declined = true;
       return result;

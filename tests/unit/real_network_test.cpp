@@ -9,6 +9,7 @@
 #include "fake_id_server.h"
 #include "fake_relay_api.h"
 #include "fakes.h"
+#include "texts/check_lines.h"
 
 namespace zw {
 namespace {
@@ -24,8 +25,11 @@ const std::string SERVER_KEY = "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw=";
 
 CheckReport check_loopback(const std::string& rendezvous, const std::string& relay = "", const std::string& api = "",
                            const std::string& key = SERVER_KEY) {
-  return check_servers(real_machine(), {rendezvous, relay, api, key}, Language::English);
+  return check_servers(real_machine(), {rendezvous, relay, api, key});
 }
+
+// What a failing case prints beside its outcome.
+std::string lines(const CheckReport& r) { return check_text(r, Language::English); }
 
 std::string loopback(int port) { return "127.0.0.1:" + std::to_string(port); }
 
@@ -43,9 +47,9 @@ TEST(RealNetwork, TheCheckTellsHowAnIdServerOnLoopbackAnswers) {
     LoopbackIdServer server(c.mode);
     const CheckReport r = check_loopback("127.0.0.1:" + std::to_string(server.port()));
     ASSERT_EQ(r.servers.size(), 2u);
-    EXPECT_EQ(r.servers[0].outcome, c.server) << r.text();
-    EXPECT_EQ(r.servers[1].outcome, c.key) << r.text();
-    EXPECT_EQ(r.servers[0].round_trip_ms.has_value(), c.server == CheckOutcome::id_server) << r.text();
+    EXPECT_EQ(r.servers[0].outcome, c.server) << lines(r);
+    EXPECT_EQ(r.servers[1].outcome, c.key) << lines(r);
+    EXPECT_EQ(r.servers[0].round_trip_ms.has_value(), c.server == CheckOutcome::id_server) << lines(r);
   }
 }
 
@@ -56,10 +60,10 @@ TEST(RealNetwork, RefusedAndSilentServersFailWithinTheirTime) {
   // answers at once.
   const CheckReport r = check_loopback("127.0.0.1:" + std::to_string(silent.port()),
                                        "localhost:" + std::to_string(closed));
-  ASSERT_EQ(r.servers.size(), 3u) << r.text();
-  EXPECT_EQ(r.servers[0].outcome, CheckOutcome::timed_out) << r.text();
-  EXPECT_EQ(r.servers[1].outcome, CheckOutcome::key_skipped) << r.text();
-  EXPECT_EQ(r.servers[2].outcome, CheckOutcome::refused) << r.text();
+  ASSERT_EQ(r.servers.size(), 3u) << lines(r);
+  EXPECT_EQ(r.servers[0].outcome, CheckOutcome::timed_out) << lines(r);
+  EXPECT_EQ(r.servers[1].outcome, CheckOutcome::key_skipped) << lines(r);
+  EXPECT_EQ(r.servers[2].outcome, CheckOutcome::refused) << lines(r);
   EXPECT_FALSE(r.passed());
 }
 
@@ -100,11 +104,11 @@ TEST(RealNetwork, TheCheckTellsHowARelayOnLoopbackPassesData) {
     });
   for (auto& t : threads) t.join();
   for (const Case& c : cases) {
-    ASSERT_GE(c.report.servers.size(), 2u) << c.report.text();
+    ASSERT_GE(c.report.servers.size(), 2u) << lines(c.report);
     const ServerCheck& relay = c.report.servers[c.key.empty() ? 1 : 2];
     EXPECT_EQ(relay.role, CheckRole::relay);
-    EXPECT_EQ(relay.outcome, c.outcome) << c.report.text();
-    EXPECT_EQ(relay.round_trip_ms.has_value(), c.outcome == CheckOutcome::relay_forwards) << c.report.text();
+    EXPECT_EQ(relay.outcome, c.outcome) << lines(c.report);
+    EXPECT_EQ(relay.round_trip_ms.has_value(), c.outcome == CheckOutcome::relay_forwards) << lines(c.report);
   }
 }
 
@@ -120,15 +124,15 @@ TEST(RealNetwork, TheCheckAsksAnApiServerOnLoopbackForItsLoginOptions) {
     LoopbackApi api(c.mode);
     const CheckReport r =
         check_loopback(loopback(id_server.port()), "", "http://" + loopback(api.port()) + "/", "");
-    ASSERT_EQ(r.servers.size(), 2u) << r.text();
-    EXPECT_EQ(r.servers[1].outcome, c.outcome) << r.text();
-    EXPECT_EQ(r.servers[1].http_status, c.status) << r.text();
+    ASSERT_EQ(r.servers.size(), 2u) << lines(r);
+    EXPECT_EQ(r.servers[1].outcome, c.outcome) << lines(r);
+    EXPECT_EQ(r.servers[1].http_status, c.status) << lines(r);
     ASSERT_EQ(api.requests().size(), 1u);
     EXPECT_EQ(api.requests()[0].rfind("GET /api/login-options HTTP/1.1\r\n", 0), 0u) << api.requests()[0];
   }
   const CheckReport refused =
       check_loopback(loopback(id_server.port()), "", "http://" + loopback(LoopbackIdServer::closed_port()), "");
-  EXPECT_EQ(refused.servers[1].outcome, CheckOutcome::refused) << refused.text();
+  EXPECT_EQ(refused.servers[1].outcome, CheckOutcome::refused) << lines(refused);
 }
 
 }  // namespace

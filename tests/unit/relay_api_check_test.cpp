@@ -6,6 +6,7 @@
 #include "fake_id_server.h"
 #include "fake_relay_api.h"
 #include "fakes.h"
+#include "texts/check_lines.h"
 
 namespace zw {
 namespace {
@@ -18,10 +19,9 @@ using test::TestMachine;
 const std::string OTHER_KEY = "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA=";
 
 // The check of `relay` and `api` beside an ID server that answers.
-CheckReport check_with(TestMachine& t, const std::string& relay, const std::string& api, const std::string& key,
-                       Language language = Language::English) {
+CheckReport check_with(TestMachine& t, const std::string& relay, const std::string& api, const std::string& key) {
   t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::answers));
-  return check_servers(t.machine, {"rd.example.com", relay, api, key}, language);
+  return check_servers(t.machine, {"rd.example.com", relay, api, key});
 }
 
 const ServerCheck& line_of(const CheckReport& r, CheckRole role) {
@@ -56,14 +56,14 @@ TEST(RelayCheck, EachWayARelayAnswersGivesItsOwnOutcome) {
     t.net.add("relay.example.com", 21117, c.relay);
     const CheckReport r = check_with(t, "relay.example.com", "", c.key);
     const ServerCheck& relay = line_of(r, CheckRole::relay);
-    EXPECT_EQ(relay.outcome, c.outcome) << r.text();
-    EXPECT_EQ(relay.text, "Relay server relay.example.com:21117: " + c.text);
-    EXPECT_EQ(r.passed(), c.outcome == CheckOutcome::relay_forwards) << r.text();
+    EXPECT_EQ(relay.outcome, c.outcome) << check_text(r, Language::English);
+    EXPECT_EQ(check_line(relay, Language::English), "Relay server relay.example.com:21117: " + c.text);
+    EXPECT_EQ(r.passed(), c.outcome == CheckOutcome::relay_forwards) << check_text(r, Language::English);
     EXPECT_EQ(relay.round_trip_ms.has_value(), c.outcome == CheckOutcome::relay_forwards);
   }
   TestMachine t;
-  const CheckReport de = check_with(t, "nowhere.example.com", "", test::RELAY_KEY, Language::German);
-  EXPECT_EQ(line_of(de, CheckRole::relay).text, "Relay-Server nowhere.example.com:21117: Name nicht gefunden");
+  const CheckReport de = check_with(t, "nowhere.example.com", "", test::RELAY_KEY);
+  EXPECT_EQ(check_line(line_of(de, CheckRole::relay), Language::German), "Relay-Server nowhere.example.com:21117: Name nicht gefunden");
 }
 
 // A web server's whole answer to the check's request.
@@ -101,10 +101,10 @@ TEST(ApiCheck, EachWayAWebServerAnswersGivesItsOwnOutcome) {
     t.net.add("api.example.com", 21114, c.api);
     const CheckReport r = check_with(t, "", "http://api.example.com:21114", "");
     const ServerCheck& api = line_of(r, CheckRole::api);
-    EXPECT_EQ(api.outcome, c.outcome) << r.text();
-    EXPECT_EQ(api.http_status, c.status) << r.text();
-    EXPECT_EQ(api.text, "API server api.example.com:21114: " + c.text);
-    EXPECT_EQ(r.passed(), c.outcome == CheckOutcome::api_answers) << r.text();
+    EXPECT_EQ(api.outcome, c.outcome) << check_text(r, Language::English);
+    EXPECT_EQ(api.http_status, c.status) << check_text(r, Language::English);
+    EXPECT_EQ(check_line(api, Language::English), "API server api.example.com:21114: " + c.text);
+    EXPECT_EQ(r.passed(), c.outcome == CheckOutcome::api_answers) << check_text(r, Language::English);
   }
 }
 
@@ -124,7 +124,7 @@ TEST(ApiCheck, AsksForLoginOptionsBelowTheEntrysPathOnItsServerOnly) {
     t.net.add(c.host_port.substr(0, colon), std::stoi(c.host_port.substr(colon + 1)),
               web_server(test::api_reply(ApiMode::login_options), &requests));
     const CheckReport r = check_with(t, "", c.entry, "");
-    EXPECT_TRUE(r.passed()) << r.text();
+    EXPECT_TRUE(r.passed()) << check_text(r, Language::English);
     ASSERT_EQ(requests.size(), 1u) << c.entry;
     EXPECT_EQ(requests[0].rfind(c.request, 0), 0u) << requests[0];
     EXPECT_EQ(requests[0].find("pw"), std::string::npos);
@@ -135,8 +135,11 @@ TEST(ApiCheck, HttpsWithoutTheSystemsHttpStackIsNotTriedInPlainText) {
   TestMachine t;
   t.net.add("api.example.com", 443, test::fake_api(ApiMode::login_options));
   const CheckReport r = check_with(t, "", "https://api.example.com", "");
-  EXPECT_EQ(line_of(r, CheckRole::api).text,
+  EXPECT_EQ(check_line(line_of(r, CheckRole::api), Language::English),
             "API server api.example.com:443: connection failed: HTTPS is not supported in this build");
+  // The report keeps the reason, not its words: the same check reads in either language.
+  EXPECT_EQ(check_line(line_of(r, CheckRole::api), Language::German),
+            "API-Server api.example.com:443: Verbindung fehlgeschlagen: HTTPS wird in diesem Build nicht unterstützt");
   for (const auto& where : t.net.connects()) EXPECT_NE(where, "api.example.com:443");
 }
 

@@ -5,6 +5,7 @@
 #include "check/server_check.h"
 #include "env/locations.h"
 #include "ops/switch.h"
+#include "texts/check_lines.h"
 #include "fake_id_server.h"
 #include "fake_relay_api.h"
 #include "fakes.h"
@@ -148,13 +149,13 @@ TEST(ServerCheck, EachWayAnIdServerAnswersGivesItsOwnOutcomeForServerAndKey) {
   for (const auto& c : cases) {
     TestMachine t;
     t.net.add("rd.example.com", 21116, id_server(c.mode));
-    const CheckReport r = check_servers(t.machine, {"rd.example.com", "", "", KEY}, Language::English);
+    const CheckReport r = check_servers(t.machine, {"rd.example.com", "", "", KEY});
     ASSERT_EQ(r.servers.size(), 2u);
-    EXPECT_EQ(r.servers[0].outcome, c.server) << r.text();
-    EXPECT_EQ(r.servers[1].outcome, c.key) << r.text();
+    EXPECT_EQ(r.servers[0].outcome, c.server) << check_text(r, Language::English);
+    EXPECT_EQ(r.servers[1].outcome, c.key) << check_text(r, Language::English);
     EXPECT_EQ(r.passed(), c.server == CheckOutcome::id_server && c.key == CheckOutcome::key_accepted);
     // The key itself is never printed.
-    EXPECT_EQ(r.text().find(KEY), std::string::npos);
+    EXPECT_EQ(check_text(r, Language::English).find(KEY), std::string::npos);
   }
 }
 
@@ -166,8 +167,8 @@ TEST(ServerCheck, LinesNameEachServerWithDefaultPortsAndEachCheckIsBounded) {
   refused.connect_failure = NetFailure::refused;
   t.net.add("api.example.com", 80, refused);
   const CheckReport r =
-      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "http://api.example.com/", KEY}, Language::English);
-  EXPECT_EQ(r.text(),
+      check_servers(t.machine, {" rd.example.com ", "relay.example.com", "http://api.example.com/", KEY});
+  EXPECT_EQ(check_text(r, Language::English),
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
             "Key: accepted by the ID server\n"
             "Relay server relay.example.com:21117: passes data on (0 ms)\n"
@@ -179,15 +180,15 @@ TEST(ServerCheck, LinesNameEachServerWithDefaultPortsAndEachCheckIsBounded) {
   for (double timeout : t.net.timeouts()) EXPECT_EQ(timeout, CHECK_SECONDS);
   EXPECT_EQ(t.net.timeouts().size(), 5u);
 
-  const CheckReport de = check_servers(t.machine, {"nowhere.example.com:5", "", "", ""}, Language::German);
-  EXPECT_EQ(de.text(), "ID-Server nowhere.example.com:5: Name nicht gefunden");
+  const CheckReport de = check_servers(t.machine, {"nowhere.example.com:5", "", "", ""});
+  EXPECT_EQ(check_text(de, Language::German), "ID-Server nowhere.example.com:5: Name nicht gefunden");
 }
 
 TEST(ServerCheck, BadEntriesAreNotCheckedAndSayWhy) {
   TestMachine t;
   const CheckReport r =
-      check_servers(t.machine, {"rd example.com", "[::1]:0", "api.example.com", "short"}, Language::English);
-  EXPECT_EQ(r.text(),
+      check_servers(t.machine, {"rd example.com", "[::1]:0", "api.example.com", "short"});
+  EXPECT_EQ(check_text(r, Language::English),
             "ID server rd example.com: not checked: the entry contains a space\n"
             "Key: not checked, as the ID server does not answer as one\n"
             "Relay server [::1]:0: not checked: the port must be a number from 1 to 65535\n"
@@ -210,7 +211,7 @@ TEST(ServerCheck, ANameRustDeskCantUseIsNeitherResolvedNorWritten) {
   };
   for (const auto& c : cases) {
     TestMachine t;
-    const CheckReport r = check_servers(t.machine, c.entries, Language::English);
+    const CheckReport r = check_servers(t.machine, c.entries);
     EXPECT_FALSE(r.passed());
     for (const auto& where : t.net.connects()) EXPECT_EQ(where.rfind("rd.example:", 0), 0u) << where;
     const std::string user = rustdesk_config_file(t.env);
@@ -227,8 +228,8 @@ TEST(ServerCheck, ANameRustDeskCantUseIsNeitherResolvedNorWritten) {
 TEST(ServerCheck, AKeyOfAnotherFormIsAWarningNotAFailure) {
   TestMachine t;
   t.net.add("::1", 21116, id_server(IdServerMode::answers));
-  const CheckReport r = check_servers(t.machine, {"[::1]", "", "", "not-a-key"}, Language::English);
-  EXPECT_TRUE(r.passed()) << r.text();
+  const CheckReport r = check_servers(t.machine, {"[::1]", "", "", "not-a-key"});
+  EXPECT_TRUE(r.passed()) << check_text(r, Language::English);
   EXPECT_EQ(r.servers.back().outcome, CheckOutcome::key_form);
   EXPECT_EQ(r.servers[0].target, "[::1]:21116");
 

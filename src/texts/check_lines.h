@@ -1,0 +1,19 @@
+#pragma once
+// The server check's lines: "ID server id.example.net:21116: answers as a
+// RustDesk ID server (0 ms)", one per server checked.
+#include <string>
+
+#include "common/server_check_facts.h"
+#include "texts/language.h"
+
+namespace zw {
+
+std::string check_line(const ServerCheck& check, Language language);
+// The lines of every server, joined with LF.
+std::string check_text(const CheckReport& report, Language language);
+
+// Why an entry can't be used, named by its role ("ID server: the entry
+// contains a space").
+std::string entry_problem_text(CheckRole role, EntryProblem problem, Language language);
+
+}  // namespace zw

@@ -20,6 +20,7 @@
 
 namespace zw::test {
 
+// Only read while an operation runs, so both threads may ask it at once.
 class FakeEnv : public Env {
  public:
   std::map<std::string, std::string> vars;
@@ -41,18 +42,22 @@ class FakeEnv : public Env {
 // move_new, the target path).
 // only_admins_can_write answers from admin_only_folders instead, as real
 // temporary folders never belong to administrators alone.
+// The window's thread reads while its worker runs (machine.h): the calls
+// are recorded under a lock.
 class FaultyFileSystem : public FileSystem {
  public:
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
   void fail(const std::string& op, const std::string& path_part,
             const std::string& message = "injected failure") {
+    std::lock_guard<std::mutex> lock(mutex_);
     rules_.push_back({op, path_part, message, {}});
   }
   // A failure in the program's own words, as the real file layers give it.
   void fail(const std::string& op, const std::string& path_part, Wording wording) {
+    std::lock_guard<std::mutex> lock(mutex_);
     rules_.push_back({op, path_part, "", std::move(wording)});
   }
-  std::vector<std::string> calls;  // "op path" in order
+  std::vector<std::string> calls;  // "op path" in order; read it while nothing else runs
   std::set<std::string> admin_only_folders;
 
   bool exists(const std::string& p) override { check("exists", p); return inner_.exists(p); }
@@ -98,16 +103,19 @@ class FaultyFileSystem : public FileSystem {
  private:
   struct Rule { std::string op, part, message; Wording wording; };
   void check(const std::string& op, const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
     calls.push_back(op + " " + path);
     for (const auto& r : rules_)
       if (r.op == op && path.find(r.part) != std::string::npos)
         throw r.wording ? IoError(r.wording) : IoError(r.message);
   }
   FileSystem& inner_;
+  std::mutex mutex_;
   std::vector<Rule> rules_;
 };
 
-// Answers commands from a script, in order, and records every call.
+// Answers commands from a script, in order, and records every call. From
+// one thread at a time, as programs are run (machine.h).
 class ScriptedProcessRunner : public ProcessRunner {
  public:
   struct Step {
@@ -180,7 +188,9 @@ class ScriptedProcessRunner : public ProcessRunner {
   }
 };
 
-// A clock whose sleeps return at once and move the time forward.
+// A clock whose sleeps return at once and move the time forward. Safe from
+// several threads at once, like a real clock; set or read its fields while
+// nothing else runs.
 class FakeClock : public Clock {
  public:
   double now = 1000.0;
@@ -194,12 +204,22 @@ class FakeClock : public Clock {
     local.tm_min = 5;
     local.tm_sec = 3;
   }
-  double monotonic_seconds() override { return now; }
-  std::tm local_time() override { return local; }
+  double monotonic_seconds() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now;
+  }
+  std::tm local_time() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return local;
+  }
   void sleep(double s) override {
+    std::lock_guard<std::mutex> lock(mutex_);
     sleeps.push_back(s);
     now += s;
   }
+
+ private:
+  std::mutex mutex_;
 };
 
 class FakeRights : public Rights {
@@ -209,7 +229,8 @@ class FakeRights : public Rights {
 };
 
 // A lock that is free unless `busy`, and remembers how long each caller
-// was willing to wait.
+// was willing to wait. From one thread at a time, like the real one's
+// callers (machine.h).
 class FakeLock : public MachineLock {
  public:
   bool busy = false;
@@ -316,7 +337,8 @@ class FakeNetwork : public Network {
 
 // Services by name, as a test sets them, and a small state machine for
 // their stops and starts; one never set can't be asked (Unknown), like a
-// service manager that doesn't answer. Every call is recorded.
+// service manager that doesn't answer. Every call is recorded. Asked from
+// several threads at once, like the real one; set it while nothing else runs.
 class FakeServices : public ServiceManager {
  public:
   // What one stop or start does.
@@ -364,6 +386,7 @@ class FakeServices : public ServiceManager {
   }
   ServiceState state(const std::string& name) override {
     if (on_call) on_call();
+    std::lock_guard<std::mutex> lock(mutex_.m);
     asked.push_back(name);
     const auto it = states.find(name);
     return it == states.end() ? ServiceState{} : it->second;
@@ -376,6 +399,7 @@ class FakeServices : public ServiceManager {
   }
   bool wait_for(const std::string& name, const std::string& state, double timeout) override {
     if (on_call) on_call();
+    std::lock_guard<std::mutex> lock(mutex_.m);
     calls.push_back("wait " + name + " " + state + " " + seconds(timeout));
     const auto it = states.find(name);
     return it != states.end() && it->second.is(state);
@@ -385,6 +409,7 @@ class FakeServices : public ServiceManager {
   ServiceReply control(const std::string& name, const char* verb, std::deque<Control>& script,
                        const char* reached, const char* pending) {
     if (on_call) on_call();
+    std::lock_guard<std::mutex> lock(mutex_.m);
     calls.push_back(std::string(verb) + " " + name);
     Control c;
     if (!script.empty()) {
@@ -409,6 +434,14 @@ class FakeServices : public ServiceManager {
     if (text.back() == '.') text.pop_back();
     return text;
   }
+
+  // A fresh one for every copy: a test starts over with `= FakeServices()`.
+  struct Mutex {
+    std::mutex m;
+    Mutex() = default;
+    Mutex(const Mutex&) {}
+    Mutex& operator=(const Mutex&) { return *this; }
+  } mutex_;
 };
 
 using ServiceControl = FakeServices::Control;

@@ -64,7 +64,7 @@ bool missing_rendezvous(const Profile& profile) {
 }  // namespace
 
 void SwitcherApp::activate_custom() {
-  if (busy_) return;
+  if (busy()) return;
   const Profile profile = current_profile();
   if (missing_rendezvous(profile)) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
@@ -75,7 +75,7 @@ void SwitcherApp::activate_custom() {
   const Language language = lang_;
   // The entries are saved by the flow, once the switch goes ahead.
   const Activation activation{profile, true, Settings{lang_, profile, machine_.env.app_name()}, WINDOW_SWITCH};
-  start_operation(true, gui::WorkStep::checking, [&m, &worker, activation, language] {
+  start_operation(gui::WorkStep::checking, [&m, &worker, activation, language] {
     auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
     WindowFront front(worker);
     ActivationResult a = activate_own_servers(m, activation, front, language);
@@ -91,27 +91,30 @@ bool SwitcherApp::ask_switch_anyway(const CheckReport& report) {
   // Nothing was changed. Switching anyway is the user's call, made with the
   // failing lines in front of them, and No is the default. A window that is
   // to close when the run ends asks nothing.
-  if (!root_ || closing_) return false;
+  if (!root_) return false;
   append_log(check_text(report, lang_));
-  check_logged_ = true;
-  if (close_when_done_) return false;
+  if (phase_ == Phase::closing) return false;
+  enter(Phase::asking);
   const std::string question =
       tr_filled(Msg::check_ask_anyway, lang_, {{"lines", join_lines(gui::failed_lines(report, lang_))}});
-  if (boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return true;
+  const bool yes = boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no);
+  // Chosen to close meanwhile: the window still goes when the run ends.
+  if (phase_ == Phase::asking) enter(yes ? Phase::switching : Phase::checking);
+  if (yes) return true;
   // The answer is part of what happened.
   append_log(tr(Msg::result_declined, lang_));
   return false;
 }
 
 void SwitcherApp::check_servers() {
-  if (busy_) return;
+  if (busy()) return;
   const Profile profile = current_profile();
   if (missing_rendezvous(profile)) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
     return;
   }
   Machine& m = machine_;
-  start_operation(false, gui::WorkStep::checking, [&m, profile] {
+  start_operation(gui::WorkStep::checking, [&m, profile] {
     gui::WorkResult done;
     done.check = ::zw::check_servers(m, profile);
     return done;
@@ -119,13 +122,13 @@ void SwitcherApp::check_servers() {
 }
 
 void SwitcherApp::activate_public() {
-  if (busy_) return;
+  if (busy()) return;
   // Both restart RustDesk, which drops a connection through it: often the
   // one of the admin using this window.
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(true, gui::WorkStep::switching, [&m, language] {
+  start_operation(gui::WorkStep::switching, [&m, language] {
     auto done = gui::WorkResult::of(Operation::Public);
     done.run = switch_to_public(m, WINDOW_SWITCH, language);
     return done;
@@ -133,11 +136,11 @@ void SwitcherApp::activate_public() {
 }
 
 void SwitcherApp::restart_only() {
-  if (busy_) return;
+  if (busy()) return;
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
   const Language language = lang_;
-  start_operation(false, gui::WorkStep::restarting, [&m, language] {
+  start_operation(gui::WorkStep::restarting, [&m, language] {
     auto done = gui::WorkResult::of(Operation::Restart);
     done.run = restart_rustdesk(m, language);
     return done;
@@ -145,7 +148,7 @@ void SwitcherApp::restart_only() {
 }
 
 void SwitcherApp::undo_last() {
-  if (busy_) return;
+  if (busy()) return;
   const auto set = last_backup_set(machine_);
   if (!set) {
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backup_set, lang_));
@@ -159,7 +162,7 @@ void SwitcherApp::undo_last() {
   const Language language = lang_;
   // The minute is what the user knows the switch by.
   const std::string when = set->time.substr(0, std::min<size_t>(set->time.size(), 16));
-  start_operation(true, gui::WorkStep::undoing, [&m, language, when] {
+  start_operation(gui::WorkStep::undoing, [&m, language, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
     done.run = undo_last_switch(m, WINDOW_SWITCH, language);
     return done;
@@ -171,8 +174,9 @@ void SwitcherApp::open_backups() {
   const Language language = lang_;
   gui::BackupsWindowActions actions;
   actions.sets = [&m] { return complete_backup_sets(m); };
-  // A dry run: it reads the files and the backups and takes no lock, so it
-  // can run here while another operation works.
+  // A dry run: it only reads the files and the backups, which both threads
+  // may do at once (platform/machine.h), and takes no lock, so it runs here
+  // while another operation works, and shows the files as they are then.
   actions.preview = [&m, language](size_t number, const BackupSet& set) {
     const OperationResult preview = undo_backup_set(m, {number, set.manifest}, {true, true}, language);
     return preview.failed() ? preview.error.value_or("") : preview.text();
@@ -185,7 +189,7 @@ void SwitcherApp::open_backups() {
 }
 
 bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
-  if (busy_) {
+  if (busy()) {
     // The Backups window stays open: the user may restore once it is done.
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::restore_while_busy, lang_));
     return false;
@@ -198,7 +202,7 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
   const Language language = lang_;
   const SetChoice choice{number, set.manifest};
   const std::string when = set.time.substr(0, std::min<size_t>(set.time.size(), 16));
-  start_operation(true, gui::WorkStep::undoing, [&m, language, choice, when] {
+  start_operation(gui::WorkStep::undoing, [&m, language, choice, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
     done.run = undo_backup_set(m, choice, WINDOW_SWITCH, language);
     return done;
@@ -206,25 +210,46 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
   return true;
 }
 
-void SwitcherApp::start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work) {
-  refresh_after_ = refresh;
-  check_logged_ = false;
+namespace {
+
+// The phase a step of the worker's run stands for.
+SwitcherApp::Phase phase_of(gui::WorkStep step) {
+  switch (step) {
+    case gui::WorkStep::checking: return SwitcherApp::Phase::checking;
+    case gui::WorkStep::switching: return SwitcherApp::Phase::switching;
+    case gui::WorkStep::undoing: return SwitcherApp::Phase::undoing;
+    case gui::WorkStep::restarting: break;
+  }
+  return SwitcherApp::Phase::restarting;
+}
+
+}  // namespace
+
+void SwitcherApp::start_operation(gui::WorkStep first, std::function<gui::WorkResult()> work) {
   show_step(first);
-  set_busy(true);
+  enter(phase_of(first));
   try {
     worker_.start(root_, std::move(work));
   } catch (const std::exception& e) {
-    set_busy(false);
+    enter(Phase::idle);
     show_error(message_in(e, lang_));
   }
+}
+
+void SwitcherApp::on_step(gui::WorkStep step) {
+  if (!busy()) return;
+  // A window that is to close still says what the run does until it ends.
+  if (phase_ != Phase::closing) enter(phase_of(step));
+  show_step(step);
 }
 
 void SwitcherApp::finish_operation() {
   if (!worker_.running()) return;
   const gui::WorkResult done = worker_.finish();
+  const bool close = phase_ == Phase::closing;
   last_work_ = done;
   if (done.saved) settings_ = *done.saved;
-  set_busy(false);
+  enter(Phase::idle);
   if (!done.escaped.empty()) {
     show_error(done.escaped_in(lang_));
   } else if (done.declined) {
@@ -235,16 +260,19 @@ void SwitcherApp::finish_operation() {
     append_log(check_text(*done.check, lang_));
   } else {
     gui::WorkResult shown = done;
-    if (check_logged_) shown.check.reset();  // logged when the question was asked
+    // Switched past only after the question, which logged it.
+    if (shown.check_failed()) shown.check.reset();
     show_done(shown);
   }
-  if (close_when_done_ && root_) DestroyWindow(root_);
+  if (close && root_) DestroyWindow(root_);
 }
 
 void SwitcherApp::show_done(const gui::WorkResult& done) {
   append_log(join_lines(done.log_lines(lang_)));
+  // A check and a restart leave RustDesk's files as they were.
+  const bool files_touched = done.operation && *done.operation != Operation::Restart;
   if (!done.run_failed()) {
-    if (refresh_after_) guarded([this] { reload_status(); });
+    if (files_touched) guarded([this] { reload_status(); });
     // Some file kept its old servers: the mode above now shows what RustDesk
     // really has, and the warning says which files to check.
     if (done.run && done.run->outcome == RunOutcome::Partial)
@@ -258,8 +286,13 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
   if (!done.run->notes.empty()) guarded([this] { reload_status(); });
 }
 
-void SwitcherApp::set_busy(bool on) {
-  busy_ = on;
+void SwitcherApp::enter(Phase next) {
+  const bool was_busy = busy();
+  phase_ = next;
+  if (busy() != was_busy) show_busy(busy());
+}
+
+void SwitcherApp::show_busy(bool on) {
   HWND focus = GetFocus();
   for (int id : ACTION_CONTROLS) {
     HWND c = item(id);

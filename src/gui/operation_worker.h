@@ -1,7 +1,9 @@
 #pragma once
 // The window's operations on a worker thread, so the window stays responsive
 // (a switch can take a minute) while the window thread keeps every control to
-// itself. What comes back is data: the window renders it.
+// itself. What comes back is data: the window renders it. Only the work takes
+// the machine's lock and runs programs; meanwhile the window's thread makes
+// only the calls platform/machine.h allows on two threads at once.
 #include <windows.h>
 
 #include <atomic>

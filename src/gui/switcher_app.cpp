@@ -16,8 +16,11 @@
 namespace zw {
 
 SwitcherApp::~SwitcherApp() {
-  closing_ = true;
-  if (worker_.running()) worker_.finish();
+  if (worker_.running()) {
+    // Nobody is left to answer: a question from the worker gets No at once.
+    phase_ = Phase::closing;
+    worker_.finish();
+  }
   tooltips_.clear();
   if (root_) DestroyWindow(root_);
   if (accelerators_) DestroyAcceleratorTable(accelerators_);
@@ -50,11 +53,11 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::RESTART:
     case ids::MENU_RESTART: guarded([this] { restart_only(); }); return;
     case ids::SAVE:
-      if (!busy_) guarded([this] { save_entries(); });
+      if (!busy()) guarded([this] { save_entries(); });
       return;
     case ids::STATUS_BUTTON:
     case ids::MENU_RELOAD:
-      if (!busy_) guarded([this] { reload_status(); });
+      if (!busy()) guarded([this] { reload_status(); });
       return;
     case ids::MENU_QUIT: on_close(); return;
     case ids::MENU_HELP: show_text_window(tr(Msg::help_title, lang_), HELP_TEXT.at(lang_)); return;
@@ -77,13 +80,13 @@ void SwitcherApp::on_command(int id, int code) {
 }
 
 void SwitcherApp::on_close() {
-  if (!busy_) {
+  if (!busy()) {
     DestroyWindow(root_);
     return;
   }
   // One question at a time; once the user has said Yes, the operation's end
   // closes the window.
-  if (close_when_done_ || asking_to_close_) return;
+  if (phase_ == Phase::closing || asking_to_close_) return;
   asking_to_close_ = true;
   const bool yes =
       boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::close_while_busy, lang_)) == IDYES;
@@ -91,8 +94,8 @@ void SwitcherApp::on_close() {
   if (!yes || !root_) return;
   // The box runs its own message loop: the operation may have ended while
   // the question was open, and then nothing else will close the window.
-  if (busy_)
-    close_when_done_ = true;
+  if (busy())
+    enter(Phase::closing);
   else
     DestroyWindow(root_);
 }
@@ -148,7 +151,7 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       finish_operation();
       return 0;
     case WM_OPERATION_STEP:
-      if (busy_) show_step(static_cast<gui::WorkStep>(wp));
+      on_step(static_cast<gui::WorkStep>(wp));
       return 0;
     case WM_OPERATION_ASK:
       return ask_switch_anyway(*reinterpret_cast<const CheckReport*>(lp)) ? 1 : 0;
@@ -156,7 +159,7 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       on_close();
       return 0;
     case WM_QUERYENDSESSION:
-      return busy_ ? FALSE : TRUE;
+      return busy() ? FALSE : TRUE;
     case WM_DESTROY:
       for (auto& t : tooltips_) t->hide();
       if (running_) PostQuitMessage(0);

@@ -41,8 +41,20 @@ class SwitcherApp {
   // Null once the window is gone.
   HWND root() const { return root_; }
   Language language() const { return lang_; }
+  // Where the window is with its operation. Only the window's thread reads
+  // or changes it: an action starting one, the worker's messages, the
+  // question after a failed check, and closing.
+  enum class Phase {
+    idle,        // no operation: every action may start, the window closes at once
+    checking,    // the servers are being checked
+    asking,      // a check failed: the user is asked whether to switch anyway, the worker waits
+    switching,   // RustDesk's files are being switched, RustDesk stopped around it
+    restarting,  // RustDesk is being restarted, nothing else
+    undoing,     // a backup set is being put back
+    closing,     // the user chose to close: the window goes when the worker returns
+  };
   // Whether an operation is running on the worker thread.
-  bool busy() const { return busy_; }
+  bool busy() const { return phase_ != Phase::idle; }
   // The hover help of a button; null for a widget without one.
   Tooltip* tooltip_for(HWND widget) const;
   // How "Open backup folder" opens a folder (Explorer unless replaced).
@@ -118,14 +130,19 @@ class SwitcherApp {
   // Asks, naming the set, then restores it; whether it started.
   bool restore_set(size_t number, const BackupSet& set);
   // Runs `work` on the worker thread; when it returns, its lines go to the
-  // log (or its error to an error box and the log) and, with refresh, the
-  // mode and status are read again.
-  void start_operation(bool refresh, gui::WorkStep first, std::function<gui::WorkResult()> work);
+  // log (or its error to an error box and the log) and, after what may have
+  // changed RustDesk's files, the mode and status are read again.
+  void start_operation(gui::WorkStep first, std::function<gui::WorkResult()> work);
+  // The worker has come to its next step.
+  void on_step(gui::WorkStep step);
   // The busy line: what the running operation is doing now.
   void show_step(gui::WorkStep step);
   void finish_operation();
   void show_done(const gui::WorkResult& done);
-  void set_busy(bool on);
+  // Moves to `next`; going from idle to an operation or back also disables
+  // or enables the actions and shows or hides the busy line.
+  void enter(Phase next);
+  void show_busy(bool on);
   void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false);
 
   // The window procedure (switcher_app.cpp).
@@ -150,6 +167,7 @@ class SwitcherApp {
   std::function<void(const std::string&)> open_folder_;
   // The last operation as it ended (none yet: nothing to show).
   std::optional<gui::WorkResult> last_work_;
+  // What the busy line says: the step the worker last came to.
   gui::WorkStep step_ = gui::WorkStep::restarting;
   bool entries_note_shown_ = false;
   // The system's sign for the last result at the window's DPI.
@@ -167,15 +185,12 @@ class SwitcherApp {
   Font font_, title_font_, mode_font_;
   std::vector<std::unique_ptr<Tooltip>> tooltips_;
   HWND last_focus_ = nullptr;
-  bool busy_ = false;
+  Phase phase_ = Phase::idle;
+  // run()'s message loop is running: the window's end must also end it.
   bool running_ = false;
+  // The question whether to close while an operation runs is open. Not a
+  // phase: the operation goes on, and may end, while the box is up.
   bool asking_to_close_ = false;
-  bool close_when_done_ = false;
-  bool refresh_after_ = false;
-  // The running operation's check was logged when its question was asked.
-  bool check_logged_ = false;
-  // Being destroyed: a question from the worker is answered No at once.
-  bool closing_ = false;
   // RustDesk's service as last read: it decides which copy counts for the
   // note under the entries.
   ServiceState service_;

@@ -24,7 +24,7 @@
 namespace zw {
 
 void SwitcherApp::on_language_changed() {
-  if (busy_) return;
+  if (busy()) return;
   HWND combo = item(ids::LANGUAGE_CHOICE);
   // The list holds German first, then English (see build()).
   lang_ = SendMessageW(combo, CB_GETCURSEL, 0, 0) == 1 ? Language::English : Language::German;
@@ -38,7 +38,7 @@ void SwitcherApp::on_language_changed() {
 void SwitcherApp::open_client_choice() {
   // A running action reads the machine's names on its own thread; while the
   // dialog is open, the window (and so every action) waits for it.
-  if (busy_) return;
+  if (busy()) return;
   const gui::ClientDialogTexts texts{tr(Msg::client_title, lang_), tr(Msg::client_intro, lang_), tr(Msg::app_name_label, lang_),
                                      tr(Msg::tooltip_client, lang_), tr(Msg::client_use, lang_), tr(Msg::cancel, lang_)};
   gui::open_client_dialog(root_, texts, installed_clients(machine_), machine_.env.app_name(), classic_,
@@ -106,7 +106,7 @@ void SwitcherApp::update_entries_note() {
   HWND note = item(ids::ENTRIES_NOTE);
   // While building, and while an operation has the machine, the note waits
   // for the next reading.
-  if (!note || busy_) return;
+  if (!note || busy()) return;
   const Profile profile = current_profile();
   bool active = true;
   // Without an ID server there is nothing to activate (the button says so);
@@ -137,7 +137,7 @@ void SwitcherApp::show_error(const std::string& message) {
 }
 
 void SwitcherApp::paste_server_config() {
-  if (busy_) return;
+  if (busy()) return;
   const std::optional<std::string> text = gui::clipboard_text(root_);
   Profile profile;
   try {
@@ -196,7 +196,7 @@ void SwitcherApp::show_last_result() {
     load_result_icon();
   }
   // While an operation runs, the busy line speaks instead.
-  const int show = last_work_ && !busy_ ? SW_SHOWNA : SW_HIDE;
+  const int show = last_work_ && !busy() ? SW_SHOWNA : SW_HIDE;
   ShowWindow(icon, show);
   ShowWindow(text, show);
 }

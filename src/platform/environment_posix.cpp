@@ -30,8 +30,13 @@ class PosixEnv : public Env {
   std::string user_name() const override {
     for (const char* name : {"USERNAME", "USER", "LOGNAME"})
       if (const char* v = std::getenv(name); v && *v) return v;
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw && pw->pw_name ? pw->pw_name : "";
+    // The reentrant form: getpwuid's answer lives in one buffer for every
+    // thread, and this may be asked from two at once (machine.h).
+    passwd entry{};
+    passwd* pw = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buf, sizeof buf, &pw) != 0 || !pw || !pw->pw_name) return "";
+    return pw->pw_name;
   }
 };
 

@@ -10,6 +10,11 @@
 // carried by the Error (common/errors.h) so that message_in() gives them in
 // the user's language. The output of system programs is passed on as it
 // comes.
+//
+// Two threads: the window runs its operation on a worker thread while its own
+// thread stays with the user (and reads, for the Backups window's preview),
+// so some calls come from both at once. Each interface says which may; the
+// fakes in tests/fakes.h keep to the same rules.
 #include <cstddef>
 #include <ctime>
 #include <memory>
@@ -24,6 +29,9 @@
 
 namespace zw {
 
+// get(), user_name() and app_name() from both threads at once: they only
+// read. set_app_name() only while no operation runs (the window refuses the
+// client choice while one does).
 class Env {
  public:
   virtual ~Env() = default;
@@ -52,6 +60,14 @@ struct DirEntry {
 };
 
 // Every call throws IoError (with the system's description) on failure.
+//
+// The calls that only read (exists, read, read_regular, list, size,
+// only_admins_can_write) may run on both threads at once: the real ones keep
+// no state, and a reader sees a file whole, from before or after a replace.
+// The calls that change something come from one thread at a time, the
+// running operation's, or the window's while none runs: two writers of the
+// same files would undo each other's work, and the temporary names of
+// platform/file_io.h come from one unguarded generator.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -109,6 +125,10 @@ struct CommandResult {
   std::string err;  // standard error, as text (UTF-8, lines ending in LF)
 };
 
+// Only from the running operation, on its thread: the programs it runs stop
+// and start RustDesk, and two runs giving them orders at once would fight.
+// (The Windows runner would not mix up two children's handles, but what
+// they do would still clash.)
 class ProcessRunner {
  public:
   virtual ~ProcessRunner() = default;
@@ -135,6 +155,8 @@ class ProcessRunner {
   virtual std::string system_program(const std::string& name) = 0;
 };
 
+// From both threads at once (the window stamps its log while the worker
+// waits on the clock): the system's clocks keep no state of ours.
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -145,6 +167,8 @@ class Clock {
   virtual void sleep(double seconds) = 0;
 };
 
+// From both threads at once: it asks the process's token, which nobody
+// changes.
 class Rights {
  public:
   virtual ~Rights() = default;
@@ -161,6 +185,9 @@ class LockHolder {
   virtual bool per_user() const { return false; }
 };
 
+// Only from the operation that is to hold it, on its own thread (see
+// acquire). The window's thread never takes it: what it does while an
+// operation runs only reads.
 class MachineLock {
  public:
   virtual ~MachineLock() = default;
@@ -225,7 +252,8 @@ struct HttpAnswer {
 inline constexpr size_t HTTP_BODY_LIMIT = 64 * 1024;
 
 // Connections to the servers the user entered; nothing else touches the
-// network.
+// network. From several threads at once: the check connects to its servers
+// in parallel, each connection used by one thread.
 class Network {
  public:
   virtual ~Network() = default;
@@ -269,7 +297,10 @@ struct ServiceReply {
 
 // The services of the machine. The state is read from the service manager
 // directly rather than through sc.exe: a child process costs more than
-// everything else the status does.
+// everything else the status does. The state and the command line may be
+// asked from both threads at once (the connection to the service manager is
+// made once, for both); stop, start and wait_for belong to the running
+// operation alone.
 class ServiceManager {
  public:
   virtual ~ServiceManager() = default;

@@ -130,6 +130,46 @@ TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing)
   EXPECT_EQ(tm.proc.calls.size(), 1u);  // the restart's taskkill only
 }
 
+TEST_F(BackupsWindowTest, PreviewsWhileTheMainWindowWorksWithoutTheMachineLock) {
+  save_settings_file(Language::English);
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\nkey = 'OldSecret='\n");
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  ++tm.clock.local.tm_min;
+  switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART, Language::English);
+  const std::string now = tm.read(user_config_path());
+  open();
+
+  // A restart from the main window, held in its first command with the
+  // machine's lock taken.
+  Gate gate;
+  tm.proc.calls.clear();
+  gate.hold(tm.proc);
+  no_service();
+  confirm(ids::RESTART);
+  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  ASSERT_EQ(tm.lock.held, 1);
+  const size_t locks_taken = tm.lock.timeouts.size();
+
+  // Opened and previewed meanwhile, on the window's thread: only reads.
+  command(ids::MENU_BACKUP_SETS);
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(preview().rfind("Would restore set 1: the backup of 2026-07-07 09:06:03", 0), 0u) << preview();
+  select(1);
+  EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03 (made before: public servers)", 0),
+            0u)
+      << preview();
+  EXPECT_NE(preview().find("+key = ***"), std::string::npos) << preview();
+  EXPECT_EQ(tm.lock.timeouts.size(), locks_taken);  // none asked for
+  EXPECT_TRUE(app->busy());
+
+  gate.release();
+  wait_idle();
+  EXPECT_EQ(tm.read(user_config_path()), now);
+  EXPECT_EQ(tm.proc.calls.size(), 1u);  // the restart's taskkill only
+  EXPECT_NE(window(), nullptr);
+}
+
 TEST_F(BackupsWindowTest, WithoutSetsItSaysSoAndEscClosesIt) {
   save_settings_file(Language::German);
   open();

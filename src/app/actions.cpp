@@ -16,6 +16,7 @@
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/check_lines.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -59,13 +60,13 @@ SwitchOptions switch_options(const ActionContext& c) { return {c.restart, c.requ
 
 // Takes a run's result as it stands, also when it failed part-way: what was
 // done before the failure comes first, as the lines of a finished run would.
-void take_operation(ActionResult& r, const OperationResult& o) {
-  r.text = o.text();
-  r.notes = o.lines();
+void take_operation(const ActionContext& c, ActionResult& r, const OperationResult& o) {
+  r.notes = run_lines(o, c.language);
+  r.text = join_lines(r.notes);
   r.details = operation_json(o);
   if (o.failed()) {
     r.exit_status = 1;
-    r.error = o.error;
+    r.error = run_error(o, c.language);
   } else if (o.outcome == RunOutcome::Partial) {
     r.exit_status = 4;
   }
@@ -77,7 +78,7 @@ void run_list_backups(ActionContext& c, ActionResult& r) {
 }
 
 void run_public(ActionContext& c, ActionResult& r) {
-  take_operation(r, switch_to_public(c.m, switch_options(c), c.language));
+  take_operation(c, r, switch_to_public(c.m, switch_options(c)));
 }
 
 // A set beyond the list was asked for by number: the call is wrong, not the
@@ -90,7 +91,7 @@ void run_undo(ActionContext& c, ActionResult& r) {
       throw UsageError(
           worded(Msg::usage_no_such_set, {{"n", std::to_string(n)}, {"count", std::to_string(count)}}));
   }
-  take_operation(r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c), c.language));
+  take_operation(c, r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c)));
 }
 
 // A check's report into `r`: the lines, the JSON, status 3
@@ -142,7 +143,7 @@ void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
     if (c.request.language) activation.save->language = *c.request.language;
   }
   CliFront front;
-  const ActivationResult done = activate_own_servers(c.m, activation, front, c.language);
+  const ActivationResult done = activate_own_servers(c.m, activation, front);
   if (done.refused) throw Error(tr(Msg::missing_rendezvous_option, c.language));
   if (done.saved) c.settings = *activation.save;
   ActionResult checked;
@@ -153,7 +154,7 @@ void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
     r.error = tr(Msg::check_failed, c.language);
     return;
   }
-  take_operation(r, *done.run);
+  take_operation(c, r, *done.run);
   if (!r.error && done.run->servers) r.details["servers"] = written_servers_json(*done.run->servers);
   if (!checked.text.empty()) {
     r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;
@@ -172,7 +173,7 @@ void run_custom(ActionContext& c, ActionResult& r) {
 }
 
 void run_restart(ActionContext& c, ActionResult& r) {
-  take_operation(r, restart_rustdesk(c.m, c.language));
+  take_operation(c, r, restart_rustdesk(c.m));
 }
 
 constexpr Action ACTIONS[] = {

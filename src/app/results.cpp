@@ -169,7 +169,7 @@ json operation_json(const OperationResult& result) {
   // The closing lines, apart: a script must see "this can't be undone"
   // without reading the notes.
   json warnings = json::array();
-  for (const auto& w : result.warnings) warnings.push_back(decode_utf8_lossy(w));
+  for (const auto& w : result.warnings) warnings.push_back(decode_utf8_lossy(say(w, Language::English)));
   d["warnings"] = std::move(warnings);
   d["notices"] = result.notices;
   return d;

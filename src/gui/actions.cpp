@@ -22,6 +22,7 @@
 #include "ops/undo.h"
 #include "texts/check_lines.h"
 #include "texts/fill.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -72,13 +73,12 @@ void SwitcherApp::activate_custom() {
   }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
-  const Language language = lang_;
   // The entries are saved by the flow, once the switch goes ahead.
   const Activation activation{profile, true, Settings{lang_, profile, machine_.env.app_name()}, WINDOW_SWITCH};
-  start_operation(gui::WorkStep::checking, [&m, &worker, activation, language] {
+  start_operation(gui::WorkStep::checking, [&m, &worker, activation] {
     auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
     WindowFront front(worker);
-    ActivationResult a = activate_own_servers(m, activation, front, language);
+    ActivationResult a = activate_own_servers(m, activation, front);
     done.check = std::move(a.check);
     done.run = std::move(a.run);
     done.declined = a.declined;
@@ -127,10 +127,9 @@ void SwitcherApp::activate_public() {
   // one of the admin using this window.
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
-  const Language language = lang_;
-  start_operation(gui::WorkStep::switching, [&m, language] {
+  start_operation(gui::WorkStep::switching, [&m] {
     auto done = gui::WorkResult::of(Operation::Public);
-    done.run = switch_to_public(m, WINDOW_SWITCH, language);
+    done.run = switch_to_public(m, WINDOW_SWITCH);
     return done;
   });
 }
@@ -139,10 +138,9 @@ void SwitcherApp::restart_only() {
   if (busy()) return;
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
-  const Language language = lang_;
-  start_operation(gui::WorkStep::restarting, [&m, language] {
+  start_operation(gui::WorkStep::restarting, [&m] {
     auto done = gui::WorkResult::of(Operation::Restart);
-    done.run = restart_rustdesk(m, language);
+    done.run = restart_rustdesk(m);
     return done;
   });
 }
@@ -159,12 +157,11 @@ void SwitcherApp::undo_last() {
       "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
-  const Language language = lang_;
   // The minute is what the user knows the switch by.
   const std::string when = set->time.substr(0, std::min<size_t>(set->time.size(), 16));
-  start_operation(gui::WorkStep::undoing, [&m, language, when] {
+  start_operation(gui::WorkStep::undoing, [&m, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
-    done.run = undo_last_switch(m, WINDOW_SWITCH, language);
+    done.run = undo_last_switch(m, WINDOW_SWITCH);
     return done;
   });
 }
@@ -178,8 +175,8 @@ void SwitcherApp::open_backups() {
   // may do at once (platform/machine.h), and takes no lock, so it runs here
   // while another operation works, and shows the files as they are then.
   actions.preview = [&m, language](size_t number, const BackupSet& set) {
-    const OperationResult preview = undo_backup_set(m, {number, set.manifest}, {true, true}, language);
-    return preview.failed() ? preview.error.value_or("") : preview.text();
+    const OperationResult preview = undo_backup_set(m, {number, set.manifest}, {true, true});
+    return preview.failed() ? run_error(preview, language) : run_text(preview, language);
   };
   actions.restore = [this](size_t number, const BackupSet& set) { return restore_set(number, set); };
   const gui::BackupsWindowTexts texts{tr(Msg::backups_title, lang_), tr(Msg::backups_list, lang_),
@@ -199,12 +196,11 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
       tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
-  const Language language = lang_;
   const SetChoice choice{number, set.manifest};
   const std::string when = set.time.substr(0, std::min<size_t>(set.time.size(), 16));
-  start_operation(gui::WorkStep::undoing, [&m, language, choice, when] {
+  start_operation(gui::WorkStep::undoing, [&m, choice, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
-    done.run = undo_backup_set(m, choice, WINDOW_SWITCH, language);
+    done.run = undo_backup_set(m, choice, WINDOW_SWITCH);
     return done;
   });
   return true;
@@ -276,10 +272,10 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
     // Some file kept its old servers: the mode above now shows what RustDesk
     // really has, and the warning says which files to check.
     if (done.run && done.run->outcome == RunOutcome::Partial)
-      boxes_.show(root_, gui::BoxKind::warning, APP_NAME, done.run->partial_warning);
+      boxes_.show(root_, gui::BoxKind::warning, APP_NAME, run_partial_warning(*done.run, lang_));
     return;
   }
-  boxes_.show(root_, gui::BoxKind::error, APP_NAME, *done.run->error);
+  boxes_.show(root_, gui::BoxKind::error, APP_NAME, run_error(*done.run, lang_));
   // Once it had begun (files switched, RustDesk started again), the entry
   // tells what was done before the error, and the mode and status are read
   // again.

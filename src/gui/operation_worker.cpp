@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "texts/check_lines.h"
 #include "texts/fill.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw::gui {
@@ -64,7 +65,7 @@ std::string WorkResult::headline(Language language) const {
   if (!escaped.empty() || run_failed()) {
     const std::string action = tr_filled(run_name(*op), language, {{"subject", subject}});
     return tr_filled(Msg::result_failed, language, {{"action", action}}) +
-           (escaped.empty() ? *run->error : escaped_in(language));
+           (escaped.empty() ? run_error(*run, language) : escaped_in(language));
   }
   if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
   std::string text = tr_filled(done_words(*op), language, {{"subject", subject}});
@@ -91,9 +92,9 @@ std::vector<std::string> WorkResult::log_lines(Language language) const {
   std::vector<std::string> lines;
   if (check) lines = split_lines(check_text(*check, language));
   if (run) {
-    const auto run_lines = run->lines();
-    lines.insert(lines.end(), run_lines.begin(), run_lines.end());
-    if (run->failed()) lines.push_back("Error: " + *run->error);
+    const auto said = run_lines(*run, language);
+    lines.insert(lines.end(), said.begin(), said.end());
+    if (run->failed()) lines.push_back("Error: " + run_error(*run, language));
   }
   return lines;
 }

@@ -10,8 +10,7 @@ std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {
   return std::nullopt;
 }
 
-ActivationResult activate_own_servers(Machine& m, const Activation& activation,
-                                      ActivationFront& front, Language language) {
+ActivationResult activate_own_servers(Machine& m, const Activation& activation, ActivationFront& front) {
   ActivationResult result;
   // An entry RustDesk can't use fails its check (and, switched to anyway, the
   // switch): only a missing ID server leaves nothing to check.
@@ -34,7 +33,7 @@ ActivationResult activate_own_servers(Machine& m, const Activation& activation,
     result.saved = true;
   }
   front.reached(ActivationStep::switching);
-  result.run = switch_to_custom(m, activation.profile, activation.options, language);
+  result.run = switch_to_custom(m, activation.profile, activation.options);
   return result;
 }
 

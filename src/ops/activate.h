@@ -10,7 +10,6 @@
 #include "env/settings.h"
 #include "ops/result.h"
 #include "platform/machine.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -60,7 +59,6 @@ struct ActivationResult {
 
 // Throws only what a front end can't go on from (the saved entries that
 // can't be written); a failed switch is in `run`.
-ActivationResult activate_own_servers(Machine& m, const Activation& activation,
-                                      ActivationFront& front, Language language);
+ActivationResult activate_own_servers(Machine& m, const Activation& activation, ActivationFront& front);
 
 }  // namespace zw

@@ -35,15 +35,17 @@ std::string padded(const std::string& text, size_t width) {
 
 }  // namespace
 
-std::string action_name(Operation action, Language language) {
+Msg action_msg(Operation action) {
   switch (action) {
-    case Operation::Public: return tr(Msg::action_public, language);
-    case Operation::Undo: return tr(Msg::action_undo, language);
-    case Operation::Restart: return tr(Msg::restart, language);
+    case Operation::Public: return Msg::action_public;
+    case Operation::Undo: return Msg::action_undo;
+    case Operation::Restart: return Msg::restart;
     case Operation::Custom: break;
   }
-  return tr(Msg::action_custom, language);
+  return Msg::action_custom;
 }
+
+std::string action_name(Operation action, Language language) { return tr(action_msg(action), language); }
 
 std::string servers_shown(const BackupSet& set, Language language) {
   if (set.servers) return set.servers->empty() ? tr(Msg::servers_public, language) : *set.servers;

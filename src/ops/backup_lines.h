@@ -10,7 +10,9 @@
 
 namespace zw {
 
-// The action's name in the language, as the listing and the window show it.
+// The action's entry in the text table, and its name in the language, as the
+// listing and the window show it.
+Msg action_msg(Operation action);
 std::string action_name(Operation action, Language language);
 // The servers a set switched to as people read them: the ID server, "public",
 // or "?" for a set that didn't record them.

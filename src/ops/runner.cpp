@@ -18,20 +18,6 @@ namespace {
 
 constexpr double LOCK_WAIT = 30;
 
-// Runs a step of the runtime, wording its lines into `lines`, also those it
-// said before it threw.
-template <typename Step>
-void worded_into(std::vector<std::string>& lines, Language language, Step&& step) {
-  std::vector<Note> notes;
-  try {
-    step(notes);
-  } catch (...) {
-    for (const Note& n : notes) lines.push_back(say(n, language));
-    throw;
-  }
-  for (const Note& n : notes) lines.push_back(say(n, language));
-}
-
 bool any_file(const std::vector<FileResult>& files, FileOutcome outcome) {
   for (const auto& f : files)
     if (f.outcome == outcome) return true;
@@ -43,42 +29,12 @@ std::string file_name_of(const std::string& path) {
   return parent.empty() ? path : path.substr(parent.size() + 1);
 }
 
-std::string trim_line_end(std::string s) {
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
-// A preview: each file's diff (or why it stays or fails), whether RustDesk
-// would be stopped, and that nothing was changed.
-void add_preview(const std::vector<FileResult>& files, bool would_stop, Language language,
-                 std::vector<std::string>& lines) {
-  for (const auto& f : files) {
-    switch (f.outcome) {
-      case FileOutcome::Changed:
-      case FileOutcome::Created:
-      case FileOutcome::Removed:
-        lines.push_back(trim_line_end(file_diff(f, language)));
-        break;
-      case FileOutcome::Unchanged:
-        lines.push_back(tr(Msg::unchanged, language) + ": " + f.path);
-        break;
-      case FileOutcome::Failed:
-        lines.push_back(tr(Msg::change_failed, language) + ": " + f.path + " (" + file_reason(f, language) + ")");
-        break;
-    }
-  }
-  lines.push_back(tr(would_stop ? Msg::dry_run_stop : Msg::dry_run_no_stop, language));
-  lines.push_back(tr(Msg::dry_run_note, language));
-}
-
 // After a run that wrote files: records its set and prunes old sets. The
 // files are written already, so a failure here is no error of the run; a set
 // that isn't recorded is a closing warning (the run can't be undone), a
 // retention that fails a note.
 void record_set(Machine& m, const Change& change, const std::tm& when,
-                const std::vector<FileResult>& files, OperationResult& result,
-                Language language) {
-  std::vector<std::string>& notes = result.notes;
+                const std::vector<FileResult>& files, OperationResult& result) {
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
@@ -92,24 +48,23 @@ void record_set(Machine& m, const Change& change, const std::tm& when,
     sets = read_backup_sets(m);
     record_backup_set(m, change.operation(), when, set, change.id_server_written(files), sets);
   } catch (const Error& e) {
-    result.warnings.push_back(tr(Msg::set_not_recorded, language) + " (" + message_in(e, language) + ")");
+    result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
   try {
     prune_backup_sets(m, std::move(sets));
   } catch (const Error& e) {
-    notes.push_back(tr(Msg::retention_failed, language) + " (" + message_in(e, language) + ")");
+    result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
   }
 }
 
 // The note is a safety net: a run whose note can't be written still goes on,
 // and says that it has none.
-void note_stop(Machine& m, Language language, OperationResult& result) {
+void note_stop(Machine& m, OperationResult& result) {
   try {
     write_stopped_record(m);
   } catch (const std::exception& e) {
-    result.warnings.push_back(tr(Msg::stopped_record_failed, language) + ": " +
-                              stopped_record_file(m.env) + " (" + message_in(e, language) + ")");
+    result.warnings.push_back({Msg::stopped_record_failed, stopped_record_file(m.env), "", wording_of(e)});
   }
 }
 
@@ -123,20 +78,17 @@ void forget_stop(Machine& m) {
 
 // Holding the lock, before anything else: RustDesk left stopped by a run that
 // was ended part-way is started first.
-void recover(Machine& m, Language language, OperationResult& result) {
-  std::optional<StoppedRecord> record;
-  worded_into(result.notes, language, [&](std::vector<Note>& notes) { record = recover_interrupted_run(m, notes); });
-  if (record) result.recovered = record->time;
+void recover(Machine& m, OperationResult& result) {
+  if (const auto record = recover_interrupted_run(m, result.notes)) result.recovered = record->time;
 }
 
-void fail(OperationResult& result, const std::exception& e, Language language) {
+void fail(OperationResult& result, const std::exception& e) {
   result.outcome = RunOutcome::Failed;
-  result.error = message_in(e, language);
+  result.error = wording_of(e);
 }
 
-void start_again(Machine& m, Language language, OperationResult& result) {
-  worded_into(result.notes, language,
-              [&](std::vector<Note>& notes) { start_rustdesk_runtime(m, notes, &result.runtime); });
+void start_again(Machine& m, OperationResult& result) {
+  start_rustdesk_runtime(m, result.notes, &result.runtime);
 }
 
 // Runs `work` between stopping RustDesk and starting it again (or without
@@ -144,95 +96,89 @@ void start_again(Machine& m, Language language, OperationResult& result) {
 // RustDesk is started again: it is often the only way into this machine. A
 // run that is killed meanwhile can't do that, so a note of the stop is left
 // for the next run until RustDesk is started again.
-void run_stopped(Machine& m, bool restart, Language language, OperationResult& result,
-                 const std::function<void()>& work) {
+void run_stopped(Machine& m, bool restart, OperationResult& result, const std::function<void()>& work) {
   bool stopping = false;  // once a stop or taskkill was asked for
-  if (restart) note_stop(m, language, result);
+  if (restart) note_stop(m, result);
   try {
-    if (restart)
-      worded_into(result.notes, language,
-                  [&](std::vector<Note>& notes) { stop_rustdesk_runtime(m, notes, &stopping, &result.runtime); });
+    if (restart) stop_rustdesk_runtime(m, result.notes, &stopping, &result.runtime);
     work();
     if (restart) {
-      start_again(m, language, result);
+      start_again(m, result);
       forget_stop(m);
     }
   } catch (const std::exception& e) {
     if (stopping) {
       try {
-        start_again(m, language, result);
+        start_again(m, result);
         forget_stop(m);
       } catch (const std::exception& again) {
-        result.notes.push_back(tr(Msg::service_start_failed, language) + ": " + message_in(again, language));
+        result.notes.push_back({Msg::service_start_failed, "", "", wording_of(again)});
       }
     } else if (restart) {
       forget_stop(m);
     }
-    fail(result, e, language);
+    fail(result, e);
   }
 }
 
 // The history line for a finished run; a history that can't be written is a
 // warning, never a failure of what it records.
-void record_trail(Machine& m, TrailEntry& entry, OperationResult& result,
-                  Language language) {
+void record_trail(Machine& m, TrailEntry& entry, OperationResult& result) {
   entry.outcome = result.outcome;
-  entry.error = result.error.value_or("");
+  // The history speaks English, whatever the user's language.
+  entry.error = result.error ? result.error(Language::English) : "";
   for (const auto& f : result.files) entry.files.emplace_back(f.path, outcome_word(f.outcome));
-  if (const auto note = append_trail(m, entry)) result.warnings.push_back(say(*note, language));
+  if (auto note = append_trail(m, entry)) result.warnings.push_back(std::move(*note));
 }
 
-void settle_outcome(OperationResult& result, Language language) {
+void settle_outcome(OperationResult& result) {
   if (!any_file(result.files, FileOutcome::Failed)) return;
   result.outcome = RunOutcome::Partial;
-  result.partial_warning = partial_warning_line(result.files, language);
-  result.warnings.push_back(result.partial_warning);
+  result.partial_warning = {partial_warning_note(result.files)};
+  result.warnings.push_back(result.partial_warning.front());
 }
 
 // What was written is right, but RustDesk won't use all of it: the run is
 // no full success, and the warning box says why.
 void settle_shortfalls(const Change& change, OperationResult& result) {
-  const std::vector<std::string> lines = change.shortfalls();
+  const std::vector<Note> lines = change.shortfalls();
   if (lines.empty() || result.failed()) return;
   result.warnings.insert(result.warnings.end(), lines.begin(), lines.end());
-  if (result.partial_warning.empty()) result.partial_warning = join_lines(lines);
+  if (result.partial_warning.empty()) result.partial_warning = lines;
   result.outcome = RunOutcome::Partial;
 }
 
 }  // namespace
 
-std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language,
-                                         std::vector<std::string>& notes) {
+std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes) {
   // One run at a time on this machine: two at once could leave the user's
   // copy on one server and the service's on another.
   auto lock = m.lock.acquire(LOCK_WAIT);
-  if (!lock) throw Error(tr(Msg::machine_busy, language));
-  if (lock->per_user()) notes.push_back(tr(Msg::per_user_lock, language));
+  if (!lock) throw Error(worded(Msg::machine_busy));
+  if (lock->per_user()) notes.push_back({Msg::per_user_lock, "", "", {}});
   return lock;
 }
 
-OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,
-                           Language language) {
+OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options) {
   OperationResult result;
   result.operation = change.operation();
   result.dry_run = options.dry_run;
   std::unique_ptr<LockHolder> lock;
-  std::vector<std::string> planned;
+  std::vector<Note> planned;
   try {
     if (!options.dry_run) {
-      lock = lock_machine(m, language, result.notes);
-      recover(m, language, result);
+      lock = lock_machine(m, result.notes);
+      recover(m, result);
     }
     result.files = change.plan(planned);
   } catch (const std::exception& e) {
-    fail(result, e, language);
+    fail(result, e);
     return result;
   }
   const bool would_change = writes_any(result.files);
   if (options.dry_run) {
     result.rustdesk_stopped = would_change && options.restart;
     result.notes = change.preview_notes();
-    add_preview(result.files, result.rustdesk_stopped, language, result.notes);
     result.outcome = would_change ? RunOutcome::Done : RunOutcome::NothingToDo;
     if (any_file(result.files, FileOutcome::Failed)) result.outcome = RunOutcome::Partial;
     settle_shortfalls(change, result);
@@ -244,52 +190,52 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     // Nothing to write: RustDesk (and whoever is connected through it) is
     // left alone. Files that can't be changed are still reported.
     result.outcome = RunOutcome::NothingToDo;
-    settle_outcome(result, language);
+    settle_outcome(result);
     if (result.outcome == RunOutcome::Partial)
       result.notes.insert(result.notes.end(), planned.begin(), planned.end());
     else
-      result.notes.push_back(tr(Msg::nothing_to_change, language));
+      result.notes.push_back({Msg::nothing_to_change, "", "", {}});
     settle_shortfalls(change, result);
-    record_trail(m, trail, result, language);
+    record_trail(m, trail, result);
     return result;
   }
   const std::tm when = m.clock.local_time();
   std::vector<FileResult> written;
-  run_stopped(m, options.restart, language, result, [&] {
+  run_stopped(m, options.restart, result, [&] {
     written = change.apply(when, result.notes);
-    record_set(m, change, when, written, result, language);
+    record_set(m, change, when, written, result);
   });
   result.files = std::move(written);
   if (!result.failed()) {
     if (!options.restart && read_service_state(m).running())
-      result.warnings.push_back(tr(Msg::no_restart_warning, language));
+      result.warnings.push_back({Msg::no_restart_warning, "", "", {}});
     result.rustdesk_stopped = options.restart;
     result.outcome = RunOutcome::Done;
-    settle_outcome(result, language);
+    settle_outcome(result);
     settle_shortfalls(change, result);
   }
-  record_trail(m, trail, result, language);
+  record_trail(m, trail, result);
   return result;
 }
 
-OperationResult restart_rustdesk(Machine& m, Language language) {
+OperationResult restart_rustdesk(Machine& m) {
   OperationResult result;
   result.operation = Operation::Restart;
   std::unique_ptr<LockHolder> lock;
   try {
-    lock = lock_machine(m, language, result.notes);
-    recover(m, language, result);
+    lock = lock_machine(m, result.notes);
+    recover(m, result);
   } catch (const std::exception& e) {
-    fail(result, e, language);
+    fail(result, e);
     return result;
   }
-  run_stopped(m, true, language, result, [] {});
+  run_stopped(m, true, result, [] {});
   if (!result.failed()) {
     result.outcome = RunOutcome::Done;
     result.rustdesk_stopped = true;
   }
   TrailEntry trail{Operation::Restart, result.outcome, {}, nullptr, "", ""};
-  record_trail(m, trail, result, language);
+  record_trail(m, trail, result);
   return result;
 }
 

@@ -14,7 +14,6 @@
 #include "env/trail.h"
 #include "ops/result.h"
 #include "platform/machine.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -27,15 +26,15 @@ class Change {
   // included; writes nothing. `notes` gets what there is to say when nothing
   // is written (files that stay, files that can't be changed). Throws Error
   // when there is nothing to change from.
-  virtual std::vector<FileResult> plan(std::vector<std::string>& notes) = 0;
+  virtual std::vector<FileResult> plan(std::vector<Note>& notes) = 0;
   // Lines a preview puts before the diffs.
-  virtual std::vector<std::string> preview_notes() const { return {}; }
+  virtual std::vector<Note> preview_notes() const { return {}; }
   // With RustDesk stopped: the opening line, then every file written (a
   // note each); each file's result. The backups are stamped with `when`.
-  virtual std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) = 0;
+  virtual std::vector<FileResult> apply(const std::tm& when, std::vector<Note>& notes) = 0;
   // Lines naming what RustDesk keeps using instead of what was asked (a
   // client's built-in servers); a run with any ends Partial, written or not.
-  virtual std::vector<std::string> shortfalls() const { return {}; }
+  virtual std::vector<Note> shortfalls() const { return {}; }
   // The history entry's own members (the servers, the set undone).
   virtual void describe(TrailEntry& entry) const { (void)entry; }
   // After apply(): the ID server RustDesk reads from what it wrote ("" for
@@ -46,17 +45,15 @@ class Change {
   }
 };
 
-OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options,
-                           Language language);
+OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options);
 
 // Stops and starts RustDesk's service and program under the machine lock,
 // with a history line.
-OperationResult restart_rustdesk(Machine& m, Language language);
+OperationResult restart_rustdesk(Machine& m);
 
 // The machine-wide lock a switch, undo or restart holds, waiting up to 30
 // seconds for another run; throws Error (machine_busy) when it doesn't come.
 // A lock that keeps out only this user's runs is said in `notes`.
-std::unique_ptr<LockHolder> lock_machine(Machine& m, Language language,
-                                         std::vector<std::string>& notes);
+std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes);
 
 }  // namespace zw

@@ -28,38 +28,22 @@ WrittenServers written_servers(const Profile& profile, const BuiltInSettings& bu
           written(keys::OPTION_API, p.api), written(keys::OPTION_KEY, p.key).has_value()};
 }
 
-// "Servers written: ID h, relay r, API a, key set": saved entries that filled
-// in what the command line left out become visible.
-std::string servers_line(const WrittenServers& servers, Language language) {
-  std::vector<std::string> parts;
-  if (servers.rendezvous) parts.push_back("ID " + *servers.rendezvous);
-  if (servers.relay) parts.push_back(tr(Msg::relay_word, language) + " " + *servers.relay);
-  if (servers.api) parts.push_back("API " + *servers.api);
-  if (servers.key_set) parts.push_back(tr(Msg::key_set, language));
-  if (parts.empty()) return "";
-  std::string line = tr(Msg::servers_written, language) + ": " + parts[0];
-  for (size_t i = 1; i < parts.size(); ++i) line += ", " + parts[i];
-  return line;
-}
-
 // "RustDesk keeps using ID server h: this client has its servers built in
 // (path)", one line for each option whose override beats what the switch
 // asks for (`wanted`: the options it would write without one).
-std::vector<std::string> beaten_lines(const Entries& wanted, const BuiltInSettings& built_in,
-                                      Language language) {
-  std::vector<std::string> lines;
+std::vector<Note> beaten_lines(const Entries& wanted, const BuiltInSettings& built_in) {
+  std::vector<Note> lines;
   for (const auto& [key, value] : beaten_options(wanted, built_in)) {
-    std::string what;
+    Note line{Msg::built_in_keeps, "", built_in.source, {}};
     if (key == keys::OPTION_KEY) {
-      what = tr(Msg::built_in_key, language);  // a key is never shown
+      line.label = Msg::built_in_key;  // a key is never shown
     } else {
-      const Msg role = key == keys::OPTION_RENDEZVOUS ? Msg::check_rendezvous
-                       : key == keys::OPTION_RELAY    ? Msg::check_relay
-                                                      : Msg::check_api;
-      what = tr(role, language) + " " + (value.empty() ? "-" : value);
+      line.label = key == keys::OPTION_RENDEZVOUS ? Msg::check_rendezvous
+                   : key == keys::OPTION_RELAY    ? Msg::check_relay
+                                                  : Msg::check_api;
+      line.subject = value;
     }
-    lines.push_back(tr(Msg::built_in_keeps, language) + " " + what + ": " +
-                    tr(Msg::built_in_servers, language) + " (" + built_in.source + ")");
+    lines.push_back(std::move(line));
   }
   return lines;
 }
@@ -68,37 +52,26 @@ std::vector<std::string> beaten_lines(const Entries& wanted, const BuiltInSettin
 class SwitchChange : public Change {
  public:
   SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
-               std::optional<Profile> profile, BuiltInSettings built_in, Language language)
-      : m_(m),
-        operation_(operation),
-        transform_(std::move(transform)),
-        profile_(std::move(profile)),
-        built_in_(std::move(built_in)),
-        language_(language) {}
+               std::optional<Profile> profile)
+      : m_(m), operation_(operation), transform_(std::move(transform)), profile_(std::move(profile)) {}
 
   Operation operation() const override { return operation_; }
 
-  std::vector<FileResult> plan(std::vector<std::string>& notes) override {
-    std::vector<Note> said;
-    plan_ = plan_all_configs(m_, transform_, said);
-    for (const Note& n : said) notes.push_back(say(n, language_));
+  std::vector<FileResult> plan(std::vector<Note>& notes) override {
+    plan_ = plan_all_configs(m_, transform_, notes);
     return planned_results(plan_);
   }
 
-  std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
-    notes.push_back(
-        tr(operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, language_));
-    std::vector<Note> said;
-    auto files = write_plan(m_, transform_, plan_, said, when);
-    for (const Note& n : said) notes.push_back(say(n, language_));
-    if (profile_ && writes_any(files))
-      if (std::string line = servers_line(written_servers(*profile_, built_in_), language_); !line.empty())
-        notes.push_back(std::move(line));
+  std::vector<FileResult> apply(const std::tm& when, std::vector<Note>& notes) override {
+    notes.push_back({operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, "", "", {}});
+    auto files = write_plan(m_, transform_, plan_, notes, when);
+    // Where the line of the servers written goes (the result holds them).
+    if (profile_ && writes_any(files)) notes.push_back({Msg::servers_written, "", "", {}});
     return files;
   }
 
-  std::vector<std::string> shortfalls() const override { return shortfalls_; }
-  void set_shortfalls(std::vector<std::string> lines) { shortfalls_ = std::move(lines); }
+  std::vector<Note> shortfalls() const override { return shortfalls_; }
+  void set_shortfalls(std::vector<Note> lines) { shortfalls_ = std::move(lines); }
 
   void describe(TrailEntry& entry) const override {
     entry.servers = profile_ ? &*profile_ : nullptr;
@@ -119,15 +92,12 @@ class SwitchChange : public Change {
   CheckedTransform transform_;
   WritePlan plan_;  // what plan() worked out, which apply() writes
   std::optional<Profile> profile_;
-  BuiltInSettings built_in_;
-  Language language_;
-  std::vector<std::string> shortfalls_;
+  std::vector<Note> shortfalls_;
 };
 
 }  // namespace
 
-OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options,
-                                 Language language) {
+OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options) {
   // Checked before anything: nothing to switch to is no reason to interrupt
   // anybody's session.
   // An entry RustDesk can't use (a name in another script among them) is
@@ -137,30 +107,27 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     result.operation = Operation::Custom;
     result.dry_run = options.dry_run;
     result.outcome = RunOutcome::Failed;
-    result.error = refusal->fault == EntriesFault::missing_rendezvous ? tr(Msg::missing_server, language)
-                                                                      : refusal->reason(language);
+    result.error = refusal->fault == EntriesFault::missing_rendezvous ? worded(Msg::missing_server)
+                                                                      : refusal->reason;
     return result;
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Custom, custom_transform(profile, built_in), profile,
-                      built_in, language);
-  change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in, language));
-  OperationResult result = run_change(m, change, options, language);
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, built_in), profile);
+  change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in));
+  OperationResult result = run_change(m, change, options);
   result.servers = written_servers(profile, built_in);
   return result;
 }
 
-OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
-                                 Language language) {
+OperationResult switch_to_public(Machine& m, const SwitchOptions& options) {
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Public, public_transform(built_in), std::nullopt,
-                      built_in, language);
-  change.set_shortfalls(beaten_lines({}, built_in, language));
-  OperationResult result = run_change(m, change, options, language);
+  SwitchChange change(m, Operation::Public, public_transform(built_in), std::nullopt);
+  change.set_shortfalls(beaten_lines({}, built_in));
+  OperationResult result = run_change(m, change, options);
   // A machine on the public servers can be reached only by a signed-in
   // RustDesk; whoever switches it there has to know before they walk away.
   if (!result.failed() && !result.dry_run && writes_any(result.files)) {
-    result.notes.push_back(tr(Msg::public_sign_in, language));
+    result.notes.push_back({Msg::public_sign_in, "", "", {}});
     result.notices.push_back(NOTICE_PUBLIC_SIGN_IN);
   }
   return result;

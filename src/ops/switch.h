@@ -5,7 +5,6 @@
 #include "common/profile.h"
 #include "ops/result.h"
 #include "platform/machine.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -13,9 +12,7 @@ namespace zw {
 // whether they exist or not, further copies where they exist), each backed
 // up first; RustDesk is stopped and started around it when some file
 // changes. A blank rendezvous entry fails the switch before anything is done.
-OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options,
-                                 Language language);
-OperationResult switch_to_public(Machine& m, const SwitchOptions& options,
-                                 Language language);
+OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options);
+OperationResult switch_to_public(Machine& m, const SwitchOptions& options);
 
 }  // namespace zw

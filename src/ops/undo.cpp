@@ -95,8 +95,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
 
 // Writes one file back, backing up what is there now (read again: RustDesk
 // may have saved it while it was being stopped); its note.
-void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
-                 std::vector<std::string>& notes) {
+void restore_one(Machine& m, Restore& r, const std::tm& when, std::vector<Note>& notes) {
   const std::string& path = r.file.path;
   try {
     const auto current = read_if_there(m, path);
@@ -120,35 +119,32 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, Language language,
     }
     r.result.outcome = !r.target ? FileOutcome::Removed
                                  : current ? FileOutcome::Changed : FileOutcome::Created;
-    std::string note = tr(r.target ? Msg::restored : Msg::removed_again, language) + ": " + path;
     // The backup just made is where this restore can be taken back from,
     // not where the file came from.
-    if (!r.result.backup.empty())
-      note += " (" + tr(Msg::kept_in, language) + ": " + r.result.backup + ")";
-    if (r.edited) note += "; " + tr(Msg::edited_since, language);
-    notes.push_back(note);
+    Note note{r.target ? Msg::restored : Msg::removed_again, path, r.result.backup, {}};
+    note.edited = r.edited;
+    notes.push_back(std::move(note));
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
     r.result.reason = wording_of(e);
-    notes.push_back(tr(Msg::change_failed, language) + ": " + path + " (" + message_in(e, language) + ")");
+    notes.push_back({Msg::change_failed, path, "", wording_of(e)});
   }
 }
 
 class UndoChange : public Change {
  public:
-  UndoChange(Machine& m, const SetChoice& choice, Language language)
-      : m_(m), choice_(choice), language_(language) {}
+  UndoChange(Machine& m, const SetChoice& choice) : m_(m), choice_(choice) {}
 
   Operation operation() const override { return Operation::Undo; }
 
-  std::vector<FileResult> plan(std::vector<std::string>& notes) override {
+  std::vector<FileResult> plan(std::vector<Note>& notes) override {
     const std::vector<BackupSet> sets = read_backup_sets(m_);
     std::vector<BackupSet> complete = sets;
     std::erase_if(complete, [](const BackupSet& s) { return s.first_backups_only; });
-    if (complete.empty()) throw Error(tr(Msg::no_backup_set, language_));
+    if (complete.empty()) throw Error(worded(Msg::no_backup_set));
     if (choice_.number < 1 || choice_.number > complete.size() ||
         (!choice_.manifest.empty() && complete[choice_.number - 1].manifest != choice_.manifest))
-      throw Error(tr(Msg::set_gone, language_));
+      throw Error(worded(Msg::set_gone));
     set_ = complete[choice_.number - 1];
     const std::string dir = backup_dir(m_.env);
     for (const auto& f : set_.files) {
@@ -159,28 +155,25 @@ class UndoChange : public Change {
     return results();
   }
 
-  std::vector<std::string> preview_notes() const override {
-    std::vector<std::string> lines = {tr_filled(Msg::would_restore, language_,
-                                                {{"n", std::to_string(choice_.number)},
-                                                 {"time", set_.time},
-                                                 {"action", switched_to(set_, language_)}})};
+  std::vector<Note> preview_notes() const override {
+    Note would = switched_to_note(Msg::would_restore);
+    would.number = std::to_string(choice_.number);
+    std::vector<Note> lines = {std::move(would)};
     for (const auto& r : restores_)
-      if (r.edited && writes(r.result.outcome))
-        lines.push_back(r.file.path + ": " + tr(Msg::edited_since, language_));
+      if (r.edited && writes(r.result.outcome)) lines.push_back({Msg::edited_since, r.file.path, "", {}});
     return lines;
   }
 
-  std::vector<FileResult> apply(const std::tm& when, std::vector<std::string>& notes) override {
-    notes.push_back(
-        tr_filled(Msg::restored_from, language_, {{"time", set_.time}, {"action", switched_to(set_, language_)}}));
-    if (!is_admin(m_)) notes.push_back(tr(Msg::admin_warn, language_));
+  std::vector<FileResult> apply(const std::tm& when, std::vector<Note>& notes) override {
+    notes.push_back(switched_to_note(Msg::restored_from));
+    if (!is_admin(m_)) notes.push_back({Msg::admin_warn, "", "", {}});
     for (auto& r : restores_) {
       if (r.result.outcome == FileOutcome::Failed)
         notes.push_back(failed_line(r));
       else if (r.result.outcome == FileOutcome::Unchanged)
-        notes.push_back(tr(Msg::unchanged, language_) + ": " + r.file.path);
+        notes.push_back({Msg::unchanged, r.file.path, "", {}});
       else
-        restore_one(m_, r, when, language_, notes);
+        restore_one(m_, r, when, notes);
     }
     return results();
   }
@@ -198,8 +191,13 @@ class UndoChange : public Change {
   }
 
  private:
-  std::string failed_line(const Restore& r) const {
-    return tr(Msg::change_failed, language_) + ": " + r.file.path + " (" + r.failure(language_) + ")";
+  static Note failed_line(const Restore& r) { return {Msg::change_failed, r.file.path, "", r.failure}; }
+  // "... of {time} (made before: own servers, id.example.com)"
+  Note switched_to_note(Msg what) const {
+    Note note{what, set_.time, "", {}};
+    note.label = action_msg(set_.action);
+    if (set_.action == Operation::Custom && set_.servers) note.detail = *set_.servers;
+    return note;
   }
   std::vector<FileResult> results() const {
     std::vector<FileResult> out;
@@ -209,7 +207,6 @@ class UndoChange : public Change {
 
   Machine& m_;
   SetChoice choice_;
-  Language language_;
   BackupSet set_;
   std::vector<Restore> restores_;
 };
@@ -223,15 +220,13 @@ std::string switched_to(const BackupSet& set, Language language) {
   return text;
 }
 
-OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
-                                Language language) {
-  UndoChange change(m, choice, language);
-  return run_change(m, change, options, language);
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options) {
+  UndoChange change(m, choice);
+  return run_change(m, change, options);
 }
 
-OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
-                                 Language language) {
-  return undo_backup_set(m, SetChoice{}, options, language);
+OperationResult undo_last_switch(Machine& m, const SwitchOptions& options) {
+  return undo_backup_set(m, SetChoice{}, options);
 }
 
 }  // namespace zw

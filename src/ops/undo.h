@@ -17,8 +17,7 @@ namespace zw {
 // in turn. A file that changed since the set's run is restored all the same,
 // and its line says so; a file the run had created is removed again. Without
 // a set the result is an error (no_backup_set).
-OperationResult undo_last_switch(Machine& m, const SwitchOptions& options,
-                                 Language language);
+OperationResult undo_last_switch(Machine& m, const SwitchOptions& options);
 
 // Which set to restore: its number as the listing counts the complete sets
 // (1 the newest) and, where the caller saw it in a list, its manifest, so a
@@ -31,8 +30,7 @@ struct SetChoice {
 // Restores the chosen set as undo_last_switch does the newest. The newer sets
 // stay as they are; the restore's own set becomes the newest. A number with
 // no set, or a set that isn't the one seen, is an error (set_gone).
-OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
-                                Language language);
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options);
 
 // What a set's run switched to, as the restore's lines name it: the action,
 // with the ID server for own servers when the set recorded it.

@@ -4,22 +4,11 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "common/run_result.h"
 #include "texts/note.h"
 
 namespace zw {
 
-// What a stop or start did to RustDesk's service and program, for results
-// that scripts read. NotAsked: the step wasn't run (no restart, nothing to do).
-enum class ServiceStep { NotAsked, Missing, AlreadyThere, Done, Pending, Failed };
-enum class ProgramEnd { NotAsked, Ended, NotEnded };
-enum class ProgramStart { NotAsked, Started, NotStarted, NotFound };
-struct RuntimeRecord {
-  ServiceStep stop = ServiceStep::NotAsked;
-  ServiceStep start = ServiceStep::NotAsked;
-  ProgramEnd program_end = ProgramEnd::NotAsked;
-  ProgramStart program_start = ProgramStart::NotAsked;
-  std::string program;  // the program started (or not started), when one was found
-};
 // Stop and start RustDesk's service and program, adding a line to `notes` as
 // each step is done, so a failure part-way keeps the lines of the steps
 // before it. `touched` becomes true once the stop was asked of the service or

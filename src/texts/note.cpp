@@ -1,11 +1,43 @@
 #include "texts/note.h"
 
+#include "texts/fill.h"
+
 namespace zw {
+
+namespace {
+
+// What a backup set's switch did: "own servers, id.example.com".
+std::string action_text(const Note& note, Language language) {
+  std::string text = note.label ? tr(*note.label, language) : std::string();
+  if (!note.detail.empty()) text += ", " + note.detail;
+  return text;
+}
+
+}  // namespace
 
 std::string say(const Note& note, Language language) {
   const std::string what = tr(note.what, language);
   const std::string reason = note.reason ? note.reason(language) : std::string();
   switch (note.what) {
+    case Msg::built_in_keeps: {  // "RustDesk keeps using ID server h: ... (source)"
+      std::string used = note.label ? tr(*note.label, language) : std::string();
+      if (note.label != Msg::built_in_key) used += " " + (note.subject.empty() ? "-" : note.subject);
+      return what + " " + used + ": " + tr(Msg::built_in_servers, language) + " (" + note.detail + ")";
+    }
+    case Msg::restored_from:
+    case Msg::would_restore:
+      return tr_filled(note.what, language,
+                       {{"n", note.number}, {"time", note.subject}, {"action", action_text(note, language)}});
+    case Msg::edited_since:  // in a preview: "path: had changed since the switch"
+      return note.subject + ": " + what;
+    case Msg::restored:
+    case Msg::removed_again: {
+      std::string line = what + ": " + note.subject;
+      // The backup just made is where this restore can be taken back from.
+      if (!note.detail.empty()) line += " (" + tr(Msg::kept_in, language) + ": " + note.detail + ")";
+      if (note.edited) line += "; " + tr(Msg::edited_since, language);
+      return line;
+    }
     case Msg::exe_not_found:  // "rustdesk.exe was not found ..."
       return note.subject + " " + what;
     case Msg::service_start_failed:

@@ -2,6 +2,7 @@
 // One line of what a run did, as facts: which line it is (its entry in the
 // text table), what it is about, and why something failed. The layers that
 // do the work say what happened; the front ends word it in their language.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,14 @@ namespace zw {
 struct Note {
   Msg what;
   std::string subject;  // what the line is about: a file, a program, a time
-  std::string detail;   // a second value: where a changed file's backup went
+  std::string detail;   // a second value: where a backup went, the servers of a set
   Wording reason;       // why something failed, in the language it is shown in
+  // A second entry of the table the line names (a server's role, what a
+  // switch did), a number it names, and whether its "...; had changed
+  // since" applies.
+  std::optional<Msg> label{};
+  std::string number{};
+  bool edited = false;
 };
 
 // The line: "{what}: {subject} ({backup}: {detail})", "{what}: {subject}

@@ -51,9 +51,9 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   save_settings_file(Language::English);
   const std::string first = "[options]\ncustom-rendezvous-server = 'id.example.net'\nkey = 'OldSecret='\n";
   tm.write(user_config_path(), first);
-  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART);
   ++tm.clock.local.tm_min;
-  switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART, Language::English);
+  switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART);
   const std::string last = tm.read(user_config_path());
   open();
   EXPECT_EQ(menu_label(ids::MENU_BACKUP_SETS), "Backups …");
@@ -104,7 +104,7 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
 TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing) {
   save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
-  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART);
   const std::string now = tm.read(user_config_path());
   open();
   command(ids::MENU_BACKUP_SETS);
@@ -133,9 +133,9 @@ TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing)
 TEST_F(BackupsWindowTest, PreviewsWhileTheMainWindowWorksWithoutTheMachineLock) {
   save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\nkey = 'OldSecret='\n");
-  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART);
   ++tm.clock.local.tm_min;
-  switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART, Language::English);
+  switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART);
   const std::string now = tm.read(user_config_path());
   open();
 
@@ -185,7 +185,7 @@ TEST_F(BackupsWindowTest, WithoutSetsItSaysSoAndEscClosesIt) {
 TEST_F(BackupsWindowTest, TabAltLettersAndEnterReachEveryPartAndEnterAsksFirst) {
   save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
-  switch_to_public(tm.machine, BACKUPS_NO_RESTART, Language::English);
+  switch_to_public(tm.machine, BACKUPS_NO_RESTART);
   const std::string after = tm.read(user_config_path());
   open();
   command(ids::MENU_BACKUP_SETS);

@@ -26,7 +26,7 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::information);
   EXPECT_EQ(boxes.shown[0].text, tr(Msg::no_backup_set, Language::English));
 
-  switch_to_public(tm.machine, NO_RESTART, Language::English);
+  switch_to_public(tm.machine, NO_RESTART);
   const std::string after = tm.read(user_config_path());
   ++tm.clock.local.tm_sec;
 

@@ -134,8 +134,8 @@ int wmain(int argc, wchar_t** argv) {
   } else if (scenario == L"backups") {
     // Two switches without a restart make two sets to list.
     const zw::Settings saved = zw::load_settings(machine);
-    zw::switch_to_public(machine, {false, false}, saved.language);
-    zw::switch_to_custom(machine, saved.profile, {false, false}, saved.language);
+    zw::switch_to_public(machine, {false, false});
+    zw::switch_to_custom(machine, saved.profile, {false, false});
     SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_BACKUP_SETS, 0), 0);
     target_class = L"ZielweicheBackupsWindow";
   } else if (scenario == L"warning") {

@@ -13,6 +13,7 @@
 #include "ops/backup_lines.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -30,12 +31,11 @@ struct ThreeSwitches {
   explicit ThreeSwitches(TestMachine& machine) : t(machine) {
     t.write(user, "[options]\nx = 'y'\n");
     states.push_back(t.read(user));
-    const Language en = Language::English;
-    switch_to_custom(t.machine, {"192.0.2.10:21116", "", "", "KeyOne="}, CHOICE_NO_RESTART, en);
+    switch_to_custom(t.machine, {"192.0.2.10:21116", "", "", "KeyOne="}, CHOICE_NO_RESTART);
     next();
-    switch_to_public(t.machine, CHOICE_NO_RESTART, en);
+    switch_to_public(t.machine, CHOICE_NO_RESTART);
     next();
-    switch_to_custom(t.machine, {"rd.example.com", "", "", "KeyTwo="}, CHOICE_NO_RESTART, en);
+    switch_to_custom(t.machine, {"rd.example.com", "", "", "KeyTwo="}, CHOICE_NO_RESTART);
     next();
   }
   void next() {
@@ -48,14 +48,14 @@ TEST(BackupChoice, AnOlderSetRestoresTheFilesFromBeforeItsSwitchAndKeepsTheNewer
   TestMachine t;
   ThreeSwitches run(t);
   // Set 2 is the switch to the public servers, made at 09:06.
-  const OperationResult r = undo_backup_set(t.machine, {2, ""}, CHOICE_NO_RESTART, Language::English);
-  ASSERT_EQ(r.outcome, RunOutcome::Done) << r.text();
+  const OperationResult r = undo_backup_set(t.machine, {2, ""}, CHOICE_NO_RESTART);
+  ASSERT_EQ(r.outcome, RunOutcome::Done) << run_text(r, Language::English);
   EXPECT_EQ(t.read(run.user), run.states[1]);
-  EXPECT_EQ(r.notes.front(), "Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)");
+  EXPECT_EQ(say_all(r.notes, Language::English).front(), "Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)");
   // The newer switch wrote the file since: that is no edit of the user's.
-  EXPECT_EQ(r.text().find("changed since"), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("Restored: " + run.user + " (what was there is kept in: "), std::string::npos)
-      << r.text();
+  EXPECT_EQ(run_text(r, Language::English).find("changed since"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("Restored: " + run.user + " (what was there is kept in: "), std::string::npos)
+      << run_text(r, Language::English);
 
   // The restore is the newest set now; the others are one further down.
   const auto sets = complete_backup_sets(t.machine);
@@ -65,10 +65,10 @@ TEST(BackupChoice, AnOlderSetRestoresTheFilesFromBeforeItsSwitchAndKeepsTheNewer
   EXPECT_EQ(sets[2].action, Operation::Public);
   // Taking the restore back is --undo as ever, and the newest switch's
   // state comes back.
-  undo_last_switch(t.machine, CHOICE_NO_RESTART, Language::English);
+  undo_last_switch(t.machine, CHOICE_NO_RESTART);
   EXPECT_EQ(t.read(run.user), run.states[3]);
   // The oldest set still holds the state before the first switch.
-  undo_backup_set(t.machine, {5, ""}, CHOICE_NO_RESTART, Language::English);
+  undo_backup_set(t.machine, {5, ""}, CHOICE_NO_RESTART);
   EXPECT_EQ(t.read(run.user), run.states[0]);
 }
 
@@ -78,13 +78,13 @@ TEST(BackupChoice, ASetThatIsNotThereOrNotTheOneSeenRestoresNothing) {
   const std::string seen = complete_backup_sets(t.machine)[1].manifest;
   const SetChoice choices[] = {{0, ""}, {4, ""}, {1, seen}};
   for (const SetChoice& choice : choices) {
-    const OperationResult r = undo_backup_set(t.machine, choice, CHOICE_NO_RESTART, Language::English);
+    const OperationResult r = undo_backup_set(t.machine, choice, CHOICE_NO_RESTART);
     EXPECT_TRUE(r.failed()) << choice.number;
-    EXPECT_EQ(r.error, tr(Msg::set_gone, Language::English));
+    EXPECT_EQ(run_error(r, Language::English), tr(Msg::set_gone, Language::English));
     EXPECT_EQ(t.read(run.user), run.states[3]);
   }
   EXPECT_EQ(complete_backup_sets(t.machine).size(), 3u);
-  EXPECT_TRUE(undo_backup_set(t.machine, {2, seen}, CHOICE_NO_RESTART, Language::English).outcome ==
+  EXPECT_TRUE(undo_backup_set(t.machine, {2, seen}, CHOICE_NO_RESTART).outcome ==
               RunOutcome::Done);
 }
 
@@ -101,9 +101,9 @@ TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
   const std::string user = rustdesk_config_file(t.env);
   t.write(user, "[options]\n");
   const std::string host = std::string(60, 'h') + "." + std::string(40, 'h') + ".example.com";
-  switch_to_custom(t.machine, {host, "", "", ""}, CHOICE_NO_RESTART, Language::German);
+  switch_to_custom(t.machine, {host, "", "", ""}, CHOICE_NO_RESTART);
   ++t.clock.local.tm_min;
-  switch_to_public(t.machine, CHOICE_NO_RESTART, Language::German);
+  switch_to_public(t.machine, CHOICE_NO_RESTART);
   for (const Language language : {Language::German, Language::English}) {
     std::vector<std::string> sets, paths;
     for (const auto& line : split_lines(backup_sets_text(t.machine, language)))
@@ -125,7 +125,7 @@ TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
 TEST(BackupChoice, ServersWithControlCharactersInAManifestCountAsNotRecorded) {
   TestMachine t;
   t.write(rustdesk_config_file(t.env), "[options]\n");
-  switch_to_custom(t.machine, {"192.0.2.10", "", "", ""}, CHOICE_NO_RESTART, Language::English);
+  switch_to_custom(t.machine, {"192.0.2.10", "", "", ""}, CHOICE_NO_RESTART);
   const std::string manifest = path_join(backup_dir(t.env), complete_backup_sets(t.machine)[0].manifest);
   auto doc = nlohmann::json::parse(t.read(manifest));
   doc["servers"] = "evil\n2  2026-01-01 00:00:00  forged";

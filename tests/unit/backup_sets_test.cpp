@@ -17,7 +17,9 @@
 #include "ops/undo.h"
 #include "env/locations.h"
 #include "env/trail.h"
+#include "config/writing.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -62,25 +64,25 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   t.write(user, user0);
   t.write(service, service0);
 
-  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, Language::English).outcome, RunOutcome::Done);
+  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART).outcome, RunOutcome::Done);
   const std::string user1 = t.read(user), service1 = t.read(service);
   tick();
-  ASSERT_EQ(switch_to_public(m, NO_RESTART, Language::English).outcome, RunOutcome::Done);
+  ASSERT_EQ(switch_to_public(m, NO_RESTART).outcome, RunOutcome::Done);
   const std::string user2 = t.read(user), service2 = t.read(service);
   ASSERT_NE(user1, user2);
 
   tick();
-  const OperationResult first = undo_last_switch(m, NO_RESTART, Language::English);
+  const OperationResult first = undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(first.outcome, RunOutcome::Done);
   EXPECT_EQ(t.read(user), user1);
   EXPECT_EQ(t.read(service), service1);
-  EXPECT_EQ(first.text().rfind("Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)\n", 0), 0u)
-      << first.text();
-  EXPECT_EQ(first.text().find("changed since"), std::string::npos) << first.text();
+  EXPECT_EQ(run_text(first, Language::English).rfind("Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)\n", 0), 0u)
+      << run_text(first, Language::English);
+  EXPECT_EQ(run_text(first, Language::English).find("changed since"), std::string::npos) << run_text(first, Language::English);
 
   // The undo's own set comes back with the next undo.
   tick();
-  undo_last_switch(m, NO_RESTART, Language::English);
+  undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(t.read(user), user2);
   EXPECT_EQ(t.read(service), service2);
 
@@ -98,27 +100,27 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
 
 TEST_F(BackupSets, UndoRemovesWhatTheSwitchCreatedAndSaysWhenAFileChangedSince) {
   t.write(user, "[options]\n");
-  switch_to_custom(m, own, NO_RESTART, Language::English);  // creates the service copy
+  switch_to_custom(m, own, NO_RESTART);  // creates the service copy
   ASSERT_TRUE(t.exists(service));
   t.write(user, t.read(user) + "edited = 'by hand'\n");
   const std::string edited = t.read(user);
 
-  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
+  const OperationResult r = undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
-  EXPECT_NE(r.text().find("Restored: " + user), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("; had changed since the switch"), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("Removed (did not exist before the switch): " + service), std::string::npos)
-      << r.text();
+  EXPECT_NE(run_text(r, Language::English).find("Restored: " + user), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("; had changed since the switch"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("Removed (did not exist before the switch): " + service), std::string::npos)
+      << run_text(r, Language::English);
   // What the undo replaced is its own set: undoing it brings the hand edit back.
-  undo_last_switch(m, NO_RESTART, Language::English);
+  undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(t.read(user), edited);
   EXPECT_TRUE(t.exists(service));
 }
 
 TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
   t.write(user, "[options]\n");
-  switch_to_public(m, NO_RESTART, Language::English);
+  switch_to_public(m, NO_RESTART);
   const std::string dir = backup_dir(t.env);
   const std::string elsewhere = t.file("Windows/System32/drivers/etc/hosts");
   t.write(path_join(dir, "planted.bak"), "planted");
@@ -126,10 +128,10 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
           nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
                          {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
               .dump());
-  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
+  const OperationResult r = undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_FALSE(t.exists(elsewhere));
-  EXPECT_NE(r.text().find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << r.text();
+  EXPECT_NE(run_text(r, Language::English).find(elsewhere + " (not a RustDesk configuration file)"), std::string::npos) << run_text(r, Language::English);
 }
 
 // The backup folder is the user's: what comes back must be what the set
@@ -158,7 +160,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     const std::string user = rustdesk_config_file(t.env);
     t.write(user, "[options]\nmine = 'x'\n");
     t.write(rustdesk_service_config_file(t.env), "[options]\n");
-    ASSERT_EQ(switch_to_custom(m, own, NO_RESTART, Language::English).outcome, RunOutcome::Done);
+    ASSERT_EQ(switch_to_custom(m, own, NO_RESTART).outcome, RunOutcome::Done);
     const std::string switched = t.read(user);
     const BackupSet set = *last_backup_set(m);
     const std::string dir = backup_dir(t.env);
@@ -168,10 +170,10 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
       for (auto& f : doc["files"]) f.erase("backup_fingerprint");
       t.write(path_join(dir, set.manifest), doc.dump());
     }
-    const OperationResult r = undo_last_switch(m, NO_RESTART, c.language);
+    const OperationResult r = undo_last_switch(m, NO_RESTART);
     ASSERT_EQ(r.files.size(), 2u) << c.name;
     if (c.refusal.empty()) {
-      EXPECT_EQ(r.outcome, RunOutcome::Done) << c.name << r.text();
+      EXPECT_EQ(r.outcome, RunOutcome::Done) << c.name << run_text(r, c.language);
       EXPECT_EQ(t.read(user), "[options]\nmine = 'x'\n") << c.name;
     } else {
       EXPECT_EQ(r.outcome, RunOutcome::Partial) << c.name;
@@ -180,10 +182,10 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
       EXPECT_NE(reason.find(c.refusal), std::string::npos) << c.name << reason;
       EXPECT_EQ(t.read(user), switched) << c.name;
       if (c.language == Language::German) {
-        EXPECT_NE(r.text().find(tr(Msg::change_failed, c.language) + ": " + user + " (ihre Sicherung " +
+        EXPECT_NE(run_text(r, c.language).find(tr(Msg::change_failed, c.language) + ": " + user + " (ihre Sicherung " +
                                 set.files[0].backup + " wurde geändert, seit sie angelegt wurde)"),
                   std::string::npos)
-            << r.text();
+            << run_text(r, c.language);
       }
     }
   }
@@ -194,7 +196,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
 TEST_F(BackupSets, ManifestsThatCantBeTrustedAreLeftOut) {
   t.write(user, "[options]\n");
   t.write(service, "[options]\n");
-  switch_to_custom(m, own, NO_RESTART, Language::English);
+  switch_to_custom(m, own, NO_RESTART);
   const std::string custom = t.read(user);
   const std::string dir = backup_dir(t.env);
   auto plant = [&](const std::string& name, const nlohmann::json& sequence) {
@@ -217,11 +219,11 @@ TEST_F(BackupSets, ManifestsThatCantBeTrustedAreLeftOut) {
 #endif
   EXPECT_EQ(read_backup_sets(m).size(), 1u);
   tick();
-  switch_to_public(m, NO_RESTART, Language::English);
+  switch_to_public(m, NO_RESTART);
   const auto sets = read_backup_sets(m);
   ASSERT_EQ(sets.size(), 2u);
   EXPECT_EQ(sets[0].sequence, 2);
-  undo_last_switch(m, NO_RESTART, Language::English);
+  undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(t.read(user), custom);
 }
 
@@ -232,7 +234,7 @@ TEST_F(BackupSets, AFullDiskLeavesNoOrphanBackupAndSaysWhatCantBeUndone) {
   t.write(user, "[options]\n");
   t.write(service, "[options]\n");
   t.fs.fail("replace", service, "No space left on device");
-  const OperationResult partial = switch_to_custom(m, own, NO_RESTART, Language::English);
+  const OperationResult partial = switch_to_custom(m, own, NO_RESTART);
   EXPECT_EQ(partial.outcome, RunOutcome::Partial);
   EXPECT_EQ(count(".bak"), 1u);  // the user copy's, in the set
   EXPECT_EQ(last_backup_set(m)->files.size(), 1u);
@@ -241,21 +243,21 @@ TEST_F(BackupSets, AFullDiskLeavesNoOrphanBackupAndSaysWhatCantBeUndone) {
   const std::string user2 = rustdesk_config_file(u.env);
   u.write(user2, "[options]\n");
   u.fs.fail("create_new", "zielweiche-set.", "No space left on device");
-  const OperationResult r = switch_to_custom(u.machine, own, NO_RESTART, Language::English);
+  const OperationResult r = switch_to_custom(u.machine, own, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   ASSERT_FALSE(r.warnings.empty());
-  EXPECT_EQ(r.warnings.back(),
+  EXPECT_EQ(say_all(r.warnings, Language::English).back(),
             "Warning: this switch cannot be undone: its backup set could not be recorded "
             "(No space left on device)");
-  EXPECT_EQ(r.lines().back(), r.warnings.back());
+  EXPECT_EQ(run_lines(r, Language::English).back(), say_all(r.warnings, Language::English).back());
 }
 
 TEST_F(BackupSets, NoSetIsAnErrorAndOldBackupsWithoutOneAreLeftAlone) {
   const std::string legacy = path_join(backup_dir(t.env), backup_safe_name(user) + ".20250101-000000.bak");
   t.write(legacy, "old");
-  const OperationResult r = undo_last_switch(m, NO_RESTART, Language::English);
+  const OperationResult r = undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(r.error, "There is no switch to undo.");
+  EXPECT_EQ(run_error(r, Language::English), "There is no switch to undo.");
   EXPECT_EQ(backup_sets_text(m, Language::English), "There are no backup sets.");
   EXPECT_EQ(t.read(legacy), "old");
 }
@@ -278,8 +280,8 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
 
   for (int i = 0; i < 30; ++i) {
     tick();
-    const OperationResult r = i % 2 ? switch_to_public(m, NO_RESTART, Language::English) : switch_to_custom(m, own, NO_RESTART, Language::English);
-    ASSERT_EQ(r.outcome, RunOutcome::Done) << i << r.text();
+    const OperationResult r = i % 2 ? switch_to_public(m, NO_RESTART) : switch_to_custom(m, own, NO_RESTART);
+    ASSERT_EQ(r.outcome, RunOutcome::Done) << i << run_text(r, Language::English);
   }
   const auto sets = read_backup_sets(m);
   size_t complete = 0;
@@ -302,7 +304,7 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
 
 TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   t.write(user, "[options]\nkey = 'old-secret'\nx = 'y'\n");
-  const OperationResult r = switch_to_custom(m, own, PREVIEW, Language::English);
+  const OperationResult r = switch_to_custom(m, own, PREVIEW);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_TRUE(r.rustdesk_stopped);
   EXPECT_EQ(t.read(user), "[options]\nkey = 'old-secret'\nx = 'y'\n");
@@ -311,25 +313,25 @@ TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   EXPECT_FALSE(t.exists(trail_file(t.env)));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_EQ(t.lock.timeouts.size(), 0u);
-  EXPECT_EQ(r.text().find("secret"), std::string::npos) << r.text();
-  EXPECT_EQ(r.text().find("SeCrEt"), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("--- " + user + "\n+++ " + user + "\n@@ -1,3 +1,"), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("\n-key = ***\n"), std::string::npos) << r.text();
-  EXPECT_NE(r.text().find("--- /dev/null\n+++ " + service + "\n@@ -0,0 +1,"), std::string::npos) << r.text();
-  EXPECT_TRUE(r.text().ends_with("\nRustDesk would be stopped and started again.\n"
+  EXPECT_EQ(run_text(r, Language::English).find("secret"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_EQ(run_text(r, Language::English).find("SeCrEt"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("--- " + user + "\n+++ " + user + "\n@@ -1,3 +1,"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("\n-key = ***\n"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_NE(run_text(r, Language::English).find("--- /dev/null\n+++ " + service + "\n@@ -0,0 +1,"), std::string::npos) << run_text(r, Language::English);
+  EXPECT_TRUE(run_text(r, Language::English).ends_with("\nRustDesk would be stopped and started again.\n"
                                "Dry run: nothing was changed."))
-      << r.text();
+      << run_text(r, Language::English);
 
   // The undo's preview: the diffs back, the same promises.
-  switch_to_custom(m, own, NO_RESTART, Language::English);
+  switch_to_custom(m, own, NO_RESTART);
   t.proc.calls.clear();
   const auto before = folder();
-  const OperationResult u = undo_last_switch(m, PREVIEW, Language::English);
+  const OperationResult u = undo_last_switch(m, PREVIEW);
   EXPECT_TRUE(u.rustdesk_stopped);
-  EXPECT_NE(u.text().find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << u.text();
+  EXPECT_NE(run_text(u, Language::English).find("--- " + service + "\n+++ /dev/null\n"), std::string::npos) << run_text(u, Language::English);
   EXPECT_EQ(folder(), before);
   EXPECT_TRUE(t.exists(service));
-  EXPECT_TRUE(t.proc.calls.empty()) << u.text();
+  EXPECT_TRUE(t.proc.calls.empty()) << run_text(u, Language::English);
 }
 
 TEST(Diff, UnifiedHunksWithContext) {
@@ -365,7 +367,7 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   t.env.vars["USERNAME"] = "anna";
   const std::string log = trail_file(t.env);
   const Profile own{"192.0.2.10", "relay.example", "", "SeCrEtKeY="};
-  switch_to_custom(m, own, NO_RESTART, Language::English);
+  switch_to_custom(m, own, NO_RESTART);
   const std::string line = t.read(log);
   ASSERT_EQ(std::count(line.begin(), line.end(), '\n'), 1);
   const auto doc = nlohmann::json::parse(line);
@@ -382,7 +384,7 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   // A log that would pass the limit moves aside first, replacing the older one.
   t.write(log + ".1", "older");
   t.write(log, std::string(TRAIL_LIMIT - 10, 'x'));
-  switch_to_public(m, NO_RESTART, Language::English);
+  switch_to_public(m, NO_RESTART);
   EXPECT_EQ(t.read(log + ".1").size(), TRAIL_LIMIT - 10);
   EXPECT_EQ(nlohmann::json::parse(t.read(log))["action"], "public");
 
@@ -393,25 +395,25 @@ TEST(Trail, OneLinePerRunWithoutTheKeyRotatingAtTheLimit) {
   t.write(target, "mine");
   std::filesystem::remove(log);
   std::filesystem::create_symlink(target, log);
-  const OperationResult linked = switch_to_public(m, NO_RESTART, Language::English);
+  const OperationResult linked = switch_to_public(m, NO_RESTART);
   EXPECT_EQ(t.read(target), "mine");
-  EXPECT_EQ(linked.warnings.back(), tr(Msg::trail_failed, Language::English) + ": " + log +
+  EXPECT_EQ(say_all(linked.warnings, Language::English).back(), tr(Msg::trail_failed, Language::English) + ": " + log +
                                         " (a link, not a file)");
   std::filesystem::remove(log);
   t.write(log, std::string(TRAIL_LIMIT, 'x'));
   std::filesystem::remove(log + ".1");
   std::filesystem::create_directory(log + ".1");
-  const OperationResult blocked = switch_to_public(m, NO_RESTART, Language::English);
-  EXPECT_EQ(blocked.warnings.back().rfind(tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0), 0u)
-      << blocked.warnings.back();
+  const OperationResult blocked = switch_to_public(m, NO_RESTART);
+  EXPECT_EQ(say_all(blocked.warnings, Language::English).back().rfind(tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0), 0u)
+      << say_all(blocked.warnings, Language::English).back();
   std::filesystem::remove(log + ".1");
 #endif
 
   // A history that can't be written is a note; the switch is done.
   t.fs.fail("append", "zielweiche.log", "disk full");
-  const OperationResult r = switch_to_custom(m, own, NO_RESTART, Language::English);
+  const OperationResult r = switch_to_custom(m, own, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
-  EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
+  EXPECT_EQ(run_text(r, Language::English).substr(run_text(r, Language::English).rfind('\n') + 1),
             "Note: the history could not be written: " + log + " (disk full)");
 }
 

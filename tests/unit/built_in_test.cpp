@@ -126,20 +126,20 @@ TEST(BuiltInSettings, ASwitchAnOverrideBeatsWritesTheRestAndSaysWhatRustDeskKeep
   c.t.write(c.user, "[options]\ncustom-rendezvous-server = 'old.example'\n");
 
   const OperationResult result = switch_to_custom(
-      c.m, Profile{"own.example", "relay.own.example", "", "own-key"}, KEEP_RUNNING, IN_ENGLISH);
+      c.m, Profile{"own.example", "relay.own.example", "", "own-key"}, KEEP_RUNNING);
   EXPECT_EQ(result.outcome, RunOutcome::Partial);
   const std::string source = path_join(c.program_dir, "custom.txt");
   const std::vector<std::string> kept = {
       "RustDesk keeps using ID server id.acme.example: this client has its servers built in (" +
           source + ")",
       "RustDesk keeps using the built-in key: this client has its servers built in (" + source + ")"};
-  EXPECT_EQ(result.partial_warning, join_lines(kept));
+  EXPECT_EQ(run_partial_warning(result, IN_ENGLISH), join_lines(kept));
   for (const auto& line : kept)
-    EXPECT_NE(result.text().find(line), std::string::npos) << result.text();
-  EXPECT_EQ(result.text().find("own-key"), std::string::npos);
+    EXPECT_NE(run_text(result, IN_ENGLISH).find(line), std::string::npos) << run_text(result, IN_ENGLISH);
+  EXPECT_EQ(run_text(result, IN_ENGLISH).find("own-key"), std::string::npos);
   // Only what was written is said to be.
-  EXPECT_NE(result.text().find("Servers written: relay relay.own.example\n"), std::string::npos)
-      << result.text();
+  EXPECT_NE(run_text(result, IN_ENGLISH).find("Servers written: relay relay.own.example\n"), std::string::npos)
+      << run_text(result, IN_ENGLISH);
   for (const auto& path : {c.user, c.service}) {
     EXPECT_EQ(c.option(path, keys::OPTION_RENDEZVOUS), std::nullopt) << path;
     EXPECT_EQ(c.option(path, keys::OPTION_KEY), std::nullopt) << path;
@@ -151,12 +151,12 @@ TEST(BuiltInSettings, ASwitchAnOverrideBeatsWritesTheRestAndSaysWhatRustDeskKeep
   // to public none, and it writes nothing the override would beat either.
   Client same;
   same.built_in(R"({"override-settings":{"custom-rendezvous-server":"id.acme.example:21116"}})");
-  EXPECT_EQ(switch_to_custom(same.m, Profile{"id.acme.example", "", "", ""}, KEEP_RUNNING, IN_ENGLISH).outcome,
+  EXPECT_EQ(switch_to_custom(same.m, Profile{"id.acme.example", "", "", ""}, KEEP_RUNNING).outcome,
             RunOutcome::Done);
-  const OperationResult pub = switch_to_public(same.m, KEEP_RUNNING, IN_ENGLISH);
+  const OperationResult pub = switch_to_public(same.m, KEEP_RUNNING);
   EXPECT_EQ(pub.outcome, RunOutcome::Partial);
-  EXPECT_EQ(pub.partial_warning.rfind("RustDesk keeps using ID server id.acme.example:21116: ", 0), 0u)
-      << pub.partial_warning;
+  EXPECT_EQ(run_partial_warning(pub, IN_ENGLISH).rfind("RustDesk keeps using ID server id.acme.example:21116: ", 0), 0u)
+      << run_partial_warning(pub, IN_ENGLISH);
 }
 
 TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
@@ -209,7 +209,7 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
   EXPECT_EQ(status_report(c.m, IN_ENGLISH).server_in_effect, "id.acme.example");
   EXPECT_FALSE(check_machine(c.m, *parse_check("public"), IN_ENGLISH).passed);
 
-  const OperationResult result = switch_to_public(c.m, KEEP_RUNNING, IN_ENGLISH);
+  const OperationResult result = switch_to_public(c.m, KEEP_RUNNING);
   EXPECT_EQ(result.outcome, RunOutcome::Done);
   for (const auto& path : {c.user, c.service}) {
     const RustDeskView view = rustdesk_view(c.t.read(path));
@@ -228,10 +228,10 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
       << report.text;
   EXPECT_TRUE(check_machine(c.m, *parse_check("public"), IN_ENGLISH).passed);
   // Switching again changes nothing: the empty entries are what public means.
-  EXPECT_EQ(switch_to_public(c.m, KEEP_RUNNING, IN_ENGLISH).outcome, RunOutcome::NothingToDo);
+  EXPECT_EQ(switch_to_public(c.m, KEEP_RUNNING).outcome, RunOutcome::NothingToDo);
 
   // Own servers without a relay: the client's default relay doesn't creep in.
-  EXPECT_EQ(switch_to_custom(c.m, Profile{"own.example", "", "", ""}, KEEP_RUNNING, IN_ENGLISH).outcome,
+  EXPECT_EQ(switch_to_custom(c.m, Profile{"own.example", "", "", ""}, KEEP_RUNNING).outcome,
             RunOutcome::Done);
   EXPECT_EQ(c.option(c.user, keys::OPTION_RELAY), "");
   EXPECT_EQ(c.option(c.user, keys::OPTION_RENDEZVOUS), "own.example");
@@ -248,12 +248,12 @@ TEST(BuiltInSettings, WithoutOneTheFilesAreWrittenAsBefore) {
     Client c;
     if (*built_in_bytes) c.t.write(path_join(c.program_dir, "custom.txt"), built_in_bytes);
     c.t.write(c.user, old_text);
-    switch_to_custom(c.m, own, KEEP_RUNNING, IN_ENGLISH);
+    switch_to_custom(c.m, own, KEEP_RUNNING);
     EXPECT_EQ(c.t.read(c.user), config_file_bytes(insert_custom_server_settings(old_text, own)))
         << built_in_bytes;
     EXPECT_EQ(c.t.read(c.service), config_file_bytes(insert_custom_server_settings("", own)));
     const std::string custom_bytes = c.t.read(c.user);
-    switch_to_public(c.m, KEEP_RUNNING, IN_ENGLISH);
+    switch_to_public(c.m, KEEP_RUNNING);
     EXPECT_EQ(c.t.read(c.user), config_file_bytes(public_server_config(custom_bytes)));
     EXPECT_EQ(status_report(c.m, IN_ENGLISH).text.find("built-in"), std::string::npos);
   }

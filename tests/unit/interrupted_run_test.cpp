@@ -13,6 +13,7 @@
 #include "common/path.h"
 #include "env/locations.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 #include "ops/compliance.h"
 #include "ops/runner.h"
 #include "ops/status.h"
@@ -52,7 +53,7 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.service_in("RUNNING");
   std::vector<bool> noted_at_command;
   t.services.on_call = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
-  const OperationResult r = switch_to_public(m, RESTART, EN);
+  const OperationResult r = switch_to_public(m, RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(noted_at_command, std::vector<bool>(6, true));
   EXPECT_FALSE(t.exists(record));
@@ -64,7 +65,7 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.fs.fail("replace", rustdesk_service_config_file(t.env), "disk full");
   t.fs.fail("replace", user, "disk full");
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.11'\n");
-  switch_to_public(m, RESTART, EN);
+  switch_to_public(m, RESTART);
   EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
   EXPECT_FALSE(t.exists(record));
 }
@@ -78,10 +79,10 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
     std::vector<std::string> notes_after;  // after the recovery's line
   } cases[] = {
       {"a switch to what the files already say",
-       [&] { return switch_to_public(m, RESTART, EN); },
+       [&] { return switch_to_public(m, RESTART); },
        {tr(Msg::nothing_to_change, EN)}},
-      {"an undo without a set", [&] { return undo_last_switch(m, RESTART, EN); }, {}},
-      {"a restart", [&] { return restart_rustdesk(m, EN); },
+      {"an undo without a set", [&] { return undo_last_switch(m, RESTART); }, {}},
+      {"a restart", [&] { return restart_rustdesk(m); },
        {"RustDesk service was stopped.", "RustDesk processes were terminated.",
         "RustDesk service was started.", "RustDesk GUI was started: " + exe}},
   };
@@ -94,7 +95,7 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
     const OperationResult r = c.run();
     std::vector<std::string> expected = {LEFT_STOPPED};
     expected.insert(expected.end(), c.notes_after.begin(), c.notes_after.end());
-    EXPECT_EQ(r.notes, expected) << c.name;
+    EXPECT_EQ(say_all(r.notes, EN), expected) << c.name;
     EXPECT_EQ(t.proc.started.front(), exe) << c.name;
     EXPECT_EQ(r.recovered, "2026-07-07 09:05:03") << c.name;
     EXPECT_EQ(t.services.calls.front(), "start RustDesk") << c.name;
@@ -108,9 +109,9 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
 TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
   both_public();
   t.service_in("STOPPED");
-  EXPECT_EQ(switch_to_public(m, RESTART, EN).outcome, RunOutcome::NothingToDo);
+  EXPECT_EQ(switch_to_public(m, RESTART).outcome, RunOutcome::NothingToDo);
   write_stopped_record(m);
-  EXPECT_EQ(switch_to_public(m, {true, true}, EN).outcome, RunOutcome::NothingToDo);
+  EXPECT_EQ(switch_to_public(m, {true, true}).outcome, RunOutcome::NothingToDo);
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_TRUE(t.services.calls.empty());
   EXPECT_TRUE(t.exists(record));
@@ -123,8 +124,8 @@ TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
   write_stopped_record(m);
   t.service_in("STOPPED");
   t.services.starts.push_back(test::ServiceControl::refuses("Access is denied."));
-  const OperationResult r = switch_to_public(m, RESTART, EN);
-  EXPECT_EQ(r.notes.front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
+  const OperationResult r = switch_to_public(m, RESTART);
+  EXPECT_EQ(say_all(r.notes, EN).front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
   EXPECT_FALSE(r.recovered);
   EXPECT_TRUE(t.exists(record));
 }
@@ -151,9 +152,9 @@ TEST_F(InterruptedRun, ANoteThatCantBeWrittenIsAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   t.fs.fail("create_new", "stopped-rustdesk", "No space left on device");
   t.service_in("RUNNING");
-  const OperationResult r = switch_to_public(m, RESTART, EN);
+  const OperationResult r = switch_to_public(m, RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
-  EXPECT_EQ(r.warnings, std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +
+  EXPECT_EQ(say_all(r.warnings, EN), std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +
                                                  record + " (No space left on device)"});
 }
 

@@ -17,6 +17,7 @@
 #include "env/locations.h"
 #include "env/trail.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 #include "real_machine_helpers.h"
 #include "ops/switch.h"
 #include "texts/texts.h"
@@ -30,7 +31,7 @@ using test::TestMachine;
 constexpr SwitchOptions OWN_FOLDER_NO_RESTART{false, false};
 
 OperationResult switch_public(TestMachine& t) {
-  return switch_to_public(t.machine, OWN_FOLDER_NO_RESTART, Language::English);
+  return switch_to_public(t.machine, OWN_FOLDER_NO_RESTART);
 }
 
 std::string trail_warning(const std::string& path, const std::string& why) {
@@ -62,7 +63,7 @@ TEST(OwnFolder, MadeTheProgramsOwnWhenMissingOrLoose) {
   fs::create_directory_symlink(elsewhere, folder);
   const OperationResult r = switch_public(t);
   EXPECT_NE(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(r.warnings.back(), trail_warning(trail_file(t.env), "a symbolic link, not a folder"));
+  EXPECT_EQ(say(r.warnings.back(), Language::English), trail_warning(trail_file(t.env), "a symbolic link, not a folder"));
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -78,10 +79,10 @@ TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {
   // A folder at the older log's name stays as it is, and the note names it.
   fs::create_directory(log + ".1");
   const OperationResult blocked = switch_public(t);
-  EXPECT_EQ(blocked.warnings.back().rfind(
+  EXPECT_EQ(say(blocked.warnings.back(), Language::English).rfind(
                 tr(Msg::trail_failed, Language::English) + ": " + log + ".1 (", 0),
             0u)
-      << blocked.warnings.back();
+      << say(blocked.warnings.back(), Language::English);
   EXPECT_TRUE(fs::is_empty(log + ".1"));
   fs::remove(log + ".1");
 
@@ -98,7 +99,7 @@ TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {
   fs::create_hard_link(log, target);
   const std::string before = t.read(target);
   const OperationResult hard = switch_public(t);
-  EXPECT_EQ(hard.warnings.back(),
+  EXPECT_EQ(say(hard.warnings.back(), Language::English),
             trail_warning(log, "not a file of its own (a hard link, or no regular file)"));
   EXPECT_EQ(t.read(target), before);
 }

@@ -9,6 +9,7 @@
 #include "fake_id_server.h"
 #include "fake_relay_api.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 
 namespace zw {
 namespace {
@@ -216,9 +217,9 @@ TEST(ServerCheck, ANameRustDeskCantUseIsNeitherResolvedNorWritten) {
     for (const auto& where : t.net.connects()) EXPECT_EQ(where.rfind("rd.example:", 0), 0u) << where;
     const std::string user = rustdesk_config_file(t.env);
     t.write(user, "[options]\n");
-    const OperationResult s = switch_to_custom(t.machine, c.entries, {true, false}, Language::English);
+    const OperationResult s = switch_to_custom(t.machine, c.entries, {true, false});
     EXPECT_EQ(s.outcome, RunOutcome::Failed);
-    EXPECT_EQ(s.error, c.refusal);
+    EXPECT_EQ(run_error(s, Language::English), c.refusal);
     EXPECT_EQ(t.read(user), "[options]\n");
     EXPECT_FALSE(t.exists(rustdesk_service_config_file(t.env)));
     EXPECT_TRUE(t.proc.calls.empty());

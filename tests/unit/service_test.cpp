@@ -2,12 +2,17 @@
 
 #include "common/errors.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 #include "ops/runner.h"
 #include "runtime/service.h"
 #include "texts/texts.h"
 
 namespace zw {
 namespace {
+
+long count_in(const std::vector<std::string>& lines, const std::string& line) {
+  return std::count(lines.begin(), lines.end(), line);
+}
 
 // The notes a stop or start adds, in order.
 std::vector<std::string> stop_notes(Machine& m) {
@@ -261,9 +266,9 @@ TEST_F(Service, TheProgramStartsWithTheDesktopUsersRightsWhereItsFolderIsTheirs)
 
 TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   t.lock.busy = true;
-  const OperationResult busy = restart_rustdesk(m, Language::English);
+  const OperationResult busy = restart_rustdesk(m);
   EXPECT_EQ(busy.outcome, RunOutcome::Failed);
-  EXPECT_EQ(busy.error, en(Msg::machine_busy));
+  EXPECT_EQ(run_error(busy, Language::English), en(Msg::machine_busy));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_TRUE(t.services.asked.empty());
   EXPECT_EQ(t.lock.timeouts, std::vector<double>{30});
@@ -274,16 +279,16 @@ TEST_F(Service, ASecondRunWaitsForTheMachineLockThenChangesNothing) {
   std::vector<int> held;
   t.proc.on_run = [&] { held.push_back(t.lock.held); };
   t.services.on_call = t.proc.on_run;
-  const OperationResult machine_wide = restart_rustdesk(m, Language::English);
+  const OperationResult machine_wide = restart_rustdesk(m);
   EXPECT_EQ(held, (std::vector<int>{1, 1, 1}));  // the stop's question, taskkill, the start's question
   EXPECT_EQ(t.lock.held, 0);
-  EXPECT_EQ(std::count(machine_wide.notes.begin(), machine_wide.notes.end(), en(Msg::per_user_lock)), 0);
+  EXPECT_EQ(count_in(say_all(machine_wide.notes, Language::English), en(Msg::per_user_lock)), 0);
 
   // A lock that keeps out only this user's runs says so, once, first.
   t.lock.per_user = true;
-  const OperationResult own = restart_rustdesk(m, Language::English);
-  EXPECT_EQ(own.notes.front(), en(Msg::per_user_lock));
-  EXPECT_EQ(std::count(own.notes.begin(), own.notes.end(), en(Msg::per_user_lock)), 1);
+  const OperationResult own = restart_rustdesk(m);
+  EXPECT_EQ(say_all(own.notes, Language::English).front(), en(Msg::per_user_lock));
+  EXPECT_EQ(count_in(say_all(own.notes, Language::English), en(Msg::per_user_lock)), 1);
 }
 
 TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
@@ -302,7 +307,7 @@ TEST_F(Service, AHangingTaskkillIsEndedAndNotedAndTheStopGoesOn) {
 TEST_F(Service, RestartJoinsStopAndStartNotes) {
   const std::string exe = install_exe();
   t.service_in("RUNNING");
-  EXPECT_EQ(restart_rustdesk(m, Language::English).text(),
+  EXPECT_EQ(run_text(restart_rustdesk(m), Language::English),
             "RustDesk service was stopped.\n"
             "RustDesk processes were terminated.\n"
             "RustDesk service was started.\n"
@@ -313,7 +318,7 @@ TEST_F(Service, RestartJoinsStopAndStartNotes) {
 
 TEST_F(Service, NotesFollowTheLanguage) {
   t.services.set("RustDesk", Kind::Missing);
-  EXPECT_EQ(restart_rustdesk(m, Language::German).text(),
+  EXPECT_EQ(run_text(restart_rustdesk(m), Language::German),
             "RustDesk-Prozesse wurden beendet.\n"
             "rustdesk.exe wurde nicht automatisch gefunden.");
 }

@@ -13,6 +13,7 @@
 #include "runtime/service.h"
 #include "env/locations.h"
 #include "fakes.h"
+#include "texts/run_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -46,9 +47,9 @@ TEST_F(Switching, CustomStopsWritesThenStarts) {
   t.services.on_call = [&] { written_at_command.push_back(mode_of(t.read(user)) == Mode::Custom); };
 
   const OperationResult result =
-      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART, Language::English);
+      switch_to_custom(m, Profile{"192.0.2.10:21116", "", "", "abc="}, RESTART);
   EXPECT_EQ(result.outcome, RunOutcome::Done);
-  const std::string text = result.text();
+  const std::string text = run_text(result, Language::English);
 
   const std::string backup = path_join(
       backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak");
@@ -88,7 +89,7 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
         path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak") + ")\n"
         "Configuration newly written: " + rustdesk_service_config_file(t.env) + "\n" +
         tr(Msg::public_sign_in, Language::English);
-    EXPECT_EQ(switch_to_public(t.machine, NO_RESTART, Language::English).text(),
+    EXPECT_EQ(run_text(switch_to_public(t.machine, NO_RESTART), Language::English),
               c.warns ? expected + "\n" + tr(Msg::no_restart_warning, Language::English) : expected)
         << c.service.state;
     EXPECT_EQ(t.services.asked, std::vector<std::string>{"RustDesk"});
@@ -104,14 +105,14 @@ TEST(SwitchingWarning, PublicWithoutRestartStopsNothingAndWarnsWhileRustDeskRuns
 TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   t.write(user, "[options]\nav1-test = 'Y'\n");
   t.service_in("RUNNING");
-  EXPECT_EQ(switch_to_public(m, RESTART, Language::English).outcome, RunOutcome::Done);
+  EXPECT_EQ(switch_to_public(m, RESTART).outcome, RunOutcome::Done);
   EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
   const auto backups_after_first = t.read(user);
   t.proc = test::ScriptedProcessRunner();
   t.services.calls.clear();
-  const OperationResult again = switch_to_public(m, RESTART, Language::English);
+  const OperationResult again = switch_to_public(m, RESTART);
   EXPECT_EQ(again.outcome, RunOutcome::NothingToDo);
-  EXPECT_EQ(again.text(), tr(Msg::nothing_to_change, Language::English));
+  EXPECT_EQ(run_text(again, Language::English), tr(Msg::nothing_to_change, Language::English));
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_TRUE(t.services.calls.empty());
   EXPECT_EQ(t.read(user), backups_after_first);
@@ -119,7 +120,7 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
   // One file already right, one not: only the other is written, and the
   // first says "unchanged".
   t.write(service, "[options]\ncustom-rendezvous-server = 'x'\n");
-  const std::string text = switch_to_public(m, NO_RESTART, Language::English).text();
+  const std::string text = run_text(switch_to_public(m, NO_RESTART), Language::English);
   EXPECT_NE(text.find("Configuration unchanged: " + user), std::string::npos) << text;
   EXPECT_NE(text.find("Configuration changed: " + service), std::string::npos) << text;
 }
@@ -127,26 +128,26 @@ TEST_F(Switching, ARepeatedSwitchStopsNothingAndWritesNothing) {
 TEST_F(Switching, AFileThatCouldNotBeChangedMakesThePartialOutcomeWithAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = 'old'\n");
   t.fs.fail("replace", service, "access denied");
-  const OperationResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, NO_RESTART, Language::English);
+  const OperationResult r = switch_to_custom(m, Profile{"new.example", "", "", ""}, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
-  EXPECT_EQ(r.text().substr(r.text().rfind('\n') + 1),
+  EXPECT_EQ(run_text(r, Language::English).substr(run_text(r, Language::English).rfind('\n') + 1),
             tr(Msg::partial_warning, Language::English) + ": " + service);
 
   // Nothing else to change and a copy that can't even be read: RustDesk is
   // left alone, and the result is still partial.
   t.write(service, "[options]\n");
   t.fs.fail("read", service, "access denied");
-  const OperationResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, RESTART, Language::English);
+  const OperationResult again = switch_to_custom(m, Profile{"new.example", "", "", ""}, RESTART);
   EXPECT_EQ(again.outcome, RunOutcome::Partial);
-  EXPECT_EQ(again.text(), "Configuration unchanged: " + user + "\n" +
+  EXPECT_EQ(run_text(again, Language::English), "Configuration unchanged: " + user + "\n" +
                             tr(Msg::change_failed, Language::English) + ": " + service + " (access denied)\n" +
                             tr(Msg::partial_warning, Language::English) + ": " + service)
-      << again.text();
+      << run_text(again, Language::English);
 }
 
 TEST_F(Switching, NotesFollowTheLanguageAndTheCompletionNoteComesFirst) {
   t.fs.fail("create_dirs", parent_path(service), "verweigert");
-  const std::string text = switch_to_public(m, NO_RESTART, Language::German).text();
+  const std::string text = run_text(switch_to_public(m, NO_RESTART), Language::German);
   EXPECT_EQ(text,
             "Öffentliche RustDesk-Server wurden aktiviert.\n"
             "Konfiguration neu geschrieben: " + user + "\n"
@@ -161,12 +162,12 @@ TEST_F(Switching, AGermanRunCarriesNoEnglishReason) {
   t.fs.fail("create_dirs", parent_path(service),
             worded(Msg::path_too_long, {{"length", "270"}, {"name", "12"}, {"max", "32767"}, {"max_name", "255"},
                                         {"error", "206"}}));
-  const OperationResult r = switch_to_public(m, NO_RESTART, Language::German);
-  EXPECT_NE(r.text().find("Konfiguration konnte nicht geändert werden: " + service +
+  const OperationResult r = switch_to_public(m, NO_RESTART);
+  EXPECT_NE(run_text(r, Language::German).find("Konfiguration konnte nicht geändert werden: " + service +
                           " (der Pfad ist zu lang: 270 Zeichen, der längste Name darin 12"),
             std::string::npos)
-      << r.text();
-  EXPECT_EQ(r.text().find("too long"), std::string::npos) << r.text();
+      << run_text(r, Language::German);
+  EXPECT_EQ(run_text(r, Language::German).find("too long"), std::string::npos) << run_text(r, Language::German);
   ASSERT_EQ(r.files.size(), 2u);
   const std::string reason = file_reason(r.files[1], Language::English);
   EXPECT_EQ(reason.rfind("the path is too long: 270 characters", 0), 0u) << reason;
@@ -176,20 +177,20 @@ TEST_F(Switching, AGermanRunCarriesNoEnglishReason) {
 TEST_F(Switching, AGermanPreviewGivesTheReasonInGerman) {
   t.write(service, "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
   t.fs.fail("read", service, worded(Msg::file_is_link));
-  const OperationResult r = switch_to_public(m, {true, true}, Language::German);
-  EXPECT_NE(r.text().find("Konfiguration konnte nicht geändert werden: " + service + " (" +
+  const OperationResult r = switch_to_public(m, {true, true});
+  EXPECT_NE(run_text(r, Language::German).find("Konfiguration konnte nicht geändert werden: " + service + " (" +
                           tr(Msg::file_is_link, Language::German) + ")"),
             std::string::npos)
-      << r.text();
-  EXPECT_EQ(r.text().find(tr(Msg::file_is_link, Language::English)), std::string::npos) << r.text();
+      << run_text(r, Language::German);
+  EXPECT_EQ(run_text(r, Language::German).find(tr(Msg::file_is_link, Language::English)), std::string::npos) << run_text(r, Language::German);
 }
 
 TEST_F(Switching, AMissingRendezvousEndsTheSwitchBeforeRustDeskIsStopped) {
   t.write(user, "[options]\n");
   const Profile profile = {"  ", "relay.example", "", ""};
-  const OperationResult r = switch_to_custom(m, profile, RESTART, Language::English);
+  const OperationResult r = switch_to_custom(m, profile, RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(r.error, tr(Msg::missing_server, Language::English));
+  EXPECT_EQ(run_error(r, Language::English), tr(Msg::missing_server, Language::English));
   EXPECT_TRUE(r.notes.empty());
   EXPECT_EQ(t.read(user), "[options]\n");
   EXPECT_FALSE(t.exists(service));
@@ -230,15 +231,15 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
     t.fs.remove(user);
     t.fs.remove(service);
     c.arrange();
-    const OperationResult r = switch_to_public(m, RESTART, Language::English);
+    const OperationResult r = switch_to_public(m, RESTART);
     EXPECT_EQ(r.outcome, RunOutcome::Failed) << c.name;
-    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_EQ(run_error(r, Language::English), c.error) << c.name;
     std::vector<std::string> expected = {
         "RustDesk service was stopped.", "RustDesk processes were terminated.",
         "Public RustDesk servers were activated.", changed,
         "Configuration newly written: " + service};
     expected.insert(expected.end(), c.notes_after_switch.begin(), c.notes_after_switch.end());
-    EXPECT_EQ(r.notes, expected) << c.name;
+    EXPECT_EQ(say_all(r.notes, Language::English), expected) << c.name;
     ASSERT_EQ(r.files.size(), 2u) << c.name;
     EXPECT_EQ(r.files[0].outcome, FileOutcome::Created) << c.name;
     EXPECT_EQ(r.runtime.stop, ServiceStep::Done) << c.name;
@@ -251,11 +252,11 @@ TEST_F(Switching, AFailureAfterTheStopStartsRustDeskAgainAndKeepsTheNotes) {
 class FailingChange : public Change {
  public:
   Operation operation() const override { return Operation::Public; }
-  std::vector<FileResult> plan(std::vector<std::string>&) override {
+  std::vector<FileResult> plan(std::vector<Note>&) override {
     return {{"a", FileOutcome::Changed, "", {}, "", "", ""}};
   }
-  std::vector<FileResult> apply(const std::tm&, std::vector<std::string>& notes) override {
-    notes.push_back("before");
+  std::vector<FileResult> apply(const std::tm&, std::vector<Note>& notes) override {
+    notes.push_back({Msg::public_done, "", "", {}});
     throw std::bad_alloc();
   }
 };
@@ -263,9 +264,9 @@ class FailingChange : public Change {
 TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
   t.service_in("RUNNING");
   FailingChange change;
-  const OperationResult r = run_change(m, change, RESTART, Language::English);
+  const OperationResult r = run_change(m, change, RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(r.text().rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nbefore\nRustDesk service was started.", 0), 0u) << r.text();
+  EXPECT_EQ(run_text(r, Language::English).rfind("RustDesk service was stopped.\nRustDesk processes were terminated.\nPublic RustDesk servers were activated.\nRustDesk service was started.", 0), 0u) << run_text(r, Language::English);
   EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
 }
 
@@ -274,9 +275,9 @@ TEST_F(Switching, AnErrorThatIsNotTheProgramsOwnStillStartsRustDeskAgain) {
 TEST_F(Switching, AFailedStopWritesNothing) {
   t.service_in("RUNNING");
   t.services.stops.push_back(test::ServiceControl::throws("sc.exe: not found"));
-  const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART, Language::English);
-  EXPECT_EQ(r.error, "sc.exe: not found");
-  EXPECT_EQ(r.notes, (std::vector<std::string>{"RustDesk service was already running.",
+  const OperationResult r = switch_to_custom(m, Profile{"host", "", "", ""}, RESTART);
+  EXPECT_EQ(run_error(r, Language::English), "sc.exe: not found");
+  EXPECT_EQ(say_all(r.notes, Language::English), (std::vector<std::string>{"RustDesk service was already running.",
                                                "rustdesk.exe was not found automatically."}));
   EXPECT_EQ(t.services.calls, std::vector<std::string>{"stop RustDesk"});
   EXPECT_FALSE(t.exists(user));

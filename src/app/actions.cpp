@@ -17,22 +17,23 @@
 #include "ops/undo.h"
 #include "texts/check_lines.h"
 #include "texts/run_lines.h"
+#include "texts/status_text.h"
 #include "texts/texts.h"
 
 namespace zw {
 namespace {
 
 void run_status(ActionContext& c, ActionResult& r) {
-  const StatusReport report = status_report(c.m, c.language);
-  r.text = report.text;
+  const StatusReport report = status_report(c.m);
+  r.text = status_text(report.shown, c.language);
   r.details = status_json(report);
 }
 
 void run_check(ActionContext& c, ActionResult& r) {
   const CheckWanted wanted = *c.request.check;
-  const CheckResult result = check_machine(c.m, wanted, c.language);
-  r.text = result.line;
-  r.notes = {result.line};
+  const CheckResult result = check_machine(c.m, wanted);
+  r.text = compliance_line(result.verdict, c.language);
+  r.notes = {r.text};
   r.details = check_json(wanted, result);
   // A "no" is status 1 without an error, and its reason goes to the error
   // stream: Intune takes "status 0 and some output" for present, and a

@@ -19,6 +19,7 @@
 #include "platform/wide_win.h"
 #include "texts/fill.h"
 #include "texts/note.h"
+#include "texts/status_text.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -91,13 +92,13 @@ void SwitcherApp::append_log(const std::string& text) {
 
 void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
-  const StatusReport report = status_report(machine_, lang_);
+  const StatusReport report = status_report(machine_);
   service_ = report.service;
   mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
   gui::set_text(item(ids::MODE), mode);
-  gui::set_text(item(ids::STATUS), crlf_line_ends(report.text));
+  gui::set_text(item(ids::STATUS), crlf_line_ends(status_text(report.shown, lang_)));
   update_entries_note();
   layout();
 }

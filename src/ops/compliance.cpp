@@ -4,8 +4,6 @@
 #include "ops/status.h"
 #include "runtime/interrupted.h"
 #include "runtime/service_state.h"
-#include "texts/note.h"
-#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -56,45 +54,44 @@ bool same_id_server(std::string_view a, std::string_view b) {
          port_or_default(x.port) == port_or_default(y.port);
 }
 
-CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language) {
+CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
   auto files = scan_config_files(m);
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
   apply_built_in(files, built_in);
   CheckResult result;
-  const auto failed = [&](const std::string& why) {
+  using Kind = ComplianceVerdict::Kind;
+  const auto failed = [&](Kind kind, std::string path = "", std::string detail = "") {
     result.passed = false;
-    result.line = tr(Msg::compliance_failed, language) + ": " + why;
+    result.verdict.kind = kind;
+    result.verdict.path = std::move(path);
+    result.verdict.detail = std::move(detail);
     return result;
   };
   const ConfigFileState* counts = copy_that_counts(files, read_service_state(m));
   result.server_in_effect = servers_in(counts, built_in).rendezvous;
   if (counts && !counts->exists) counts = nullptr;
   if (const auto record = pending_stopped_record(m)) {
-    result.interrupted_run = record->time;
-    return failed(say(interrupted_run_note(*record), language) + "; " + tr(Msg::starts_again_next, language));
+    result.interrupted_run = result.verdict.time = record->time;
+    return failed(Kind::interrupted);
   }
   for (const auto& f : files) {
     if (!f.exists) continue;
-    if (f.failure) return failed(f.path + ": " + tr(Msg::not_readable, language) + " (" + *f.failure + ")");
+    if (f.failure) return failed(Kind::unreadable, f.path, *f.failure);
     if (f.mode != wanted.mode) {
-      std::string why = f.path + ": " + mode_label(f.mode, language);
-      if (!f.view.readable())
-        why += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
-      return failed(why);
+      result.verdict.mode = f.mode;
+      return failed(Kind::other_mode, f.path, f.view.readable() ? "" : f.view.parse_error);
     }
   }
+  result.verdict.mode = wanted.mode;
   if (wanted.mode == Mode::Public) {
     result.passed = true;
-    result.line = tr(Msg::compliance_passed, language) + ": " + mode_label(Mode::Public, language);
     return result;
   }
-  if (!counts) return failed(tr(Msg::compliance_no_config, language));
+  if (!counts) return failed(Kind::no_config);
+  result.verdict.server = result.server_in_effect;
   if (!wanted.server.empty() && !same_id_server(result.server_in_effect, wanted.server))
-    return failed(counts->path + ": " + tr(Msg::compliance_other_server, language) + " " +
-                  (result.server_in_effect.empty() ? "-" : result.server_in_effect));
+    return failed(Kind::other_server, counts->path);
   result.passed = true;
-  result.line = tr(Msg::compliance_passed, language) + ": " + mode_label(Mode::Custom, language) +
-                (result.server_in_effect.empty() ? "" : " (ID " + result.server_in_effect + ")");
   return result;
 }
 

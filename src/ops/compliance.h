@@ -7,7 +7,7 @@
 
 #include "config/reading.h"
 #include "platform/machine.h"
-#include "texts/language.h"
+#include "common/compliance_facts.h"
 
 namespace zw {
 
@@ -24,7 +24,7 @@ bool same_id_server(std::string_view a, std::string_view b);
 
 struct CheckResult {
   bool passed = false;
-  std::string line;              // the one line for people, in the language asked for
+  ComplianceVerdict verdict;     // why, for the one line for people
   std::string server_in_effect;  // the ID server of the copy that counts ("" for none)
   std::optional<std::string> interrupted_run;  // the time of a run that left RustDesk stopped
 };
@@ -34,6 +34,6 @@ struct CheckResult {
 // neither, nor does a machine where a run was ended with RustDesk stopped:
 // the files may be right, but RustDesk isn't running them, and a failed check
 // is what makes a deployment tool run the switch that starts it again.
-CheckResult check_machine(Machine& m, const CheckWanted& wanted, Language language);
+CheckResult check_machine(Machine& m, const CheckWanted& wanted);
 
 }  // namespace zw

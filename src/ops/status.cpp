@@ -7,45 +7,9 @@
 #include "env/settings.h"
 #include "runtime/built_in_files.h"
 #include "runtime/interrupted.h"
-#include "texts/note.h"
-#include "texts/texts.h"
 
 namespace zw {
 namespace {
-
-// A file's line in the report: its mode, and why RustDesk doesn't take what
-// the file says where that is so.
-std::string file_line(const ConfigFileState& f, Language language) {
-  std::string line = "- " + f.path + ": ";
-  if (f.failure) return line + tr(Msg::not_readable, language) + " (" + (f.failure_in ? f.failure_in(language) : *f.failure) + ")";
-  line += mode_label(f.mode, language);
-  if (!f.view.readable())
-    line += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + f.view.parse_error + ")";
-  else if (!f.view.options_problem.empty())
-    line += " (" + tr(Msg::options_ignored, language) + ": " + f.view.options_problem + ")";
-  return line;
-}
-
-// The service's state as a word for people.
-std::string service_text(const ServiceState& service, Language language) {
-  switch (service.kind) {
-    case ServiceState::Kind::Missing: return tr(Msg::service_missing, language);
-    case ServiceState::Kind::Unknown: return tr(Msg::state_unknown, language);
-    case ServiceState::Kind::Known: break;
-  }
-  if (service.state == "RUNNING") return tr(Msg::state_running, language);
-  if (service.state == "STOPPED") return tr(Msg::state_stopped, language);
-  return service.state;
-}
-
-// "ID h, relay r, API a", or "" for the public servers.
-std::string servers_text(const ServersInEffect& s) {
-  if (s.rendezvous.empty()) return "";
-  std::string text = "ID " + s.rendezvous;
-  if (!s.relay.empty()) text += ", relay " + s.relay;
-  if (!s.api.empty()) text += ", API " + s.api;
-  return text;
-}
 
 const ConfigFileState* with_role(const std::vector<ConfigFileState>& files, FileRole role) {
   for (const auto& f : files)
@@ -124,7 +88,7 @@ bool entries_active(const std::vector<ConfigFileState>& files, const ServiceStat
   return true;
 }
 
-StatusReport status_report(Machine& m, Language language) {
+StatusReport status_report(Machine& m) {
   StatusReport report;
   report.files = scan_config_files(m);
   report.built_in = read_built_in_settings(m);
@@ -138,49 +102,42 @@ StatusReport status_report(Machine& m, Language language) {
   const ServersInEffect servers =
       servers_in(copy_that_counts(report.files, report.service), built_in);
   report.server_in_effect = servers.rendezvous;
-  std::string in_use = servers_text(servers);
-  if (servers.built_in && !in_use.empty())
-    in_use += " (" + tr(Msg::built_in_source, language) + ": " + built_in.source + ")";
-  std::vector<std::string> lines = {
-      tr(Msg::path_mode, language) + ": " + mode_label(report.mode, language),
-      tr(Msg::admin_rights, language) + ": " +
-          tr(report.admin ? Msg::admin_yes : Msg::admin_no, language),
-      tr(Msg::user_config, language) + ": " + rustdesk_config_file(m.env),
-      tr(Msg::service_config, language) + ": " + rustdesk_service_config_file(m.env),
-      tr(Msg::rustdesk_exe, language) + ": " +
-          (report.rustdesk_exe ? *report.rustdesk_exe : tr(Msg::not_found, language)),
-      "Settings: " + report.settings_file,
-      tr(Msg::service_label, language) + ": " + service_text(report.service, language),
-      tr(Msg::servers_in_use, language) + ": " +
-          (in_use.empty() ? tr(Msg::public_mode, language) : in_use),
-  };
+
+  StatusFacts& shown = report.shown;
+  shown.mode = report.mode;
+  shown.admin = report.admin;
+  shown.user_config = rustdesk_config_file(m.env);
+  shown.service_config = rustdesk_service_config_file(m.env);
+  shown.settings_file = report.settings_file;
+  shown.rustdesk_exe = report.rustdesk_exe;
+  shown.service = report.service.kind == ServiceState::Kind::Missing  ? StatusFacts::Service::missing
+                  : report.service.kind == ServiceState::Kind::Known ? StatusFacts::Service::known
+                                                                      : StatusFacts::Service::unknown;
+  shown.service_state = report.service.state;
+  shown.in_use = {servers.rendezvous, servers.relay, servers.api};
+  if (servers.built_in) shown.in_use_source = built_in.source;
   if (built_in.has_default_servers()) {
-    ServersInEffect defaults;
     const auto value = [&](const char* key) {
       const auto it = built_in.defaults.find(key);
       return it == built_in.defaults.end() ? std::string() : trim(it->second);
     };
-    defaults.rendezvous = value(keys::OPTION_RENDEZVOUS);
-    defaults.relay = value(keys::OPTION_RELAY);
-    defaults.api = value(keys::OPTION_API);
-    const std::string named = servers_text(defaults);
-    lines.push_back(tr(Msg::built_in_defaults, language) + ": " +
-                    (named.empty() ? tr(Msg::key_word, language) : named) + " (" +
-                    built_in.source + ")");
+    shown.built_in_defaults = ServerNames{value(keys::OPTION_RENDEZVOUS), value(keys::OPTION_RELAY), value(keys::OPTION_API)};
+    shown.built_in_source = built_in.source;
   }
-  bool any_file = false;
   for (const auto& f : report.files) {
     if (!f.exists) continue;
-    any_file = true;
-    lines.push_back(file_line(f, language));
+    StatusFile line{f.path, f.mode, {}, "", ""};
+    if (f.failure) {
+      line.unreadable = f.failure_in ? f.failure_in : Wording([text = *f.failure](Language) { return text; });
+    } else if (!f.view.readable()) {
+      line.cannot_read = f.view.parse_error;
+    } else {
+      line.options_ignored = f.view.options_problem;
+    }
+    shown.files.push_back(std::move(line));
   }
-  if (!report.service.installed() && !report.rustdesk_exe && !any_file)
-    lines.push_back(tr(Msg::no_rustdesk, language));
-  if (const auto record = pending_stopped_record(m)) {
-    report.interrupted_run = record->time;
-    lines.push_back(say(interrupted_run_note(*record), language) + "; " + tr(Msg::starts_again_next, language));
-  }
-  report.text = join_lines(lines);
+  shown.no_rustdesk = !report.service.installed() && !report.rustdesk_exe && shown.files.empty();
+  if (const auto record = pending_stopped_record(m)) report.interrupted_run = shown.interrupted_run = record->time;
   return report;
 }
 

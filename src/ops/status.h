@@ -11,7 +11,7 @@
 #include "config/reading.h"
 #include "platform/machine.h"
 #include "runtime/service_state.h"
-#include "texts/language.h"
+#include "common/status_facts.h"
 
 namespace zw {
 
@@ -51,7 +51,7 @@ bool entries_active(const std::vector<ConfigFileState>& files, const ServiceStat
 // and one question to the service.
 struct StatusReport {
   Mode mode = Mode::Public;
-  std::string text;
+  StatusFacts shown;  // what the report says (texts/status_text.h words it)
   // The ID server RustDesk uses ("" for the public ones), from the copy that
   // counts.
   std::string server_in_effect;
@@ -66,6 +66,6 @@ struct StatusReport {
   // When a run was ended with RustDesk stopped: that run's time.
   std::optional<std::string> interrupted_run;
 };
-StatusReport status_report(Machine& m, Language language);
+StatusReport status_report(Machine& m);
 
 }  // namespace zw

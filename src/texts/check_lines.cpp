@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "texts/note.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -91,6 +92,33 @@ std::string check_text(const CheckReport& report, Language language) {
 
 std::string entry_problem_text(CheckRole role, EntryProblem problem, Language language) {
   return tr(check_role_msg(role), language) + ": " + tr(entry_problem_msg(problem), language);
+}
+
+std::string compliance_line(const ComplianceVerdict& v, Language language) {
+  using Kind = ComplianceVerdict::Kind;
+  std::string why;
+  switch (v.kind) {
+    case Kind::passed:
+      return tr(Msg::compliance_passed, language) + ": " + mode_label(v.mode, language) +
+             (v.mode == Mode::Custom && !v.server.empty() ? " (ID " + v.server + ")" : "");
+    case Kind::interrupted:
+      why = say({Msg::interrupted_run, v.time, "", {}}, language) + "; " + tr(Msg::starts_again_next, language);
+      break;
+    case Kind::unreadable:
+      why = v.path + ": " + tr(Msg::not_readable, language) + " (" + v.detail + ")";
+      break;
+    case Kind::other_mode:
+      why = v.path + ": " + mode_label(v.mode, language);
+      if (!v.detail.empty()) why += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + v.detail + ")";
+      break;
+    case Kind::no_config:
+      why = tr(Msg::compliance_no_config, language);
+      break;
+    case Kind::other_server:
+      why = v.path + ": " + tr(Msg::compliance_other_server, language) + " " + (v.server.empty() ? "-" : v.server);
+      break;
+  }
+  return tr(Msg::compliance_failed, language) + ": " + why;
 }
 
 }  // namespace zw

@@ -3,6 +3,7 @@
 // RustDesk ID server (0 ms)", one per server checked.
 #include <string>
 
+#include "common/compliance_facts.h"
 #include "common/server_check_facts.h"
 #include "texts/language.h"
 
@@ -15,5 +16,8 @@ std::string check_text(const CheckReport& report, Language language);
 // Why an entry can't be used, named by its role ("ID server: the entry
 // contains a space").
 std::string entry_problem_text(CheckRole role, EntryProblem problem, Language language);
+
+// The compliance check's one line: "Check passed: ..." or "Check failed: why".
+std::string compliance_line(const ComplianceVerdict& verdict, Language language);
 
 }  // namespace zw

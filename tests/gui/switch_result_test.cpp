@@ -5,6 +5,7 @@
 #include "ops/status.h"
 #include "harness.h"
 #include "texts/note.h"
+#include "texts/status_text.h"
 #include "texts/texts.h"
 
 namespace zw::test {
@@ -33,10 +34,10 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
   EXPECT_EQ(text(ids::RESULT_TEXT), "Switched to own servers (id.example.net); RustDesk restarted; not for every file (see the log)");
   // The mode and status were read again, so they show what the files hold now.
-  const StatusReport now = status_report(tm.machine, Language::English);
+  const StatusReport now = status_report(tm.machine);
   EXPECT_EQ(text(ids::MODE), mode_label(now.mode, Language::English) +
                                  (now.server_in_effect.empty() ? "" : " (" + now.server_in_effect + ")"));
-  EXPECT_EQ(text(ids::STATUS), now.text);
+  EXPECT_EQ(text(ids::STATUS), status_text(now.shown, Language::English));
 }
 
 TEST_F(SwitchResults, TheModeLineNamesTheServerInEffect) {

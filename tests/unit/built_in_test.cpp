@@ -14,6 +14,8 @@
 #include "ops/compliance.h"
 #include "ops/status.h"
 #include "ops/switch.h"
+#include "texts/check_lines.h"
+#include "texts/status_text.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -105,19 +107,19 @@ TEST(BuiltInSettings, StatusNamesAnOverrideAndWhereItComesFrom) {
   c.built_in(ACME_OVERRIDE, service_dir);
   c.t.write(c.user, "[options]\ncustom-rendezvous-server = 'own.example'\nrelay-server = 'r.example'\n");
 
-  const StatusReport report = status_report(c.m, IN_ENGLISH);
+  const StatusReport report = status_report(c.m);
   const std::string source = path_join(service_dir, "custom.txt");
-  EXPECT_NE(report.text.find("Servers in use: ID id.acme.example, relay r.example (from the "
+  EXPECT_NE(status_text(report.shown, IN_ENGLISH).find("Servers in use: ID id.acme.example, relay r.example (from the "
                              "client's built-in settings: " + source + ")"),
             std::string::npos)
-      << report.text;
+      << status_text(report.shown, IN_ENGLISH);
   EXPECT_EQ(report.server_in_effect, "id.acme.example");
   ASSERT_TRUE(report.built_in);
   EXPECT_EQ(report.built_in->source, source);
 
-  const CheckResult own = check_machine(c.m, *parse_check("custom=own.example"), IN_ENGLISH);
-  EXPECT_FALSE(own.passed) << own.line;
-  EXPECT_TRUE(check_machine(c.m, *parse_check("custom=id.acme.example"), IN_ENGLISH).passed);
+  const CheckResult own = check_machine(c.m, *parse_check("custom=own.example"));
+  EXPECT_FALSE(own.passed) << compliance_line(own.verdict, IN_ENGLISH);
+  EXPECT_TRUE(check_machine(c.m, *parse_check("custom=id.acme.example")).passed);
 }
 
 TEST(BuiltInSettings, ASwitchAnOverrideBeatsWritesTheRestAndSaysWhatRustDeskKeeps) {
@@ -206,8 +208,8 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
              R"("relay-server":"relay.acme.example","key":"K="}})");
   c.t.write(c.user, "[options]\nlocal-ip-addr = '10.0.0.2'\n");
   // The file alone says public; RustDesk fills in the defaults.
-  EXPECT_EQ(status_report(c.m, IN_ENGLISH).server_in_effect, "id.acme.example");
-  EXPECT_FALSE(check_machine(c.m, *parse_check("public"), IN_ENGLISH).passed);
+  EXPECT_EQ(status_report(c.m).server_in_effect, "id.acme.example");
+  EXPECT_FALSE(check_machine(c.m, *parse_check("public")).passed);
 
   const OperationResult result = switch_to_public(c.m, KEEP_RUNNING);
   EXPECT_EQ(result.outcome, RunOutcome::Done);
@@ -219,14 +221,14 @@ TEST(BuiltInSettings, PublicOnAClientWithDefaultServersWritesEmptyEntriesThatCou
     const auto built_in = decode_built_in_settings(c.t.read(path_join(c.program_dir, "custom.txt")));
     EXPECT_EQ(merged_view(view, *built_in).options, view.options);
   }
-  const StatusReport report = status_report(c.m, IN_ENGLISH);
+  const StatusReport report = status_report(c.m);
   EXPECT_EQ(report.mode, Mode::Public);
   EXPECT_EQ(report.server_in_effect, "");
-  EXPECT_NE(report.text.find("The client has built-in default servers: ID id.acme.example, relay "
+  EXPECT_NE(status_text(report.shown, IN_ENGLISH).find("The client has built-in default servers: ID id.acme.example, relay "
                              "relay.acme.example (" + path_join(c.program_dir, "custom.txt") + ")"),
             std::string::npos)
-      << report.text;
-  EXPECT_TRUE(check_machine(c.m, *parse_check("public"), IN_ENGLISH).passed);
+      << status_text(report.shown, IN_ENGLISH);
+  EXPECT_TRUE(check_machine(c.m, *parse_check("public")).passed);
   // Switching again changes nothing: the empty entries are what public means.
   EXPECT_EQ(switch_to_public(c.m, KEEP_RUNNING).outcome, RunOutcome::NothingToDo);
 
@@ -255,7 +257,7 @@ TEST(BuiltInSettings, WithoutOneTheFilesAreWrittenAsBefore) {
     const std::string custom_bytes = c.t.read(c.user);
     switch_to_public(c.m, KEEP_RUNNING);
     EXPECT_EQ(c.t.read(c.user), config_file_bytes(public_server_config(custom_bytes)));
-    EXPECT_EQ(status_report(c.m, IN_ENGLISH).text.find("built-in"), std::string::npos);
+    EXPECT_EQ(status_text(status_report(c.m).shown, IN_ENGLISH).find("built-in"), std::string::npos);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "ops/compliance.h"
 #include "env/locations.h"
 #include "fakes.h"
+#include "texts/check_lines.h"
 
 namespace zw {
 namespace {
@@ -58,10 +59,10 @@ TEST(Compliance, EveryCopyMustAgreeAndTheCopyThatCountsNamesTheServer) {
         t.fs.fail("read", path, "access denied");
       if (!text.empty()) t.write(path, text);
     }
-    EXPECT_EQ(check_machine(t.machine, {Mode::Public, ""}, Language::English).passed, c.is_public) << shown;
-    EXPECT_EQ(check_machine(t.machine, {Mode::Custom, ""}, Language::English).passed, c.is_custom) << shown;
-    const CheckResult on_a = check_machine(t.machine, {Mode::Custom, "a.example"}, Language::English);
-    EXPECT_EQ(on_a.passed, c.is_on_a) << shown << ": " << on_a.line;
+    EXPECT_EQ(check_machine(t.machine, {Mode::Public, ""}).passed, c.is_public) << shown;
+    EXPECT_EQ(check_machine(t.machine, {Mode::Custom, ""}).passed, c.is_custom) << shown;
+    const CheckResult on_a = check_machine(t.machine, {Mode::Custom, "a.example"});
+    EXPECT_EQ(on_a.passed, c.is_on_a) << shown << ": " << compliance_line(on_a.verdict, Language::English);
   }
 }
 

@@ -13,6 +13,8 @@
 #include "common/path.h"
 #include "env/locations.h"
 #include "fakes.h"
+#include "texts/check_lines.h"
+#include "texts/status_text.h"
 #include "texts/run_lines.h"
 #include "ops/compliance.h"
 #include "ops/runner.h"
@@ -133,15 +135,15 @@ TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
 TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   const CheckWanted wanted{Mode::Custom, "192.0.2.10"};
-  EXPECT_TRUE(check_machine(m, wanted, EN).passed);
-  EXPECT_FALSE(status_report(m, EN).interrupted_run);
+  EXPECT_TRUE(check_machine(m, wanted).passed);
+  EXPECT_FALSE(status_report(m).interrupted_run);
   write_stopped_record(m);
-  const StatusReport status = status_report(m, EN);
+  const StatusReport status = status_report(m);
   EXPECT_EQ(status.interrupted_run, "2026-07-07 09:05:03");
-  EXPECT_NE(status.text.find("RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03)"),
+  EXPECT_NE(status_text(status.shown, EN).find("RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03)"),
             std::string::npos)
-      << status.text;
-  const CheckResult check = check_machine(m, wanted, EN);
+      << status_text(status.shown, EN);
+  const CheckResult check = check_machine(m, wanted);
   EXPECT_FALSE(check.passed);
   EXPECT_EQ(check.interrupted_run, "2026-07-07 09:05:03");
 }

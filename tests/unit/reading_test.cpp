@@ -5,6 +5,7 @@
 #include "env/locations.h"
 #include "ops/status.h"
 #include "fakes.h"
+#include "texts/status_text.h"
 #include "texts/note.h"
 #include "texts/texts.h"
 
@@ -169,7 +170,7 @@ TEST(Mode, EffectiveModeOverAllCandidates) {
 TEST(Status, NoRustDeskAtAllIsSaid) {
   Files f;
   f.t.services.set("RustDesk", ServiceState::Kind::Missing);
-  EXPECT_EQ(status_report(f.t.machine, Language::English).text,
+  EXPECT_EQ(status_text(status_report(f.t.machine).shown, Language::English),
             "mode: Public RustDesk servers\n"
             "Administrator rights: yes\n"
             "User configuration: " + f.user + "\n"
@@ -201,9 +202,9 @@ TEST(Status, ServersInUseComeFromTheCopyThatCounts) {
     f.t.write(f.service, "[options]\ncustom-rendezvous-server = 'service.example'\n"
                          "relay-server = 'r.example'\n");
     f.t.services.states["RustDesk"] = c.service;
-    const StatusReport r = status_report(f.t.machine, Language::English);
-    EXPECT_NE(r.text.find("\nRustDesk service: " + c.state + "\n"), std::string::npos) << c.name << r.text;
-    EXPECT_NE(r.text.find("\nServers in use: " + c.servers + "\n"), std::string::npos) << c.name << r.text;
+    const StatusReport r = status_report(f.t.machine);
+    EXPECT_NE(status_text(r.shown, Language::English).find("\nRustDesk service: " + c.state + "\n"), std::string::npos) << c.name << status_text(r.shown, Language::English);
+    EXPECT_NE(status_text(r.shown, Language::English).find("\nServers in use: " + c.servers + "\n"), std::string::npos) << c.name << status_text(r.shown, Language::English);
     EXPECT_EQ(r.server_in_effect, c.servers.substr(3, c.servers.find(',') - 3)) << c.name;
     EXPECT_EQ(f.t.services.asked, std::vector<std::string>{"RustDesk"}) << c.name;
     EXPECT_TRUE(f.t.proc.calls.empty()) << c.name;
@@ -219,7 +220,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
   f.t.write(f.program_data, std::string(OWN) + "[options.extra]\n");
   f.t.fs.fail("read", "ServiceProfiles", "Zugriff verweigert (5)");
   f.t.rights.admin = false;
-  EXPECT_EQ(status_report(f.t.machine, Language::German).text,
+  EXPECT_EQ(status_text(status_report(f.t.machine).shown, Language::German),
             "Modus: Eigene Serverdaten\n"
             "Administratorrechte: nein\n"
             "Benutzer-Konfiguration: " + f.user + "\n"
@@ -237,7 +238,7 @@ TEST(Status, ListsEachExistingFileWithItsModeOrFailure) {
 TEST(Status, AFileRustDeskCannotReadCountsAsPublicAndSaysWhy) {
   Files f;
   f.t.write(f.user, "[options]\ncustom-rendezvous-server = 'own'\n[options\n");
-  const std::string status = status_report(f.t.machine, Language::English).text;
+  const std::string status = status_text(status_report(f.t.machine).shown, Language::English);
   EXPECT_EQ(status.rfind("mode: Public RustDesk servers\n", 0), 0u) << status;
   EXPECT_NE(status.find("- " + f.user + ": Public RustDesk servers (RustDesk cannot read this file: "),
             std::string::npos)
@@ -248,7 +249,7 @@ TEST(Status, MissingVariablesTravelUp) {
   Files f;
   f.t.env.vars.erase("APPDATA");
   try {
-    status_report(f.t.machine, Language::English).text;
+    status_text(status_report(f.t.machine).shown, Language::English);
     ADD_FAILURE() << "no error";
   } catch (const Error& e) {
     EXPECT_STREQ(e.what(), "APPDATA is not set.");

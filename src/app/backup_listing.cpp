@@ -7,7 +7,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "texts/texts.h"
 
 namespace zw {

@@ -16,7 +16,7 @@
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
 #include "ops/activate.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
 #include "ops/undo.h"

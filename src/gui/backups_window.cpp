@@ -14,7 +14,7 @@
 #include "gui/top_level.h"
 #include "gui/visual_styles.h"
 #include "gui/window_class.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
 

@@ -11,7 +11,7 @@
 #include "config/writing.h"
 #include "env/locations.h"
 #include "env/settings.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "ops/runner.h"
 #include "platform/file_io.h"
 #include "texts/fill.h"
@@ -212,13 +212,6 @@ class UndoChange : public Change {
 };
 
 }  // namespace
-
-std::string switched_to(const BackupSet& set, Language language) {
-  std::string text = action_name(set.action, language);
-  if (set.action == Operation::Custom && set.servers && !set.servers->empty())
-    text += ", " + *set.servers;
-  return text;
-}
 
 OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options) {
   UndoChange change(m, choice);

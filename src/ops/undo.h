@@ -7,7 +7,6 @@
 
 #include "ops/result.h"
 #include "platform/machine.h"
-#include "texts/language.h"
 
 namespace zw {
 
@@ -31,9 +30,5 @@ struct SetChoice {
 // stay as they are; the restore's own set becomes the newest. A number with
 // no set, or a set that isn't the one seen, is an error (set_gone).
 OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options);
-
-// What a set's run switched to, as the restore's lines name it: the action,
-// with the ID server for own servers when the set recorded it.
-std::string switched_to(const BackupSet& set, Language language);
 
 }  // namespace zw

@@ -7,7 +7,7 @@
 #include "gui/backups_window.h"
 #include "gui/message_loop.h"
 #include "harness.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "platform/wide_win.h"
 #include "ops/switch.h"
 #include "texts/texts.h"

@@ -10,7 +10,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/run_lines.h"

@@ -1,4 +1,4 @@
-#include "ops/backup_lines.h"
+#include "texts/backup_lines.h"
 
 #include <algorithm>
 
@@ -78,6 +78,12 @@ std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, La
                     file_count(s.files.size(), language));
   }
   return lines;
+}
+
+std::string switched_to(const BackupSet& set, Language language) {
+  std::string text = action_name(set.action, language);
+  if (set.action == Operation::Custom && set.servers && !set.servers->empty()) text += ", " + *set.servers;
+  return text;
 }
 
 }  // namespace zw

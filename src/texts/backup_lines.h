@@ -5,8 +5,9 @@
 #include <vector>
 
 #include "common/operation.h"
-#include "config/backup_manifest.h"
+#include "common/backup_set.h"
 #include "texts/language.h"
+#include "texts/texts.h"
 
 namespace zw {
 
@@ -25,5 +26,9 @@ inline constexpr size_t LISTING_COLUMNS = 79;
 // listing shows it: time, action, the servers it switched to, the number of
 // files, within LISTING_COLUMNS.
 std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language);
+
+// What a set's run switched to, as the restore's lines and questions name it:
+// the action, with the ID server for own servers when the set recorded it.
+std::string switched_to(const BackupSet& set, Language language);
 
 }  // namespace zw

@@ -67,11 +67,7 @@ std::optional<std::string> base64_decode(std::string_view text) {
 }
 
 // A string in none of the forms RustDesk writes, and why.
-Error in_no_form(Msg why) {
-  return Error([why](Language language) {
-    return tr_filled(Msg::string_no_form, language, {{"why", tr(why, language)}});
-  });
-}
+Error in_no_form(Msg why) { return Error(worded_with(Msg::string_no_form, "why", worded(why))); }
 
 Profile from_json(std::string_view text) {
   if (!is_valid_utf8(text)) throw in_no_form(Msg::string_not_utf8);

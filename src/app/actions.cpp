@@ -9,7 +9,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "config/server_string.h"
-#include "ops/activate.h"
+#include "ops/flow.h"
 #include "ops/compliance.h"
 #include "ops/runner.h"
 #include "ops/status.h"
@@ -59,6 +59,15 @@ void run_export(ActionContext& c, ActionResult& r) {
 
 SwitchOptions switch_options(const ActionContext& c) { return {c.restart, c.request.dry_run}; }
 
+// The command line asks nobody: the command is its go-ahead, --no-check its
+// answer to a failed check beforehand (without it a failed check ends the
+// run with status 3).
+class CliFront : public RunFront {
+ public:
+  bool switch_anyway(const CheckReport&) override { return false; }
+  bool go_ahead(const Question&) override { return true; }
+};
+
 // Takes a run's result as it stands, also when it failed part-way: what was
 // done before the failure comes first, as the lines of a finished run would.
 void take_operation(const ActionContext& c, ActionResult& r, const OperationResult& o) {
@@ -79,7 +88,8 @@ void run_list_backups(ActionContext& c, ActionResult& r) {
 }
 
 void run_public(ActionContext& c, ActionResult& r) {
-  take_operation(c, r, switch_to_public(c.m, switch_options(c)));
+  CliFront front;
+  take_operation(c, r, *use_public_servers(c.m, switch_options(c), front).run);
 }
 
 // A set beyond the list was asked for by number: the call is wrong, not the
@@ -92,7 +102,8 @@ void run_undo(ActionContext& c, ActionResult& r) {
       throw UsageError(
           worded(Msg::usage_no_such_set, {{"n", std::to_string(n)}, {"count", std::to_string(count)}}));
   }
-  take_operation(c, r, undo_backup_set(c.m, SetChoice{n, ""}, switch_options(c)));
+  CliFront front;
+  take_operation(c, r, *undo_switch(c.m, SetChoice{n, ""}, switch_options(c), front).run);
 }
 
 // A check's report into `r`: the lines, the JSON, status 3
@@ -129,12 +140,6 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
   r.notes.insert(r.notes.begin(), line);
 }
 
-// The command line asks nobody: --no-check was its answer beforehand, and
-// without it a failed check ends the run with status 3.
-class CliFront : public ActivationFront {
- public:
-  bool switch_anyway(const CheckReport&) override { return false; }
-};
 
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c)};
@@ -174,7 +179,8 @@ void run_custom(ActionContext& c, ActionResult& r) {
 }
 
 void run_restart(ActionContext& c, ActionResult& r) {
-  take_operation(c, r, restart_rustdesk(c.m));
+  CliFront front;
+  take_operation(c, r, *restart_runtime(c.m, front).run);
 }
 
 constexpr Action ACTIONS[] = {

@@ -15,7 +15,7 @@
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
-#include "ops/activate.h"
+#include "ops/flow.h"
 #include "texts/backup_lines.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
@@ -45,16 +45,22 @@ namespace {
 // The window's part in activating own servers: its busy line follows the
 // flow, and the question after a failed check is asked on the window's
 // thread while the worker waits for the answer.
-class WindowFront : public ActivationFront {
+// The go-ahead of a run that drops RustDesk's connections is asked before the
+// run starts, on the window's thread (No is the default), and is what it
+// answers then.
+class WindowFront : public RunFront {
  public:
-  explicit WindowFront(const gui::OperationWorker& worker) : worker_(worker) {}
+  explicit WindowFront(const gui::OperationWorker& worker, bool go_ahead = false)
+      : worker_(worker), go_ahead_(go_ahead) {}
   bool switch_anyway(const CheckReport& report) override { return worker_.ask(&report); }
+  bool go_ahead(const Question&) override { return go_ahead_; }
   void reached(ActivationStep step) override {
     if (step == ActivationStep::switching) worker_.post_step(gui::WorkStep::switching);
   }
 
  private:
   const gui::OperationWorker& worker_;
+  bool go_ahead_;
 };
 
 bool missing_rendezvous(const Profile& profile) {
@@ -127,9 +133,11 @@ void SwitcherApp::activate_public() {
   // one of the admin using this window.
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
-  start_operation(gui::WorkStep::switching, [&m] {
+  const gui::OperationWorker& worker = worker_;
+  start_operation(gui::WorkStep::switching, [&m, &worker] {
     auto done = gui::WorkResult::of(Operation::Public);
-    done.run = switch_to_public(m, WINDOW_SWITCH);
+    WindowFront front(worker, true);
+    done.run = use_public_servers(m, WINDOW_SWITCH, front).run;
     return done;
   });
 }
@@ -138,9 +146,11 @@ void SwitcherApp::restart_only() {
   if (busy()) return;
   if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
   Machine& m = machine_;
-  start_operation(gui::WorkStep::restarting, [&m] {
+  const gui::OperationWorker& worker = worker_;
+  start_operation(gui::WorkStep::restarting, [&m, &worker] {
     auto done = gui::WorkResult::of(Operation::Restart);
-    done.run = restart_rustdesk(m);
+    WindowFront front(worker, true);
+    done.run = restart_runtime(m, front).run;
     return done;
   });
 }
@@ -157,11 +167,13 @@ void SwitcherApp::undo_last() {
       "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
+  const gui::OperationWorker& worker = worker_;
   // The minute is what the user knows the switch by.
   const std::string when = set->time.substr(0, std::min<size_t>(set->time.size(), 16));
-  start_operation(gui::WorkStep::undoing, [&m, when] {
+  start_operation(gui::WorkStep::undoing, [&m, &worker, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
-    done.run = undo_last_switch(m, WINDOW_SWITCH);
+    WindowFront front(worker, true);
+    done.run = undo_switch(m, SetChoice{}, WINDOW_SWITCH, front).run;
     return done;
   });
 }
@@ -196,11 +208,13 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
       tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
+  const gui::OperationWorker& worker = worker_;
   const SetChoice choice{number, set.manifest};
   const std::string when = set.time.substr(0, std::min<size_t>(set.time.size(), 16));
-  start_operation(gui::WorkStep::undoing, [&m, choice, when] {
+  start_operation(gui::WorkStep::undoing, [&m, &worker, choice, when] {
     auto done = gui::WorkResult::of(Operation::Undo, when);
-    done.run = undo_backup_set(m, choice, WINDOW_SWITCH);
+    WindowFront front(worker, true);
+    done.run = undo_switch(m, choice, WINDOW_SWITCH, front).run;
     return done;
   });
   return true;

@@ -10,7 +10,7 @@
 #include "config/rustdesk_keys.h"
 #include "config/verify.h"
 #include "config/writing.h"
-#include "ops/activate.h"
+#include "ops/flow.h"
 #include "ops/runner.h"
 #include "ops/status.h"
 #include "texts/texts.h"

@@ -1,7 +1,10 @@
 #pragma once
-// Activating own servers, the one way both front ends go: the entries'
+// The runs that change RustDesk as both front ends go through them, with the
+// front end's answers on the way. Activating own servers: the entries'
 // rules, the server check, the front end's answer when the check failed,
-// saving the entries (only once the switch goes ahead), the switch.
+// saving the entries (only once the switch goes ahead), the switch. The
+// switch to public, the undo and the restart: the front end's go-ahead
+// (they drop every connection through RustDesk), then the run.
 #include <optional>
 
 #include "check/server_check.h"
@@ -9,6 +12,7 @@
 #include "common/profile.h"
 #include "env/settings.h"
 #include "ops/result.h"
+#include "ops/undo.h"
 #include "platform/machine.h"
 
 namespace zw {
@@ -27,16 +31,26 @@ std::optional<EntriesRefusal> refuse_entries(const Profile& profile);
 // The steps a front end may show while the flow runs.
 enum class ActivationStep { checking, switching };
 
-// What the flow asks of the front end. Called on the thread that runs the
+// What a run is about to do, for the front end's go-ahead: the set an undo
+// restores (none for a switch to public or a restart).
+struct Question {
+  Operation operation = Operation::Public;
+  std::optional<BackupSet> set;
+};
+
+// What a flow asks of the front end. Called on the thread that runs the
 // flow; a front end with a thread of its own for the user hands the question
-// over and waits for the answer.
-class ActivationFront {
+// over and waits for the answer, or answers what it asked before the run.
+class RunFront {
  public:
-  virtual ~ActivationFront() = default;
+  virtual ~RunFront() = default;
   // A server failed its check: switch anyway? Nothing was changed yet.
   virtual bool switch_anyway(const CheckReport& report) = 0;
+  // May the run go ahead? Nothing was changed yet.
+  virtual bool go_ahead(const Question& question) = 0;
   virtual void reached(ActivationStep step) { (void)step; }
 };
+using ActivationFront = RunFront;
 
 struct Activation {
   Profile profile;
@@ -50,7 +64,7 @@ struct Activation {
 struct ActivationResult {
   std::optional<EntriesRefusal> refused;  // no ID server: nothing was checked, asked or done
   std::optional<CheckReport> check;
-  bool declined = false;  // the check failed and the front end said no
+  bool declined = false;  // the check failed (or the go-ahead was asked) and the front end said no
   bool saved = false;     // Activation::save was written
   std::optional<OperationResult> run;
 
@@ -60,5 +74,12 @@ struct ActivationResult {
 // Throws only what a front end can't go on from (the saved entries that
 // can't be written); a failed switch is in `run`.
 ActivationResult activate_own_servers(Machine& m, const Activation& activation, ActivationFront& front);
+
+// The other runs: nothing happens without the front end's go-ahead
+// (ActivationResult::declined); a preview asks none. The undo restores the
+// chosen set (undo.h); without one it fails as the undo itself does.
+ActivationResult use_public_servers(Machine& m, const SwitchOptions& options, RunFront& front);
+ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front);
+ActivationResult restart_runtime(Machine& m, RunFront& front);
 
 }  // namespace zw

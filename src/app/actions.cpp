@@ -4,13 +4,12 @@
 
 #include "app/backup_listing.h"
 #include "app/option_parser.h"
-#include "check/server_check.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "config/backup_sets.h"
-#include "config/server_string.h"
+#include "ops/backups.h"
 #include "ops/flow.h"
 #include "ops/compliance.h"
+#include "ops/entries.h"
 #include "ops/runner.h"
 #include "ops/status.h"
 #include "ops/switch.h"
@@ -52,7 +51,7 @@ void require_rendezvous_option(const Profile& profile, Language language) {
 void run_export(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
-  r.text = encode_server_string(profile);
+  r.text = export_server_string(profile);
   r.details["config"] = r.text;
   r.details["servers"] = servers_json(profile);
 }
@@ -84,7 +83,7 @@ void take_operation(const ActionContext& c, ActionResult& r, const OperationResu
 
 void run_list_backups(ActionContext& c, ActionResult& r) {
   r.text = backup_sets_text(c.m, c.language);
-  r.details = backup_sets_json(read_backup_sets(c.m));
+  r.details = backup_sets_json(backup_sets(c.m));
 }
 
 void run_public(ActionContext& c, ActionResult& r) {
@@ -97,7 +96,7 @@ void run_public(ActionContext& c, ActionResult& r) {
 void run_undo(ActionContext& c, ActionResult& r) {
   const size_t n = c.request.undo_set;
   if (n > 1) {
-    const size_t count = complete_backup_sets(c.m).size();
+    const size_t count = restorable_sets(c.m).size();
     if (n > count)
       throw UsageError(
           worded(Msg::usage_no_such_set, {{"n", std::to_string(n)}, {"count", std::to_string(count)}}));
@@ -118,7 +117,7 @@ void checked_into(const ActionContext& c, const CheckReport& report, ActionResul
 void run_check_servers(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
-  checked_into(c, check_servers(c.m, profile), r);
+  checked_into(c, check_entries(c.m, profile), r);
 }
 
 // Says which entries a switch took from the saved ones: a key saved for
@@ -144,7 +143,7 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c)};
   if (c.request.save_settings) {
-    activation.save = Settings{c.settings.language, profile, c.m.env.app_name()};
+    activation.save = settings_to_save(c.m, c.settings.language, profile);
     // The language saved is the one the text was asked in, not --json's.
     if (c.request.language) activation.save->language = *c.request.language;
   }

@@ -5,8 +5,7 @@
 
 #include "app/request.h"
 #include "app/results.h"
-#include "env/settings.h"
-#include "platform/machine.h"
+#include "ops/entries.h"
 #include "texts/language.h"
 
 namespace zw {

@@ -5,15 +5,14 @@
 
 #include "common/path.h"
 #include "common/text.h"
-#include "config/backup_sets.h"
-#include "env/locations.h"
+#include "ops/backups.h"
 #include "texts/backup_lines.h"
 #include "texts/texts.h"
 
 namespace zw {
 
 std::string backup_sets_text(Machine& m, Language language) {
-  const auto sets = read_backup_sets(m);
+  const auto sets = backup_sets(m);
   std::vector<BackupSet> complete;
   for (const auto& s : sets)
     if (!s.first_backups_only) complete.push_back(s);
@@ -29,7 +28,7 @@ std::string backup_sets_text(Machine& m, Language language) {
   for (const auto& s : sets) {
     if (!s.first_backups_only) continue;
     for (const auto& f : s.files)
-      firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_dir(m.env), f.backup) + ")");
+      firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_folder(m), f.backup) + ")");
   }
   if (!firsts.empty()) {
     std::reverse(firsts.begin(), firsts.end());  // the oldest first, as they were made

@@ -2,7 +2,7 @@
 // The text of --list-backups.
 #include <string>
 
-#include "platform/machine.h"
+#include "ops/backups.h"
 #include "texts/language.h"
 
 namespace zw {

@@ -9,8 +9,8 @@
 #include "app/request.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "env/locations.h"
-#include "runtime/client.h"
+#include "ops/client.h"
+#include "ops/entries.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -24,7 +24,7 @@ Language run_language(Machine& m, bool json, std::optional<Language> given) {
   if (json) return Language::English;
   if (given) return *given;
   try {
-    return load_settings(m).language;
+    return saved_settings(m).language;
   } catch (const std::exception&) {
     return Settings{}.language;
   }
@@ -65,7 +65,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
   ActionResult result;
   result.action = action ? action->name : "";
   try {
-    Settings settings = load_settings(m);
+    Settings settings = saved_settings(m);
     // The JSON never depends on the language: its notes and errors are English.
     const Language language =
         request.json ? Language::English : request.language.value_or(settings.language);
@@ -74,16 +74,15 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     // which anybody signed in could have written, gives way to RustDesk.
     std::string app_warning;
     if (request.app) {
-      const ClientProof proof = prove_client(m, *request.app);
-      if (!proof.proven)
+      if (const auto refused = use_client(m, *request.app)) {
+        if (refused->invalid_name) throw UsageError(worded(Msg::usage_invalid_app, {{"name", *request.app}}));
         throw UsageError(worded_with(Msg::usage_app_not_installed, "looked_for",
-                                     proof.looked_for(), {{"name", proof.name}}));
+                                     refused->looked_for, {{"name", *request.app}}));
+      }
       settings.app = *request.app;
-    } else if (!prove_client(m, settings.app).proven) {
-      app_warning = tr(Msg::saved_app_not_client, language) + ": " + settings.app;
-      settings.app = DEFAULT_APP_NAME;
+    } else if (const std::string refused = use_saved_client(m, settings); !refused.empty()) {
+      app_warning = tr(Msg::saved_app_not_client, language) + ": " + refused;
     }
-    m.env.set_app_name(settings.app);
     if (!action) {
       // The window starts with the values given, not yet saved, and in the
       // language asked for on this call.

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "env/settings.h"
+#include "ops/entries.h"
 #include "platform/console.h"
-#include "platform/machine.h"
 
 namespace zw {
 

@@ -1,5 +1,7 @@
 // The native build: command line only.
 #include "app/cli.h"
+#include "platform/console.h"
+#include "platform/machine.h"
 
 int main() {
   zw::Machine& machine = zw::real_machine();

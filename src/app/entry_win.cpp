@@ -3,6 +3,8 @@
 // them; zielweiche.com (console subsystem, ZW_CONSOLE_COMPANION) is the same
 // command line for scripts, where the console is already its own.
 #include "app/cli.h"
+#include "platform/console.h"
+#include "platform/machine.h"
 #include "platform/startup.h"
 #ifdef ZW_CONSOLE_COMPANION
 #include "platform/companion.h"

@@ -7,8 +7,8 @@
 #include "app/actions.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "config/server_string.h"
-#include "env/locations.h"
+#include "ops/client.h"
+#include "ops/entries.h"
 
 namespace zw {
 namespace {
@@ -59,7 +59,7 @@ CliRequest read_request(const ParsedArgs& parsed) {
   r.version = parsed.version;
   if (const auto code = text_of(parsed, "--language")) r.language = language_from_code(*code);
   r.app = text_of(parsed, "--app");
-  if (r.app && !is_valid_app_name(*r.app))
+  if (r.app && !is_client_name(*r.app))
     throw UsageError(worded(Msg::usage_invalid_app, {{"name", *r.app}}));
   if (const auto check = text_of(parsed, "--check")) {
     r.check = parse_check(*check);
@@ -75,7 +75,7 @@ CliRequest read_request(const ParsedArgs& parsed) {
   }
   if (const auto text = text_of(parsed, "--import-config")) {
     try {
-      r.imported = decode_server_string(*text);
+      r.imported = import_server_string(*text);
     } catch (const Error& e) {
       throw UsageError(worded_with(Msg::usage_import_config, "reason", wording_of(e)));
     }

@@ -10,7 +10,7 @@
 #include "app/option_parser.h"
 #include "common/profile.h"
 #include "ops/compliance.h"
-#include "env/settings.h"
+#include "ops/entries.h"
 
 namespace zw {
 

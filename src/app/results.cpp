@@ -1,7 +1,7 @@
 #include "app/results.h"
 
 #include "common/text.h"
-#include "config/rustdesk_keys.h"
+#include "ops/machine_state.h"
 #include "texts/check_lines.h"
 
 namespace zw {
@@ -50,16 +50,12 @@ json file_servers_json(const ConfigFileState& f) {
 
 // The server options of a custom.txt: the key's value is never shown.
 json built_in_options_json(const std::map<std::string, std::string>& options) {
+  const BuiltInServers servers = built_in_servers(options);
   json o = json::object();
-  const auto value = [&](const char* key) -> json {
-    const auto it = options.find(key);
-    return it == options.end() ? json(nullptr) : json(decode_utf8_lossy(trim(it->second)));
-  };
-  o["rendezvous"] = value(keys::OPTION_RENDEZVOUS);
-  o["relay"] = value(keys::OPTION_RELAY);
-  o["api"] = value(keys::OPTION_API);
-  const auto key = options.find(keys::OPTION_KEY);
-  o["key_set"] = key == options.end() ? json(nullptr) : json(!is_blank(key->second));
+  o["rendezvous"] = text_or_null(servers.rendezvous);
+  o["relay"] = text_or_null(servers.relay);
+  o["api"] = text_or_null(servers.api);
+  o["key_set"] = servers.key_set ? json(*servers.key_set) : json(nullptr);
   return o;
 }
 
@@ -107,11 +103,7 @@ json status_json(const StatusReport& report) {
     const bool read = f.exists && !f.failure;
     j["mode"] = f.exists ? json(mode_code(f.mode)) : json(nullptr);
     j["error"] = text_or_null(f.failure);
-    // Why RustDesk reads no servers from a file it can open, if so.
-    std::optional<std::string> ignored;
-    if (read && !f.view.readable()) ignored = f.view.parse_error;
-    else if (read && !f.view.options_problem.empty()) ignored = f.view.options_problem;
-    j["rustdesk_ignores"] = text_or_null(ignored);
+    j["rustdesk_ignores"] = text_or_null(why_rustdesk_ignores(f));
     j["servers"] = read ? file_servers_json(f) : json(nullptr);
     files.push_back(j);
   }

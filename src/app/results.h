@@ -9,13 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "check/server_check.h"
-#include "config/backup_sets.h"
 #include "common/profile.h"
+#include "common/server_check_facts.h"
+#include "ops/backups.h"
 #include "ops/compliance.h"
 #include "ops/result.h"
 #include "ops/status.h"
-#include "runtime/service.h"
 
 namespace zw {
 

@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "check/server_check.h"
 #include "common/errors.h"
 #include "common/text.h"
-#include "config/backup_sets.h"
 #include "gui/backups_window.h"
 #include "gui/ids.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
+#include "ops/backups.h"
+#include "ops/entries.h"
 #include "ops/flow.h"
 #include "texts/backup_lines.h"
 #include "ops/runner.h"
@@ -80,7 +80,7 @@ void SwitcherApp::activate_custom() {
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   // The entries are saved by the flow, once the switch goes ahead.
-  const Activation activation{profile, true, Settings{lang_, profile, machine_.env.app_name()}, WINDOW_SWITCH};
+  const Activation activation{profile, true, settings_to_save(machine_, lang_, profile), WINDOW_SWITCH};
   start_operation(gui::WorkStep::checking, [&m, &worker, activation] {
     auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
     WindowFront front(worker);
@@ -122,7 +122,7 @@ void SwitcherApp::check_servers() {
   Machine& m = machine_;
   start_operation(gui::WorkStep::checking, [&m, profile] {
     gui::WorkResult done;
-    done.check = ::zw::check_servers(m, profile);
+    done.check = check_entries(m, profile);
     return done;
   });
 }
@@ -157,7 +157,7 @@ void SwitcherApp::restart_only() {
 
 void SwitcherApp::undo_last() {
   if (busy()) return;
-  const auto set = last_backup_set(machine_);
+  const auto set = last_restorable_set(machine_);
   if (!set) {
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backup_set, lang_));
     return;
@@ -182,7 +182,7 @@ void SwitcherApp::open_backups() {
   Machine& m = machine_;
   const Language language = lang_;
   gui::BackupsWindowActions actions;
-  actions.sets = [&m] { return complete_backup_sets(m); };
+  actions.sets = [&m] { return restorable_sets(m); };
   // A dry run: it only reads the files and the backups, which both threads
   // may do at once (platform/machine.h), and takes no lock, so it runs here
   // while another operation works, and shows the files as they are then.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "config/backup_sets.h"
+#include "ops/backups.h"
 #include "texts/language.h"
 
 namespace zw::gui {

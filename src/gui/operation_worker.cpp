@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text.h"
+#include "ops/entries.h"
 #include "texts/check_lines.h"
 #include "texts/fill.h"
 #include "texts/run_lines.h"
@@ -78,7 +79,7 @@ std::string step_text(WorkStep step, Language language) {
   switch (step) {
     case WorkStep::checking: {
       // The longest a check takes: its servers are checked at once.
-      const int seconds = static_cast<int>(CHECK_SECONDS + 0.5);
+      const int seconds = static_cast<int>(ENTRY_CHECK_SECONDS + 0.5);
       return tr_filled(Msg::step_checking, language, {{"seconds", std::to_string(seconds)}});
     }
     case WorkStep::switching: return tr(Msg::step_switching, language);

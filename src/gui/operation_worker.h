@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "check/server_check.h"
 #include "common/errors.h"
-#include "env/settings.h"
+#include "common/server_check_facts.h"
+#include "ops/entries.h"
 #include "ops/result.h"
 #include "texts/language.h"
 

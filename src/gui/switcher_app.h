@@ -12,13 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "config/backup_sets.h"
-#include "config/reading.h"
-#include "env/settings.h"
+#include "common/operation.h"
 #include "gui/message_boxes.h"
 #include "gui/operation_worker.h"
-#include "runtime/service_state.h"
 #include "gui/tooltip.h"
+#include "ops/backups.h"
+#include "ops/entries.h"
 #include "platform/machine.h"
 #include "platform/win_handles.h"
 #include "texts/language.h"

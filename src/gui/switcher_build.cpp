@@ -6,7 +6,6 @@
 #include <set>
 
 #include "common/errors.h"
-#include "config/prefill.h"
 #include "gui/control_text.h"
 #include "gui/dpi.h"
 #include "gui/edit_controls.h"
@@ -17,9 +16,9 @@
 #include "gui/top_level.h"
 #include "gui/visual_styles.h"
 #include "gui/window_class.h"
-#include "env/locations.h"
+#include "ops/client.h"
+#include "ops/entries.h"
 #include "platform/wide_win.h"
-#include "runtime/client.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -62,14 +61,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   // can change it.
   // A saved name (anybody signed in could have written it) counts only for
   // a client that is installed here; otherwise RustDesk is meant.
-  std::string refused_app;
-  if (is_valid_app_name(settings_.app) && prove_client(machine_, settings_.app).proven) {
-    machine_.env.set_app_name(settings_.app);
-  } else {
-    refused_app = settings_.app;
-    settings_.app = DEFAULT_APP_NAME;
-    machine_.env.set_app_name(DEFAULT_APP_NAME);
-  }
+  const std::string refused_app = use_saved_client(machine_, settings_);
   gui::register_window_class(MAIN_CLASS, window_proc, COLOR_BTNFACE, true);
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
   InitCommonControlsEx(&icc);
@@ -88,7 +80,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
     dpi_ = gui::window_dpi(root_);
     classic_ = !gui::app_themed();
     build_menu();
-    build_ui(profile_from_current_or_settings(machine_, settings_));
+    build_ui(starting_entries(machine_, settings_));
     apply_language();
     reload_status();
     if (!refused_app.empty()) append_log(tr(Msg::saved_app_not_client, lang_) + ": " + refused_app);

@@ -5,11 +5,11 @@
 
 #include "common/text.h"
 #include "common/errors.h"
-#include "config/reading.h"
-#include "config/server_string.h"
+#include "ops/backups.h"
+#include "ops/client.h"
+#include "ops/entries.h"
+#include "ops/machine_state.h"
 #include "ops/status.h"
-#include "env/locations.h"
-#include "runtime/client.h"
 #include "gui/client_dialog.h"
 #include "gui/clipboard.h"
 #include "gui/control_text.h"
@@ -42,19 +42,20 @@ void SwitcherApp::open_client_choice() {
   if (busy()) return;
   const gui::ClientDialogTexts texts{tr(Msg::client_title, lang_), tr(Msg::client_intro, lang_), tr(Msg::app_name_label, lang_),
                                      tr(Msg::tooltip_client, lang_), tr(Msg::client_use, lang_), tr(Msg::cancel, lang_)};
-  gui::open_client_dialog(root_, texts, installed_clients(machine_), machine_.env.app_name(), classic_,
+  gui::open_client_dialog(root_, texts, clients_to_choose(machine_), machine_.env.app_name(), classic_,
                           [this](const std::string& name) { return choose_client(name); });
 }
 
 std::string SwitcherApp::choose_client(const std::string& name) {
-  if (!is_valid_app_name(name)) return tr(Msg::invalid_app_name, lang_) + "\n" + name;
+  const bool same = name == machine_.env.app_name();
   // What the window then stops and ends with administrator rights must be
   // a client installed here.
-  if (const ClientProof proof = prove_client(machine_, name); !proof.proven)
+  if (const auto refused = use_client(machine_, name)) {
+    if (refused->invalid_name) return tr(Msg::invalid_app_name, lang_) + "\n" + name;
     return tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + tr(Msg::looked_for, lang_) + ": " +
-           proof.looked_for()(lang_) + ")";
-  if (name == machine_.env.app_name()) return "";
-  machine_.env.set_app_name(name);
+           refused->looked_for(lang_) + ")";
+  }
+  if (same) return "";
   settings_.app = name;
   gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + name);
   append_log(tr_filled(Msg::client_changed, lang_, {{"name", name}}));
@@ -72,8 +73,8 @@ Profile SwitcherApp::current_profile() const {
 }
 
 void SwitcherApp::save_entries(bool silent) {
-  settings_ = Settings{lang_, current_profile(), machine_.env.app_name()};
-  save_settings(machine_, settings_);
+  settings_ = settings_to_save(machine_, lang_, current_profile());
+  write_settings(machine_, settings_);
   if (!silent) append_log(tr(Msg::settings_saved, lang_));
 }
 
@@ -114,8 +115,7 @@ void SwitcherApp::update_entries_note() {
   // files that can't be read are the status panel's to report.
   if (has_rendezvous(profile)) {
     try {
-      active = entries_active(scan_config_files(machine_), service_, profile,
-                              read_built_in_settings(machine_).value_or(BuiltInSettings{}));
+      active = entries_in_effect(machine_, service_, profile);
     } catch (const std::exception&) {
       active = true;
     }
@@ -142,7 +142,7 @@ void SwitcherApp::paste_server_config() {
   const std::optional<std::string> text = gui::clipboard_text(root_);
   Profile profile;
   try {
-    profile = decode_server_string(text.value_or(""));
+    profile = import_server_string(text.value_or(""));
   } catch (const Error& e) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
                 tr(Msg::config_not_usable, lang_) + ".\n\n" + message_in(e, lang_));
@@ -159,12 +159,12 @@ void SwitcherApp::copy_server_config() {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME, tr(Msg::missing_server, lang_));
     return;
   }
-  gui::set_clipboard_text(root_, encode_server_string(profile));
+  gui::set_clipboard_text(root_, export_server_string(profile));
   append_log(tr(Msg::config_copied, lang_));
 }
 
 void SwitcherApp::open_backup_folder() {
-  const std::string dir = backup_dir(machine_.env);
+  const std::string dir = backup_folder(machine_);
   // Backups are made before the first change; until then there is no folder
   // for Explorer to show.
   if (!machine_.fs.exists(dir)) {

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "gui/message_boxes.h"
+#include "ops/entries.h"
 #include "platform/console.h"
-#include "env/settings.h"
 #include "platform/machine.h"
 
 namespace zw {

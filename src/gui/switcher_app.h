@@ -18,6 +18,7 @@
 #include "gui/tooltip.h"
 #include "ops/backups.h"
 #include "ops/entries.h"
+#include "ops/status.h"
 #include "platform/machine.h"
 #include "platform/win_handles.h"
 #include "texts/language.h"
@@ -190,9 +191,10 @@ class SwitcherApp {
   // The question whether to close while an operation runs is open. Not a
   // phase: the operation goes on, and may end, while the box is up.
   bool asking_to_close_ = false;
-  // RustDesk's service as last read: it decides which copy counts for the
-  // note under the entries.
-  ServiceState service_;
+  // The machine as last read (files, service, built-in settings): the note
+  // under the entries is worked out from it, never from the disk on a
+  // keystroke.
+  StatusReport status_;
   // The mode as last read, for its badge.
   Mode mode_ = Mode::Public;
   gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP, WM_OPERATION_ASK};

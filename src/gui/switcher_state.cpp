@@ -93,8 +93,8 @@ void SwitcherApp::append_log(const std::string& text) {
 
 void SwitcherApp::reload_status() {
   // One reading of the files for both, so they can't disagree.
-  const StatusReport report = status_report(machine_);
-  service_ = report.service;
+  status_ = status_report(machine_);
+  const StatusReport& report = status_;
   mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
@@ -113,13 +113,7 @@ void SwitcherApp::update_entries_note() {
   bool active = true;
   // Without an ID server there is nothing to activate (the button says so);
   // files that can't be read are the status panel's to report.
-  if (has_rendezvous(profile)) {
-    try {
-      active = entries_in_effect(machine_, service_, profile);
-    } catch (const std::exception&) {
-      active = true;
-    }
-  }
+  if (has_rendezvous(profile)) active = entries_in_effect(status_, profile);
   if (entries_note_shown_ == !active) return;
   entries_note_shown_ = !active;
   // Its line is kept free (see layout_entries): nothing else moves.

@@ -7,9 +7,8 @@
 
 namespace zw {
 
-bool entries_in_effect(Machine& m, const ServiceState& service, const Profile& profile) {
-  return entries_active(scan_config_files(m), service, profile,
-                        read_built_in_settings(m).value_or(BuiltInSettings{}));
+bool entries_in_effect(const StatusReport& status, const Profile& profile) {
+  return entries_active(status.files, status.service, profile, status.built_in.value_or(BuiltInSettings{}));
 }
 
 std::optional<std::string> why_rustdesk_ignores(const ConfigFileState& copy) {

@@ -8,14 +8,16 @@
 
 #include "common/profile.h"
 #include "config/reading.h"
+#include "ops/status.h"
 #include "platform/machine.h"
 
 namespace zw {
 
-// Whether RustDesk uses these entries now: what it reads from the copy that
-// counts (with `service` as last read), with the client's built-in settings,
-// is what a switch to them would write. Throws when the files can't be found.
-bool entries_in_effect(Machine& m, const ServiceState& service, const Profile& profile);
+// Whether RustDesk uses these entries, as `status` found the machine: what it
+// reads from the copy that counts, with the client's built-in settings, is
+// what a switch to them would write. Reads nothing: the window asks it on
+// every keystroke.
+bool entries_in_effect(const StatusReport& status, const Profile& profile);
 
 // Why RustDesk reads no servers from a copy it can open (it is no TOML, its
 // options are no table, ...); nothing when it reads them, and for a copy that

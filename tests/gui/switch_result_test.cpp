@@ -95,6 +95,8 @@ TEST_F(SwitchResults, TheNoteSaysWhenTheEntriesAreNotActiveYet) {
   buttons_stay();
 
   // Typing another server shows it; typing the active one back hides it.
+  // Worked out from the machine as last read: a keystroke reads no file.
+  tm.fs.calls.clear();
   type(ids::RENDEZVOUS, "other.example.net");
   EXPECT_TRUE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
   buttons_stay();
@@ -102,6 +104,7 @@ TEST_F(SwitchResults, TheNoteSaysWhenTheEntriesAreNotActiveYet) {
   EXPECT_FALSE(IsWindowVisible(item(ids::ENTRIES_NOTE)));
   buttons_stay();
   EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(tm.fs.calls.empty()) << tm.fs.calls.front();
 }
 
 }  // namespace

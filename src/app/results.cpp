@@ -15,6 +15,18 @@ json text_or_null(const std::optional<std::string>& s) {
 }
 json text_or_null(const std::string& s) { return s.empty() ? json(nullptr) : json(decode_utf8_lossy(s)); }
 
+// The servers' object every result uses: the three servers, and only
+// whether a key is set. `Text` is a string ("" for none) or an optional one.
+template <typename Text>
+json servers_object(const Text& rendezvous, const Text& relay, const Text& api, bool key_set) {
+  json s = json::object();
+  s["rendezvous"] = text_or_null(rendezvous);
+  s["relay"] = text_or_null(relay);
+  s["api"] = text_or_null(api);
+  s["key_set"] = key_set;
+  return s;
+}
+
 json service_step(ServiceStep s, const char* already, const char* done) {
   switch (s) {
     case ServiceStep::NotAsked: return nullptr;
@@ -40,12 +52,7 @@ json service_state_code(const ServiceState& s) {
 // takes from the copy that counts.
 json file_servers_json(const ConfigFileState& f) {
   const ServersInEffect servers = servers_in(&f);
-  json s = json::object();
-  s["rendezvous"] = text_or_null(servers.rendezvous);
-  s["relay"] = text_or_null(servers.relay);
-  s["api"] = text_or_null(servers.api);
-  s["key_set"] = servers.key_set;
-  return s;
+  return servers_object(servers.rendezvous, servers.relay, servers.api, servers.key_set);
 }
 
 // The server options of a custom.txt: the key's value is never shown.
@@ -269,22 +276,12 @@ json backup_sets_json(const std::vector<BackupSet>& sets) {
 }
 
 json written_servers_json(const WrittenServers& servers) {
-  json s = json::object();
-  s["rendezvous"] = text_or_null(servers.rendezvous);
-  s["relay"] = text_or_null(servers.relay);
-  s["api"] = text_or_null(servers.api);
-  s["key_set"] = servers.key_set;
-  return s;
+  return servers_object(servers.rendezvous, servers.relay, servers.api, servers.key_set);
 }
 
 json servers_json(const Profile& profile) {
   const Profile p = profile.trimmed();
-  json s = json::object();
-  s["rendezvous"] = text_or_null(p.rendezvous);
-  s["relay"] = text_or_null(p.relay);
-  s["api"] = text_or_null(p.api);
-  s["key_set"] = !p.key.empty();
-  return s;
+  return servers_object(p.rendezvous, p.relay, p.api, !p.key.empty());
 }
 
 }  // namespace zw

@@ -39,6 +39,15 @@ class BackupsWindowTest : public ActionTest {
     pump();
   }
   std::string preview() const { return lf_line_ends(gui::get_text(part(ids::BACKUPS_PREVIEW))); }
+  // A restart from the main window, held in its first command (taskkill)
+  // with the machine's lock taken, until `gate` lets it go on.
+  void hold_a_restart(Gate& gate) {
+    tm.proc.calls.clear();
+    gate.hold(tm.proc);
+    no_service();
+    confirm(ids::RESTART);
+    ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  }
   // A key as the message loop gets it from the keyboard with the focus on `focus`.
   static void send_key(HWND focus, UINT message, wchar_t ch, LPARAM flags) {
     MSG msg{focus, message, ch, flags, 0, {}};
@@ -110,13 +119,9 @@ TEST_F(BackupsWindowTest, RestoreWhileTheMainWindowWorksSaysSoAndChangesNothing)
   command(ids::MENU_BACKUP_SETS);
   ASSERT_NE(window(), nullptr);
 
-  // A restart from the main window, held in its first command.
   Gate gate;
-  tm.proc.calls.clear();
-  gate.hold(tm.proc);
-  no_service();
-  confirm(ids::RESTART);
-  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  hold_a_restart(gate);
+  if (HasFatalFailure()) return;
 
   SendMessageW(part(ids::BACKUPS_RESTORE), BM_CLICK, 0, 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -139,14 +144,9 @@ TEST_F(BackupsWindowTest, PreviewsWhileTheMainWindowWorksWithoutTheMachineLock) 
   const std::string now = tm.read(user_config_path());
   open();
 
-  // A restart from the main window, held in its first command with the
-  // machine's lock taken.
   Gate gate;
-  tm.proc.calls.clear();
-  gate.hold(tm.proc);
-  no_service();
-  confirm(ids::RESTART);
-  ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
+  hold_a_restart(gate);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(tm.lock.held, 1);
   const size_t locks_taken = tm.lock.timeouts.size();
 

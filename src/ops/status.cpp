@@ -39,10 +39,10 @@ std::string service_text(const ServiceState& service, Language language) {
 }
 
 // "ID h, relay r, API a", or "" for the public servers.
-std::string servers_text(const ServersInEffect& s) {
+std::string servers_text(const ServersInEffect& s, Language language) {
   if (s.rendezvous.empty()) return "";
   std::string text = "ID " + s.rendezvous;
-  if (!s.relay.empty()) text += ", relay " + s.relay;
+  if (!s.relay.empty()) text += ", " + tr(Msg::relay_word, language) + " " + s.relay;
   if (!s.api.empty()) text += ", API " + s.api;
   return text;
 }
@@ -138,7 +138,7 @@ StatusReport status_report(Machine& m, Language language) {
   const ServersInEffect servers =
       servers_in(copy_that_counts(report.files, report.service), built_in);
   report.server_in_effect = servers.rendezvous;
-  std::string in_use = servers_text(servers);
+  std::string in_use = servers_text(servers, language);
   if (servers.built_in && !in_use.empty())
     in_use += " (" + tr(Msg::built_in_source, language) + ": " + built_in.source + ")";
   std::vector<std::string> lines = {
@@ -163,7 +163,7 @@ StatusReport status_report(Machine& m, Language language) {
     defaults.rendezvous = value(keys::OPTION_RENDEZVOUS);
     defaults.relay = value(keys::OPTION_RELAY);
     defaults.api = value(keys::OPTION_API);
-    const std::string named = servers_text(defaults);
+    const std::string named = servers_text(defaults, language);
     lines.push_back(tr(Msg::built_in_defaults, language) + ": " +
                     (named.empty() ? tr(Msg::key_word, language) : named) + " (" +
                     built_in.source + ")");

@@ -26,6 +26,26 @@ TempDir::~TempDir() {
   fs::remove_all(path_, ec);
 }
 
+std::string base64(std::string_view bytes) {
+  static constexpr char DIGITS[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+    out += DIGITS[(n >> 18) & 63];
+    out += DIGITS[(n >> 12) & 63];
+    out += i + 1 < bytes.size() ? DIGITS[(n >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? DIGITS[n & 63] : '=';
+  }
+  return out;
+}
+
+std::string built_in_file(const std::string& json) {
+  return base64(std::string(64, '\0') + json) + "\n";
+}
+
 TestMachine::TestMachine() {
   env.vars["LOCALAPPDATA"] = root / "Local";
   env.vars["APPDATA"] = root / "Roaming";

@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/errors.h"
@@ -459,6 +460,12 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Standard base64 of the bytes, with padding.
+std::string base64(std::string_view bytes);
+// Built-in settings (custom.txt) as RustDesk's builder writes them, the
+// signature all zeros.
+std::string built_in_file(const std::string& json);
 
 // A machine for one test: its own environment pointing into a temporary
 // folder, the real file system behind a fault injector, a scripted process

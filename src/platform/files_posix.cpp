@@ -190,7 +190,7 @@ class PosixFileSystem : public FileSystem {
     if (fd < 0 && (errno == ELOOP || errno == ENOTDIR)) {
       struct stat link;
       const bool is_link = ::lstat(folder.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-      throw IoError(is_link ? "a symbolic link, not a folder" : "not a folder");
+      throw IoError(worded(is_link ? Msg::folder_is_link : Msg::not_a_folder));
     }
     if (fd < 0) throw io_error(errno);
     struct stat st;
@@ -202,7 +202,9 @@ class PosixFileSystem : public FileSystem {
     // Through the open folder, so what is changed is what was checked.
     if (err == 0 && (st.st_mode & 07777) != 0755 && ::fchmod(fd, 0755) != 0) err = errno;
     ::close(fd);
-    if (err == EPERM) throw IoError("another user's folder, which only root may take over");
+    if (err == EPERM)
+      throw IoError(worded(Msg::folder_not_repaired,
+                           {{"system", std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")"}}));
     if (err != 0) throw io_error(err);
   }
 
@@ -215,9 +217,14 @@ class PosixFileSystem : public FileSystem {
     // A second name would let whoever made it point the line at a file of
     // their choosing.
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+    if (::fstat(fd, &st) != 0) {
+      const int e = errno;
       ::close(fd);
-      throw IoError("not a file of its own (a hard link, or no regular file)");
+      throw io_error(e);
+    }
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
+      ::close(fd);
+      throw IoError(worded(S_ISREG(st.st_mode) ? Msg::file_hard_link : Msg::not_regular_file));
     }
     if (const int e = write_all(fd, bytes)) {
       ::close(fd);

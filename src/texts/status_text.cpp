@@ -35,10 +35,10 @@ std::string service_text(const StatusFacts& facts, Language language) {
 }
 
 // "ID h, relay r, API a", or "" for the public servers.
-std::string servers_text(const ServerNames& s) {
+std::string servers_text(const ServerNames& s, Language language) {
   if (s.rendezvous.empty()) return "";
   std::string text = "ID " + s.rendezvous;
-  if (!s.relay.empty()) text += ", relay " + s.relay;
+  if (!s.relay.empty()) text += ", " + tr(Msg::relay_word, language) + " " + s.relay;
   if (!s.api.empty()) text += ", API " + s.api;
   return text;
 }
@@ -46,7 +46,7 @@ std::string servers_text(const ServerNames& s) {
 }  // namespace
 
 std::string status_text(const StatusFacts& facts, Language language) {
-  std::string in_use = servers_text(facts.in_use);
+  std::string in_use = servers_text(facts.in_use, language);
   if (!facts.in_use_source.empty() && !in_use.empty())
     in_use += " (" + tr(Msg::built_in_source, language) + ": " + facts.in_use_source + ")";
   std::vector<std::string> lines = {
@@ -60,7 +60,7 @@ std::string status_text(const StatusFacts& facts, Language language) {
       tr(Msg::servers_in_use, language) + ": " + (in_use.empty() ? tr(Msg::public_mode, language) : in_use),
   };
   if (facts.built_in_defaults) {
-    const std::string named = servers_text(*facts.built_in_defaults);
+    const std::string named = servers_text(*facts.built_in_defaults, language);
     lines.push_back(tr(Msg::built_in_defaults, language) + ": " + (named.empty() ? tr(Msg::key_word, language) : named) +
                     " (" + facts.built_in_source + ")");
   }

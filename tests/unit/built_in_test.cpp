@@ -24,27 +24,8 @@ namespace {
 constexpr SwitchOptions KEEP_RUNNING{false, false};
 constexpr Language IN_ENGLISH = Language::English;
 
-std::string base64(std::string_view bytes) {
-  static constexpr char DIGITS[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned n = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
-    out += DIGITS[(n >> 18) & 63];
-    out += DIGITS[(n >> 12) & 63];
-    out += i + 1 < bytes.size() ? DIGITS[(n >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? DIGITS[n & 63] : '=';
-  }
-  return out;
-}
-
-// Built-in settings (custom.txt) as RustDesk's builder writes them, the
-// signature all zeros.
-std::string built_in_file(const std::string& json) {
-  return base64(std::string(64, '\0') + json) + "\n";
-}
+using test::base64;
+using test::built_in_file;
 
 TEST(BuiltInSettings, DecodesServerOptionsAndIgnoresAnythingElse) {
   const auto s = decode_built_in_settings(built_in_file(

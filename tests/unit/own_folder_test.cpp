@@ -63,7 +63,7 @@ TEST(OwnFolder, MadeTheProgramsOwnWhenMissingOrLoose) {
   fs::create_directory_symlink(elsewhere, folder);
   const OperationResult r = switch_public(t);
   EXPECT_NE(r.outcome, RunOutcome::Failed);
-  EXPECT_EQ(say(r.warnings.back(), Language::English), trail_warning(trail_file(t.env), "a symbolic link, not a folder"));
+  EXPECT_EQ(say(r.warnings.back(), Language::English), trail_warning(trail_file(t.env), tr(Msg::folder_is_link, Language::English)));
   EXPECT_TRUE(fs::is_empty(elsewhere));
 }
 
@@ -100,7 +100,7 @@ TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {
   const std::string before = t.read(target);
   const OperationResult hard = switch_public(t);
   EXPECT_EQ(say(hard.warnings.back(), Language::English),
-            trail_warning(log, "not a file of its own (a hard link, or no regular file)"));
+            trail_warning(log, tr(Msg::file_hard_link, Language::English)));
   EXPECT_EQ(t.read(target), before);
 }
 

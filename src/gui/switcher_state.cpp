@@ -97,7 +97,7 @@ void SwitcherApp::reload_status() {
   const StatusReport& report = status_;
   mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
-  if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
+  if (!report.server_in_effect.empty()) mode += " (" + shown(report.server_in_effect) + ")";
   gui::set_text(item(ids::MODE), mode);
   gui::set_text(item(ids::STATUS), crlf_line_ends(status_text(report.shown, lang_)));
   update_entries_note();

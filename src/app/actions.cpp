@@ -132,12 +132,13 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
   r.details["from_saved"] = taken;
   if (taken.empty()) return;
   std::string line = tr(Msg::taken_from_saved, c.language);
+  const auto value = [&c](const std::string& v) { return value_as(values_of(c), v); };
   for (size_t i = 0; i < taken.size(); ++i) {
     line += i ? ", " : " ";
     const std::string& t = taken[i];
-    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + value_as(values_of(c), profile.rendezvous);
-    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + value_as(values_of(c), profile.relay);
-    if (t == "api") line += "API " + value_as(values_of(c), profile.api);
+    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + value(profile.rendezvous);
+    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + value(profile.relay);
+    if (t == "api") line += "API " + value(profile.api);
     if (t == "key") line += tr(Msg::key_word, c.language);  // never the key itself
   }
   r.text = r.text.empty() ? line : line + "\n" + r.text;

@@ -259,8 +259,8 @@ std::string shown_lines(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   size_t pos = 0;
-  for (size_t end; (end = text.find('\n', pos)) != std::string_view::npos; pos = end + 1)
-    out += shown(text.substr(pos, end - pos)) + '\n';
+  for (size_t end; (end = text.find_first_of("\n\t", pos)) != std::string_view::npos; pos = end + 1)
+    out += shown(text.substr(pos, end - pos)) + text[end];
   return out + shown(text.substr(pos));
 }
 

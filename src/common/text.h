@@ -61,8 +61,9 @@ std::string join_lines(const std::vector<std::string>& lines);
 // exact value is in the JSON output for whoever needs to tell "\n" typed
 // from a line break. Bytes that aren't UTF-8 pass as they are.
 std::string shown(std::string_view value);
-// The same for each line of a text whose lines are its structure (a diff):
-// its LFs stay, anything else is escaped within its line.
+// The same for each line of a text whose lines are its structure (a diff of
+// a file): its LFs stay, and so do its tabs, which indent a file's lines and
+// move no text to a line of its own; anything else is escaped within its line.
 std::string shown_lines(std::string_view text);
 
 // A local time as people read it: "2026-07-07 09:05:03".

@@ -204,8 +204,8 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
     return false;
   }
   const std::string question =
-      tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) + "\n\n" +
-      tr(Msg::undo_confirm_note, lang_);
+      tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) +
+      "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;

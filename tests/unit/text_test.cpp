@@ -70,7 +70,7 @@ TEST(Text, ShownEscapesWhatCouldBreakALineAndKeepsTheRest) {
     EXPECT_EQ(shown(c.in), c.out) << c.in;
     EXPECT_EQ(shown(shown(c.in)), c.out) << "escaping twice changes nothing";
   }
-  EXPECT_EQ(shown_lines("- a\x1b\n+ b\xE2\x80\xA8\n"), "- a\\x1b\n+ b\\u2028\n");
+  EXPECT_EQ(shown_lines("- a\x1b\n+\tb\xE2\x80\xA8\r\n"), "- a\\x1b\n+\tb\\u2028\\r\n");
 }
 
 TEST(Path, SamePathIgnoresCase) {

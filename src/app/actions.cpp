@@ -15,12 +15,17 @@
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/check_lines.h"
+#include "texts/note.h"
 #include "texts/run_lines.h"
 #include "texts/status_text.h"
 #include "texts/texts.h"
 
 namespace zw {
 namespace {
+
+// The lines' values for people as shown(); under --json the same lines are
+// strings of the JSON, which escape themselves and keep the values exact.
+Values values_of(const ActionContext& c) { return c.request.json ? Values::verbatim : Values::shown; }
 
 void run_status(ActionContext& c, ActionResult& r) {
   const StatusReport report = status_report(c.m);
@@ -31,7 +36,7 @@ void run_status(ActionContext& c, ActionResult& r) {
 void run_check(ActionContext& c, ActionResult& r) {
   const CheckWanted wanted = *c.request.check;
   const CheckResult result = check_machine(c.m, wanted);
-  r.text = compliance_line(result.verdict, c.language);
+  r.text = compliance_line(result.verdict, c.language, values_of(c));
   r.notes = {r.text};
   r.details = check_json(wanted, result);
   // A "no" is status 1 without an error, and its reason goes to the error
@@ -70,12 +75,12 @@ class CliFront : public RunFront {
 // Takes a run's result as it stands, also when it failed part-way: what was
 // done before the failure comes first, as the lines of a finished run would.
 void take_operation(const ActionContext& c, ActionResult& r, const OperationResult& o) {
-  r.notes = run_lines(o, c.language);
+  r.notes = run_lines(o, c.language, values_of(c));
   r.text = join_lines(r.notes);
   r.details = operation_json(o);
   if (o.failed()) {
     r.exit_status = 1;
-    r.error = run_error(o, c.language);
+    r.error = run_error(o, c.language, Values::verbatim);  // escaped where it is printed
   } else if (o.outcome == RunOutcome::Partial) {
     r.exit_status = 4;
   }
@@ -108,7 +113,7 @@ void run_undo(ActionContext& c, ActionResult& r) {
 // A check's report into `r`: the lines, the JSON, status 3
 // when a check failed.
 void checked_into(const ActionContext& c, const CheckReport& report, ActionResult& r) {
-  r.text = check_text(report, c.language);
+  r.text = check_text(report, c.language, values_of(c));
   r.notes = split_lines(r.text);
   r.details["server_check"] = server_check_json(report);
   if (!report.passed()) r.exit_status = 3;
@@ -127,12 +132,13 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
   r.details["from_saved"] = taken;
   if (taken.empty()) return;
   std::string line = tr(Msg::taken_from_saved, c.language);
+  const auto value = [&c](const std::string& v) { return value_as(values_of(c), v); };
   for (size_t i = 0; i < taken.size(); ++i) {
     line += i ? ", " : " ";
     const std::string& t = taken[i];
-    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + profile.rendezvous;
-    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + profile.relay;
-    if (t == "api") line += "API " + profile.api;
+    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + value(profile.rendezvous);
+    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + value(profile.relay);
+    if (t == "api") line += "API " + value(profile.api);
     if (t == "key") line += tr(Msg::key_word, c.language);  // never the key itself
   }
   r.text = r.text.empty() ? line : line + "\n" + r.text;

@@ -21,14 +21,15 @@ std::string backup_sets_text(Machine& m, Language language) {
   std::vector<std::string> lines;
   for (size_t i = 0; i < complete.size(); ++i) {
     lines.push_back(headings[i]);
-    for (const auto& f : complete[i].files) lines.push_back(indent + f.path);
+    for (const auto& f : complete[i].files) lines.push_back(indent + shown(f.path));
   }
   if (lines.empty()) lines.push_back(tr(Msg::no_backup_sets, language));
   std::vector<std::string> firsts;
   for (const auto& s : sets) {
     if (!s.first_backups_only) continue;
     for (const auto& f : s.files)
-      firsts.push_back("  " + s.time + "  " + f.path + " (" + path_join(backup_folder(m), f.backup) + ")");
+      firsts.push_back("  " + shown(s.time) + "  " + shown(f.path) + " (" +
+                       shown(path_join(backup_folder(m), f.backup)) + ")");
   }
   if (!firsts.empty()) {
     std::reverse(firsts.begin(), firsts.end());  // the oldest first, as they were made

@@ -81,7 +81,7 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
       }
       settings.app = *request.app;
     } else if (const std::string refused = use_saved_client(m, settings); !refused.empty()) {
-      app_warning = tr(Msg::saved_app_not_client, language) + ": " + refused;
+      app_warning = tr(Msg::saved_app_not_client, language) + ": " + (request.json ? refused : shown(refused));
     }
     if (!action) {
       // The window starts with the values given, not yet saved, and in the

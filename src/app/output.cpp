@@ -1,6 +1,7 @@
 #include "app/output.h"
 
 #include "common/errors.h"
+#include "common/text.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -12,7 +13,9 @@ void print_result(Output& output, const ActionResult& r, bool json, bool quiet) 
     output.err(r.text + "\n");
   else if (!r.text.empty() && !(quiet && r.exit_status == 0))
     output.out(r.text + "\n");
-  if (r.error) output.err(std::string("Error: ") + *r.error + "\n");
+  // An error names files and what RustDesk's files, a server or the system
+  // said; the JSON keeps it exact.
+  if (r.error) output.err(std::string("Error: ") + shown(*r.error) + "\n");
 }
 
 void print_usage_error(Output& output, const OptionParser& parser, const std::exception& e,

@@ -168,7 +168,8 @@ json operation_json(const OperationResult& result) {
   // The closing lines, apart: a script must see "this can't be undone"
   // without reading the notes.
   json warnings = json::array();
-  for (const auto& w : result.warnings) warnings.push_back(decode_utf8_lossy(say(w, Language::English)));
+  for (const auto& w : result.warnings)
+    warnings.push_back(decode_utf8_lossy(say(w, Language::English, Values::verbatim)));
   d["warnings"] = std::move(warnings);
   d["notices"] = result.notices;
   return d;
@@ -238,7 +239,7 @@ json server_check_json(const CheckReport& report) {
     s["passed"] = c.passed();
     s["round_trip_ms"] = c.round_trip_ms ? json(*c.round_trip_ms) : json(nullptr);
     s["http_status"] = c.http_status ? json(*c.http_status) : json(nullptr);
-    s["text"] = check_line(c, Language::English);
+    s["text"] = check_line(c, Language::English, Values::verbatim);
     servers.push_back(std::move(s));
   }
   d["servers"] = std::move(servers);

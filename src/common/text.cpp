@@ -222,6 +222,48 @@ std::string crlf_line_ends(std::string_view text) {
   return out;
 }
 
+std::string shown(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  char buf[16];
+  for (size_t pos = 0; pos < value.size();) {
+    char32_t cp = 0;
+    size_t bad = 0;
+    const size_t len = utf8_sequence(value, pos, cp, bad);
+    if (len == 0) {
+      out.append(value, pos, bad);
+      pos += bad;
+      continue;
+    }
+    if (cp == '\n') {
+      out += "\\n";
+    } else if (cp == '\r') {
+      out += "\\r";
+    } else if (cp == '\t') {
+      out += "\\t";
+    } else if (cp < 0x20 || cp == 0x7F) {
+      std::snprintf(buf, sizeof buf, "\\x%02x", static_cast<unsigned>(cp));
+      out += buf;
+    } else if ((cp >= 0x80 && cp <= 0x9F) || cp == 0x2028 || cp == 0x2029) {
+      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(cp));
+      out += buf;
+    } else {
+      out.append(value, pos, len);
+    }
+    pos += len;
+  }
+  return out;
+}
+
+std::string shown_lines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (size_t end; (end = text.find_first_of("\n\t", pos)) != std::string_view::npos; pos = end + 1)
+    out += shown(text.substr(pos, end - pos)) + text[end];
+  return out + shown(text.substr(pos));
+}
+
 std::string readable_time(const std::tm& t) {
   char buf[80];  // room for any int in each field
   std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,

@@ -52,6 +52,20 @@ std::string crlf_line_ends(std::string_view text);
 // Joins with LF, no line end after the last line.
 std::string join_lines(const std::vector<std::string>& lines);
 
+// A value from outside the program (a file, a server, the saved entries) as
+// it may stand inside a line for people: every control character (C0, DEL,
+// C1) and the line and paragraph separators U+2028/U+2029 written out as an
+// escape ("\n", "\r", "\t", "\x1b", "\u0085", "\u2028"), so no value can
+// start a line of its own, move the cursor or recolour a console. A
+// backslash stays single: Windows paths must read as paths, and the
+// exact value is in the JSON output for whoever needs to tell "\n" typed
+// from a line break. Bytes that aren't UTF-8 pass as they are.
+std::string shown(std::string_view value);
+// The same for each line of a text whose lines are its structure (a diff of
+// a file): its LFs stay, and so do its tabs, which indent a file's lines and
+// move no text to a line of its own; anything else is escaped within its line.
+std::string shown_lines(std::string_view text);
+
 // A local time as people read it: "2026-07-07 09:05:03".
 std::string readable_time(const std::tm& t);
 

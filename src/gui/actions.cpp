@@ -163,7 +163,7 @@ void SwitcherApp::undo_last() {
     return;
   }
   const std::string question =
-      tr_filled(Msg::undo_confirm, lang_, {{"time", set->time + " (" + action_name(set->action, lang_) + ")"}}) +
+      tr_filled(Msg::undo_confirm, lang_, {{"time", shown(set->time) + " (" + action_name(set->action, lang_) + ")"}}) +
       "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
@@ -204,8 +204,8 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
     return false;
   }
   const std::string question =
-      tr_filled(Msg::restore_confirm, lang_, {{"time", set.time}, {"action", switched_to(set, lang_)}}) + "\n\n" +
-      tr(Msg::undo_confirm_note, lang_);
+      tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) +
+      "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;

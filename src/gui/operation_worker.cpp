@@ -59,17 +59,18 @@ std::string WorkResult::headline(Language language) const {
   }
   const std::optional<Operation> op = run ? std::optional<Operation>(run->operation) : operation;
   if (!op) {
-    if (!escaped.empty()) return tr_filled(Msg::result_check_failed, language, {{"reason", escaped_in(language)}});
+    if (!escaped.empty())
+      return tr_filled(Msg::result_check_failed, language, {{"reason", shown(escaped_in(language))}});
     const std::string n = std::to_string(check ? check->servers.size() : 0);
     return tr_filled(Msg::result_check_passed, language, {{"n", n}, {"total", n}});
   }
   if (!escaped.empty() || run_failed()) {
-    const std::string action = tr_filled(run_name(*op), language, {{"subject", subject}});
+    const std::string action = tr_filled(run_name(*op), language, {{"subject", shown(subject)}});
     return tr_filled(Msg::result_failed, language, {{"action", action}}) +
-           (escaped.empty() ? run_error(*run, language) : escaped_in(language));
+           (escaped.empty() ? run_error(*run, language) : shown(escaped_in(language)));
   }
   if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
-  std::string text = tr_filled(done_words(*op), language, {{"subject", subject}});
+  std::string text = tr_filled(done_words(*op), language, {{"subject", shown(subject)}});
   if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
   if (run->outcome == RunOutcome::Partial) text += tr(Msg::result_partial, language);
   return text;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/errors.h"
+#include "common/text.h"
 #include "gui/control_text.h"
 #include "gui/dpi.h"
 #include "gui/edit_controls.h"
@@ -83,7 +84,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
     build_ui(starting_entries(machine_, settings_));
     apply_language();
     reload_status();
-    if (!refused_app.empty()) append_log(tr(Msg::saved_app_not_client, lang_) + ": " + refused_app);
+    if (!refused_app.empty()) append_log(tr(Msg::saved_app_not_client, lang_) + ": " + shown(refused_app));
 
     // 900 x 700 (at least 780 x 600) is the room for the content; the frame
     // and the menu bar come on top. It must still fit the screen.
@@ -224,7 +225,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::TITLE), tr(Msg::title, lang_));
   gui::set_text(item(ids::SUBTITLE), tr(Msg::subtitle, lang_));
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
-  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + machine_.env.app_name());
+  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + shown(machine_.env.app_name()));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
   gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_));
   gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));

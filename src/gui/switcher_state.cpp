@@ -51,14 +51,14 @@ std::string SwitcherApp::choose_client(const std::string& name) {
   // What the window then stops and ends with administrator rights must be
   // a client installed here.
   if (const auto refused = use_client(machine_, name)) {
-    if (refused->invalid_name) return tr(Msg::invalid_app_name, lang_) + "\n" + name;
-    return tr(Msg::app_not_installed, lang_) + ": " + name + "\n(" + tr(Msg::looked_for, lang_) + ": " +
-           refused->looked_for(lang_) + ")";
+    if (refused->invalid_name) return tr(Msg::invalid_app_name, lang_) + "\n" + shown(name);
+    return tr(Msg::app_not_installed, lang_) + ": " + shown(name) + "\n(" + tr(Msg::looked_for, lang_) + ": " +
+           shown(refused->looked_for(lang_)) + ")";
   }
   if (same) return "";
   settings_.app = name;
-  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + name);
-  append_log(tr_filled(Msg::client_changed, lang_, {{"name", name}}));
+  gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + shown(name));
+  append_log(tr_filled(Msg::client_changed, lang_, {{"name", shown(name)}}));
   // The choice is kept like the language: at once, with the entries as they are.
   guarded([this] { save_entries(true); });
   reload_status();
@@ -97,7 +97,7 @@ void SwitcherApp::reload_status() {
   const StatusReport& report = status_;
   mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
-  if (!report.server_in_effect.empty()) mode += " (" + report.server_in_effect + ")";
+  if (!report.server_in_effect.empty()) mode += " (" + shown(report.server_in_effect) + ")";
   gui::set_text(item(ids::MODE), mode);
   gui::set_text(item(ids::STATUS), crlf_line_ends(status_text(report.shown, lang_)));
   update_entries_note();
@@ -126,9 +126,12 @@ Tooltip* SwitcherApp::tooltip_for(HWND widget) const {
   return nullptr;
 }
 
+// An error names files and what RustDesk's files, a server or the system
+// said: one line, whatever they hold.
 void SwitcherApp::show_error(const std::string& message) {
-  boxes_.show(root_, gui::BoxKind::error, APP_NAME, message);
-  append_log("Error: " + message);
+  const std::string text = shown(message);
+  boxes_.show(root_, gui::BoxKind::error, APP_NAME, text);
+  append_log("Error: " + text);
 }
 
 void SwitcherApp::paste_server_config() {
@@ -139,7 +142,7 @@ void SwitcherApp::paste_server_config() {
     profile = import_server_string(text.value_or(""));
   } catch (const Error& e) {
     boxes_.show(root_, gui::BoxKind::warning, APP_NAME,
-                tr(Msg::config_not_usable, lang_) + ".\n\n" + message_in(e, lang_));
+                tr(Msg::config_not_usable, lang_) + ".\n\n" + shown(message_in(e, lang_)));
     return;
   }
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)

@@ -48,7 +48,7 @@ Msg action_msg(Operation action) {
 std::string action_name(Operation action, Language language) { return tr(action_msg(action), language); }
 
 std::string servers_shown(const BackupSet& set, Language language) {
-  if (set.servers) return set.servers->empty() ? tr(Msg::servers_public, language) : *set.servers;
+  if (set.servers) return set.servers->empty() ? tr(Msg::servers_public, language) : shown(*set.servers);
   return set.action == Operation::Public ? tr(Msg::servers_public, language) : "?";
 }
 
@@ -72,7 +72,7 @@ std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, La
   for (size_t i = 0; i < sets.size(); ++i) {
     const BackupSet& s = sets[i];
     const std::string number = std::to_string(i + 1);
-    lines.push_back(std::string(number_width - number.size(), ' ') + number + "  " + padded(s.time, 19) +
+    lines.push_back(std::string(number_width - number.size(), ' ') + number + "  " + padded(shown(s.time), 19) +
                     "  " + padded(action_name(s.action, language), action_width) + "  " +
                     padded(fit(servers_shown(s, language), servers_width), servers_width) + "  " +
                     file_count(s.files.size(), language));
@@ -82,7 +82,7 @@ std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, La
 
 std::string switched_to(const BackupSet& set, Language language) {
   std::string text = action_name(set.action, language);
-  if (set.action == Operation::Custom && set.servers && !set.servers->empty()) text += ", " + *set.servers;
+  if (set.action == Operation::Custom && set.servers && !set.servers->empty()) text += ", " + shown(*set.servers);
   return text;
 }
 

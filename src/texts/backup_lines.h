@@ -16,7 +16,8 @@ namespace zw {
 Msg action_msg(Operation action);
 std::string action_name(Operation action, Language language);
 // The servers a set switched to as people read them: the ID server, "public",
-// or "?" for a set that didn't record them.
+// or "?" for a set that didn't record them. What comes from a set's manifest
+// is escaped here (shown()), as in switched_to().
 std::string servers_shown(const BackupSet& set, Language language);
 // "{n} files" in the language.
 std::string file_count(size_t n, Language language);

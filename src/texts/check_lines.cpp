@@ -64,29 +64,29 @@ Msg check_outcome_msg(CheckOutcome o) {
 
 // What follows the outcome after a colon: why the entry wasn't checked, where
 // a redirect points (HTTP's own word, in every language), the system's words.
-std::string check_detail(const ServerCheck& s, Language language) {
+std::string check_detail(const ServerCheck& s, Language language, Values values) {
   if (s.problem) return tr(entry_problem_msg(*s.problem), language);
-  if (!s.location.empty()) return "Location: " + s.location;
-  return s.reason ? s.reason(language) : std::string();
+  if (!s.location.empty()) return "Location: " + value_as(values, s.location);
+  return s.reason ? value_as(values, s.reason(language)) : std::string();
 }
 
 }  // namespace
 
-std::string check_line(const ServerCheck& s, Language language) {
+std::string check_line(const ServerCheck& s, Language language, Values values) {
   std::string line = tr(check_role_msg(s.role), language);
   // The key is checked at the ID server, whose line names it.
-  if (s.role != CheckRole::key) line += " " + s.target;
+  if (s.role != CheckRole::key) line += " " + value_as(values, s.target);
   line += ": " + tr(check_outcome_msg(s.outcome), language);
   if (s.outcome == CheckOutcome::api_status && s.http_status) line += " " + std::to_string(*s.http_status);
-  if (const std::string d = check_detail(s, language); !d.empty()) line += ": " + d;
+  if (const std::string d = check_detail(s, language, values); !d.empty()) line += ": " + d;
   if (s.round_trip_ms) line += " (" + std::to_string(static_cast<long>(std::lround(*s.round_trip_ms))) + " ms)";
   return line;
 }
 
-std::string check_text(const CheckReport& report, Language language) {
+std::string check_text(const CheckReport& report, Language language, Values values) {
   std::vector<std::string> lines;
   lines.reserve(report.servers.size());
-  for (const ServerCheck& s : report.servers) lines.push_back(check_line(s, language));
+  for (const ServerCheck& s : report.servers) lines.push_back(check_line(s, language, values));
   return join_lines(lines);
 }
 
@@ -94,28 +94,30 @@ std::string entry_problem_text(CheckRole role, EntryProblem problem, Language la
   return tr(check_role_msg(role), language) + ": " + tr(entry_problem_msg(problem), language);
 }
 
-std::string compliance_line(const ComplianceVerdict& v, Language language) {
+std::string compliance_line(const ComplianceVerdict& v, Language language, Values values) {
   using Kind = ComplianceVerdict::Kind;
+  const std::string path = value_as(values, v.path), server = value_as(values, v.server),
+                    detail = value_as(values, v.detail);
   std::string why;
   switch (v.kind) {
     case Kind::passed:
       return tr(Msg::compliance_passed, language) + ": " + mode_label(v.mode, language) +
-             (v.mode == Mode::Custom && !v.server.empty() ? " (ID " + v.server + ")" : "");
+             (v.mode == Mode::Custom && !server.empty() ? " (ID " + server + ")" : "");
     case Kind::interrupted:
-      why = say({Msg::interrupted_run, v.time, "", {}}, language) + "; " + tr(Msg::starts_again_next, language);
+      why = say({Msg::interrupted_run, v.time, "", {}}, language, values) + "; " + tr(Msg::starts_again_next, language);
       break;
     case Kind::unreadable:
-      why = v.path + ": " + tr(Msg::not_readable, language) + " (" + v.detail + ")";
+      why = path + ": " + tr(Msg::not_readable, language) + " (" + detail + ")";
       break;
     case Kind::other_mode:
-      why = v.path + ": " + mode_label(v.mode, language);
-      if (!v.detail.empty()) why += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + v.detail + ")";
+      why = path + ": " + mode_label(v.mode, language);
+      if (!detail.empty()) why += " (" + tr(Msg::rustdesk_cannot_read, language) + ": " + detail + ")";
       break;
     case Kind::no_config:
       why = tr(Msg::compliance_no_config, language);
       break;
     case Kind::other_server:
-      why = v.path + ": " + tr(Msg::compliance_other_server, language) + " " + (v.server.empty() ? "-" : v.server);
+      why = path + ": " + tr(Msg::compliance_other_server, language) + " " + (server.empty() ? "-" : server);
       break;
   }
   return tr(Msg::compliance_failed, language) + ": " + why;

@@ -1,5 +1,6 @@
 #include "texts/note.h"
 
+#include "common/text.h"
 #include "texts/fill.h"
 
 namespace zw {
@@ -15,9 +16,18 @@ std::string action_text(const Note& note, Language language) {
 
 }  // namespace
 
-std::string say(const Note& note, Language language) {
+std::string value_as(Values values, std::string_view value) {
+  return values == Values::shown ? shown(value) : std::string(value);
+}
+
+std::string say(const Note& given, Language language, Values values) {
+  const auto value = [values](std::string_view s) { return value_as(values, s); };
+  // The values escaped once, here: every form of line below takes them.
+  Note note = given;
+  note.subject = value(given.subject);
+  note.detail = value(given.detail);
   const std::string what = tr(note.what, language);
-  const std::string reason = note.reason ? note.reason(language) : std::string();
+  const std::string reason = note.reason ? value(note.reason(language)) : std::string();
   switch (note.what) {
     case Msg::built_in_keeps: {  // "RustDesk keeps using ID server h: ... (source)"
       std::string used = note.label ? tr(*note.label, language) : std::string();

@@ -27,9 +27,17 @@ struct Note {
   bool edited = false;
 };
 
+// How a line gives the values it names: escaped for people (shown(), in a
+// console or the window), or as they are, for the JSON, whose strings escape
+// by themselves.
+enum class Values { shown, verbatim };
+
 // The line: "{what}: {subject} ({backup}: {detail})", "{what}: {subject}
-// ({reason})", "{what} ({reason})", as each entry has it.
-std::string say(const Note& note, Language language);
+// ({reason})", "{what} ({reason})", as each entry has it. Its subject, detail
+// and reason come from files, servers and the system.
+std::string say(const Note& note, Language language, Values values = Values::shown);
+// One value as `values` gives it.
+std::string value_as(Values values, std::string_view value);
 std::vector<std::string> say_all(const std::vector<Note>& notes, Language language);
 
 // "Public RustDesk servers", "Own server settings", ...

@@ -163,6 +163,25 @@ TEST(BuiltInSettings, OnTheCommandLineAnOverriddenSwitchEndsWithStatusFour) {
       << json_run.output.out_text;
 }
 
+// A server built into the client is a value from a file like any other: a
+// line end in it stays inside the status line and the switch's warning.
+TEST(BuiltInSettings, ALineEndInABuiltInServerMakesNoLineOfItsOwn) {
+  const std::string forged =
+      R"({"override-settings":{"custom-rendezvous-server":"id.acme.example\nError: forged"}})";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--status"},
+        std::vector<std::string>{"--custom", "--rendezvous", "own.example", "--no-check", "--no-restart"}}) {
+    CliRun run;
+    run.t.write(run.t.file("Program Files/RustDesk/custom.txt"), built_in_file(forged));
+    std::vector<std::string> english = args;
+    english.insert(english.end(), {"--language", "en"});
+    run(english);
+    EXPECT_NE(run.output.out_text.find("id.acme.example\\nError: forged"), std::string::npos)
+        << run.output.out_text;
+    EXPECT_EQ(run.output.out_text.find("\nError: forged"), std::string::npos) << run.output.out_text;
+  }
+}
+
 // A run works from what it read once: each copy is read to plan it and once
 // more just before it is written (to notice RustDesk saving it meanwhile),
 // the built-in settings once.

@@ -27,7 +27,7 @@
 namespace zw {
 namespace {
 
-constexpr SwitchOptions RESTART{true, false};
+constexpr SwitchOptions RUN_RESTART{true, false};
 constexpr Language EN = Language::English;
 const std::string LEFT_STOPPED =
     "RustDesk was left stopped by an interrupted run (2026-07-07 09:05:03); it was started again.";
@@ -55,7 +55,7 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.service_in("RUNNING");
   std::vector<bool> noted_at_command;
   t.services.on_call = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
-  const OperationResult r = switch_to_public(m, RESTART);
+  const OperationResult r = switch_to_public(m, RUN_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(noted_at_command, std::vector<bool>(6, true));
   EXPECT_FALSE(t.exists(record));
@@ -67,7 +67,7 @@ TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
   t.fs.fail("replace", rustdesk_service_config_file(t.env), "disk full");
   t.fs.fail("replace", user, "disk full");
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.11'\n");
-  switch_to_public(m, RESTART);
+  switch_to_public(m, RUN_RESTART);
   EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started());
   EXPECT_FALSE(t.exists(record));
 }
@@ -81,9 +81,9 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
     std::vector<std::string> notes_after;  // after the recovery's line
   } cases[] = {
       {"a switch to what the files already say",
-       [&] { return switch_to_public(m, RESTART); },
+       [&] { return switch_to_public(m, RUN_RESTART); },
        {tr(Msg::nothing_to_change, EN)}},
-      {"an undo without a set", [&] { return undo_last_switch(m, RESTART); }, {}},
+      {"an undo without a set", [&] { return undo_last_switch(m, RUN_RESTART); }, {}},
       {"a restart", [&] { return restart_rustdesk(m); },
        {"RustDesk service was stopped.", "RustDesk processes were terminated.",
         "RustDesk service was started.", "RustDesk GUI was started: " + exe}},
@@ -111,7 +111,7 @@ TEST_F(InterruptedRun, TheNextRunStartsRustDeskFirstAndSaysSo) {
 TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
   both_public();
   t.service_in("STOPPED");
-  EXPECT_EQ(switch_to_public(m, RESTART).outcome, RunOutcome::NothingToDo);
+  EXPECT_EQ(switch_to_public(m, RUN_RESTART).outcome, RunOutcome::NothingToDo);
   write_stopped_record(m);
   EXPECT_EQ(switch_to_public(m, {true, true}).outcome, RunOutcome::NothingToDo);
   EXPECT_TRUE(t.proc.calls.empty());
@@ -126,7 +126,7 @@ TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
   write_stopped_record(m);
   t.service_in("STOPPED");
   t.services.starts.push_back(test::ServiceControl::refuses("Access is denied."));
-  const OperationResult r = switch_to_public(m, RESTART);
+  const OperationResult r = switch_to_public(m, RUN_RESTART);
   EXPECT_EQ(say_all(r.notes, EN).front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
   EXPECT_FALSE(r.recovered);
   EXPECT_TRUE(t.exists(record));
@@ -154,7 +154,7 @@ TEST_F(InterruptedRun, ANoteThatCantBeWrittenIsAWarning) {
   t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
   t.fs.fail("create_new", "stopped-rustdesk", "No space left on device");
   t.service_in("RUNNING");
-  const OperationResult r = switch_to_public(m, RESTART);
+  const OperationResult r = switch_to_public(m, RUN_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Done);
   EXPECT_EQ(say_all(r.warnings, EN), std::vector<std::string>{tr(Msg::stopped_record_failed, EN) + ": " +
                                                  record + " (No space left on device)"});

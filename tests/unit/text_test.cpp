@@ -56,6 +56,23 @@ TEST(Text, LinesSplitAtLfCrLfAndCrOnly) {
   EXPECT_EQ(crlf_line_ends("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
 }
 
+TEST(Text, ShownEscapesWhatCouldBreakALineAndKeepsTheRest) {
+  struct Case { std::string in, out; } cases[] = {
+      {"C:\\Users\\J\xC3\xB6rg\\RustDesk2.toml", "C:\\Users\\J\xC3\xB6rg\\RustDesk2.toml"},
+      {"a b\\n", "a b\\n"},  // a typed backslash stays single
+      {"t\nx\r\ty", "t\\nx\\r\\ty"},
+      {std::string("\0\x1b[31m\x7f", 7), "\\x00\\x1b[31m\\x7f"},
+      {"\xC2\x85\xC2\x9F\xC2\xA0", "\\u0085\\u009f\xC2\xA0"},  // C1; U+00A0 stays
+      {"a\xE2\x80\xA8" "b\xE2\x80\xA9", "a\\u2028b\\u2029"},
+      {"\xFF\xC2\n", "\xFF\xC2\\n"},  // bytes that aren't UTF-8 pass, the LF after them doesn't
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shown(c.in), c.out) << c.in;
+    EXPECT_EQ(shown(shown(c.in)), c.out) << "escaping twice changes nothing";
+  }
+  EXPECT_EQ(shown_lines("- a\x1b\n+\tb\xE2\x80\xA8\r\n"), "- a\\x1b\n+\tb\\u2028\\r\n");
+}
+
 TEST(Path, SamePathIgnoresCase) {
   EXPECT_TRUE(same_path("C:\\Windows\\System32", "c:\\WINDOWS\\system32"));
   EXPECT_TRUE(same_path("C:\\Users\\J\xC3\x96RG", "c:\\users\\j\xC3\xB6rg"));

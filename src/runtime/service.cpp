@@ -106,4 +106,9 @@ void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord*
   rec.program_start = ProgramStart::Started;
 }
 
+bool rustdesk_up(const RuntimeRecord& record) {
+  return record.start != ServiceStep::Failed && record.start != ServiceStep::Pending &&
+         record.program_start != ProgramStart::NotStarted;
+}
+
 }  // namespace zw

@@ -107,8 +107,8 @@ void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord*
 }
 
 bool rustdesk_up(const RuntimeRecord& record) {
-  return record.start != ServiceStep::Failed && record.start != ServiceStep::Pending &&
-         record.program_start != ProgramStart::NotStarted;
+  if (record.start == ServiceStep::Failed || record.start == ServiceStep::Pending) return false;
+  return record.start != ServiceStep::Missing || record.program_start != ProgramStart::NotStarted;
 }
 
 }  // namespace zw

@@ -40,8 +40,9 @@ TEST(FailedStart, TheRunFailsAndTheNextRunStartsRustDeskFirst) {
          t.services.starts.push_back(ServiceControl::throws("OpenService: access denied", "STOPPED"));
        },
        "OpenService: access denied", true},
-      {"the program can't be started for its user",
+      {"without a service, the program can't be started for its user",
        [](TestMachine& t) {
+         t.services.set("RustDesk", ServiceState::Kind::Missing);
          t.write(t.file("Local/RustDesk/rustdesk.exe"), "MZ");
          t.proc.desktop_error = "no desktop shell";
        },
@@ -83,11 +84,24 @@ TEST(FailedStart, TheRunFailsAndTheNextRunStartsRustDeskFirst) {
                                         "it was started again.\n", 0),
               0u)
         << c.name << ": " << run.output.out_text;
-    EXPECT_TRUE(t.services.states["RustDesk"].running()) << c.name;
     EXPECT_FALSE(t.exists(record)) << c.name;
     run.output = {};
     EXPECT_EQ(run({"--check", "public", "--language", "en"}), 0) << c.name << ": " << run.output.err_text;
   }
+}
+
+// RustDesk's running service starts its own processes in the user's
+// session: a window that the desktop shell can't open (no one signed in, the
+// hourly run) fails nothing there.
+TEST(FailedStart, WithItsServiceUpAProgramNotStartedFailsNothing) {
+  CliRun run;
+  TestMachine& t = run.t;
+  t.write(rustdesk_config_file(t.env), OWN);
+  t.service_in("RUNNING");
+  t.write(t.file("Local/RustDesk/rustdesk.exe"), "MZ");
+  t.proc.desktop_error = "no desktop shell";
+  EXPECT_EQ(run({"--public", "--language", "en"}), 0) << run.output.err_text;
+  EXPECT_FALSE(t.exists(stopped_record_file(t.env)));
 }
 
 }  // namespace

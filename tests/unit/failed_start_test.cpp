@@ -50,7 +50,7 @@ TEST(FailedStart, TheRunFailsAndTheNextRunStartsRustDeskFirst) {
       // Nothing is written under a service still on its way down; it is
       // started again and is up, so no note is left.
       {"the stop stays pending", [](TestMachine& t) { t.services.stops.push_back(ServiceControl::stays_pending()); },
-       "RustDesk service was not reported as stopped within 20 seconds, so nothing was changed.", false},
+       "RustDesk service was not reported as stopped within 20 seconds, so no file was written.", false},
   };
   for (const auto& c : cases) {
     CliRun run;

@@ -1,7 +1,9 @@
 #include "ops/runner.h"
 
+#include <cstddef>
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "common/errors.h"
 #include "common/path.h"
@@ -87,37 +89,69 @@ void fail(OperationResult& result, const std::exception& e) {
   result.error = wording_of(e);
 }
 
-void start_again(Machine& m, OperationResult& result) {
+// Why RustDesk is not up after the start whose lines begin at `from`, in
+// the words of the step that failed; nothing when it is up.
+std::optional<Wording> not_up_again(const OperationResult& result, std::size_t from) {
+  if (rustdesk_up(result.runtime)) return std::nullopt;
+  const auto line = [&](Msg what) -> const Note* {
+    for (std::size_t i = from; i < result.notes.size(); ++i)
+      if (result.notes[i].what == what) return &result.notes[i];
+    return nullptr;
+  };
+  if (result.runtime.start == ServiceStep::Pending) return worded(Msg::service_start_still_pending);
+  if (result.runtime.start == ServiceStep::Failed) {
+    const Note* refused = line(Msg::service_start_failed);
+    return worded(Msg::service_not_started_again, {{"reason", refused ? refused->subject : ""}});
+  }
+  const Note* not_started = line(Msg::gui_not_started);
+  if (not_started && not_started->reason) return worded_with(Msg::gui_not_started_again, "reason", not_started->reason);
+  return worded(Msg::gui_not_started_again, {{"reason", not_started ? not_started->subject : ""}});
+}
+
+std::optional<Wording> start_again(Machine& m, OperationResult& result) {
+  const std::size_t from = result.notes.size();
   start_rustdesk_runtime(m, result.notes, &result.runtime);
+  return not_up_again(result, from);
 }
 
 // Runs `work` between stopping RustDesk and starting it again (or without
 // either when `restart` is off). Whatever fails once the stop has begun,
 // RustDesk is started again: it is often the only way into this machine. A
 // run that is killed meanwhile can't do that, so a note of the stop is left
-// for the next run until RustDesk is started again.
+// for the next run until RustDesk is up again; a start that doesn't get it
+// up leaves the note too and fails the run, however well the files went.
 void run_stopped(Machine& m, bool restart, OperationResult& result, const std::function<void()>& work) {
   bool stopping = false;  // once a stop or taskkill was asked for
+  std::optional<Wording> down;  // why RustDesk is not up again
   if (restart) note_stop(m, result);
   try {
-    if (restart) stop_rustdesk_runtime(m, result.notes, &stopping, &result.runtime);
-    work();
     if (restart) {
-      start_again(m, result);
-      forget_stop(m);
+      stop_rustdesk_runtime(m, result.notes, &stopping, &result.runtime);
+      // Files replaced under a service that is still shutting down may be
+      // written over by it on its way out.
+      if (result.runtime.stop == ServiceStep::Pending) throw Error(worded(Msg::service_not_stopped));
     }
+    work();
+    if (restart) down = start_again(m, result);
   } catch (const std::exception& e) {
     if (stopping) {
       try {
-        start_again(m, result);
-        forget_stop(m);
+        down = start_again(m, result);
       } catch (const std::exception& again) {
         result.notes.push_back({Msg::service_start_failed, "", "", wording_of(again)});
+        down = worded_with(Msg::service_not_started_again, "reason", wording_of(again));
       }
-    } else if (restart) {
-      forget_stop(m);
     }
     fail(result, e);
+  }
+  if (!restart) return;
+  if (!down) {
+    forget_stop(m);
+    return;
+  }
+  if (!result.failed()) {
+    result.outcome = RunOutcome::Failed;
+    result.error = std::move(*down);
   }
 }
 

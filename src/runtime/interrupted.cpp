@@ -72,7 +72,7 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Not
     notes.push_back({Msg::service_start_failed, "", "", wording_of(e)});
     return std::nullopt;
   }
-  if (steps.start == ServiceStep::Failed) {
+  if (!rustdesk_up(steps)) {
     notes.insert(notes.end(), started.begin(), started.end());
     return std::nullopt;
   }

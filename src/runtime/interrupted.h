@@ -32,8 +32,8 @@ Note interrupted_run_note(const StoppedRecord& record);
 
 // With the lock held, before anything else: when a run was ended with
 // RustDesk stopped, starts RustDesk's service and program and says so in
-// `notes`. The note stays when the service could not be started, so the
-// next run tries again. Returns the note when RustDesk was started again.
+// `notes`. The note stays while RustDesk is not up again (rustdesk_up), so
+// the next run tries again. Returns the note when RustDesk was started again.
 std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes);
 
 }  // namespace zw

@@ -106,4 +106,9 @@ void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord*
   rec.program_start = ProgramStart::Started;
 }
 
+bool rustdesk_up(const RuntimeRecord& record) {
+  if (record.start == ServiceStep::Failed || record.start == ServiceStep::Pending) return false;
+  return record.start != ServiceStep::Missing || record.program_start != ProgramStart::NotStarted;
+}
+
 }  // namespace zw

@@ -17,4 +17,13 @@ void stop_rustdesk_runtime(Machine& m, std::vector<Note>& notes, bool* touched =
                            RuntimeRecord* record = nullptr);
 void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord* record = nullptr);
 
+// Whether RustDesk is up after start_rustdesk_runtime: its service running,
+// or, with none installed, its program started wherever one was found. A
+// running service starts RustDesk's own processes in the user's session, so
+// there the window is a courtesy; without one, the program is the only way
+// in. A start still pending after the wait counts as not up: nothing says it
+// will ever get there, and a machine whose way in is down must not be told
+// done.
+bool rustdesk_up(const RuntimeRecord& record);
+
 }  // namespace zw

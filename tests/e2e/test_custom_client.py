@@ -43,7 +43,10 @@ class CustomClient(unittest.TestCase):
         r = w.run("--app", NAME, "--custom", "--no-check", "--rendezvous", "192.0.2.10",
                   "--language", "en")
 
-        self.assertEqual((r.status, r.err), (0, b""))
+        # No service here, and under Wine no desktop shell starts the program
+        # again: the files are written, and the run says it left the client down.
+        self.assertEqual(r.status, 1)
+        self.assertTrue(r.err.startswith(b"Error: RustDesk GUI could not be started again ("), r.err)
         self.assertEqual(r.lines[:5], ["RustDesk processes were terminated.",
                                        "Own RustDesk servers were activated.",
                                        "Configuration newly written: " + self.user_config,

@@ -226,14 +226,21 @@ class Switch(unittest.TestCase):
         self.assertEqual(wine.service_state(), "RUNNING")
         self.assert_started_times(0)
 
-    def test_without_a_service_the_program_is_still_ended_and_started(self):
+    def test_without_a_service_the_program_is_still_ended_and_its_start_decides_the_run(self):
+        # Without a service the program is RustDesk's only way in, and under
+        # Wine it can't be started again (see gui_line): the switch is written
+        # but fails, and the note of the stop stays for the next run.
         w = self.w
         w.install_rustdesk_exe()
         running = self.start_rustdesk()
 
         r = w.run("--custom", "--no-check", "--rendezvous", "192.0.2.10", "--language", "en")
 
-        self.assertEqual((r.status, r.err), (0, b""))
+        self.assertEqual(r.status, 1)
+        self.assertEqual(r.err, ("Error: RustDesk GUI could not be started again (no desktop shell to "
+                                 "start it with the signed-in user's rights (no shell window)); the next "
+                                 "switch, undo or restart of RustDesk starts it again.\n").encode())
+        self.assertTrue(w.exists(w.env["ProgramData"] + r"\Zielweiche\stopped-rustdesk.json"))
         self.assertEqual(r.lines, ["RustDesk processes were terminated.",
                                    "Own RustDesk servers were activated.",
                                    "Configuration newly written: " + w.user_config,

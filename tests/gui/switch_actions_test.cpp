@@ -134,6 +134,38 @@ TEST_P(HalfFailed, LogShowsTheNotesThenTheErrorAndModeAndStatusAreReadAgain) {
   EXPECT_EQ(text(ids::STATUS).rfind(tr(Msg::path_mode, Language::German) + ": " + mode_label(Mode::Custom, Language::German) + "\n", 0), 0u);
 }
 
+// A switch that wrote its files but after which RustDesk's service won't
+// start again has failed: the box and the last-result line name the step,
+// the log keeps what was done, and the status shows the note that the next
+// run starts RustDesk by.
+TEST_F(SwitchActions, ASwitchAfterWhichRustDeskStaysDownIsAFailure) {
+  save_settings_file(Language::English);
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
+  open();
+  tm.service_in("RUNNING");
+  tm.services.starts.push_back(ServiceControl::refuses("Access is denied."));
+  confirm(ids::ACTIVATE_PUBLIC);
+  wait_idle();
+  const std::string error =
+      "RustDesk service could not be started again (Access is denied.); "
+      "the next switch, undo or restart of RustDesk starts it again.";
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::error);
+  EXPECT_EQ(boxes.shown[0].text, error);
+  const std::string entry = log();
+  EXPECT_NE(entry.find(tr(Msg::public_done, Language::English) + "\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find(tr(Msg::service_start_failed, Language::English) + ": Access is denied.\n"), std::string::npos)
+      << entry;
+  const std::string tail = "Error: " + error + "\n\n";
+  EXPECT_EQ(entry.substr(entry.size() - tail.size()), tail) << entry;
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::failed);
+  const std::string result = text(ids::RESULT_TEXT);
+  EXPECT_EQ(result.substr(result.size() - error.size()), error) << result;
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::English));
+  EXPECT_NE(text(ids::STATUS).find(tr(Msg::interrupted_run, Language::English)), std::string::npos)
+      << text(ids::STATUS);
+}
+
 INSTANTIATE_TEST_SUITE_P(Actions, HalfFailed, ::testing::Values(ids::ACTIVATE_CUSTOM, ids::RESTART),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return info.param == ids::RESTART ? std::string("Restart") : std::string("Switch");

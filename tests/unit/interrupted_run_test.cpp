@@ -119,17 +119,28 @@ TEST_F(InterruptedRun, AStoppedServiceWithoutANoteIsLeftAlone) {
   EXPECT_TRUE(t.exists(record));
 }
 
-// A service that still won't start keeps the note, so the next run tries
-// again; the failure is said, not the recovery.
+// A service that still won't start, or is still starting after the wait,
+// keeps the note, so the next run tries again; the failure is said, not the
+// recovery.
 TEST_F(InterruptedRun, ANoteStaysWhileTheServiceWontStart) {
-  both_public();
-  write_stopped_record(m);
-  t.service_in("STOPPED");
-  t.services.starts.push_back(test::ServiceControl::refuses("Access is denied."));
-  const OperationResult r = switch_to_public(m, RUN_RESTART);
-  EXPECT_EQ(say_all(r.notes, EN).front(), tr(Msg::service_start_failed, EN) + ": Access is denied.");
-  EXPECT_FALSE(r.recovered);
-  EXPECT_TRUE(t.exists(record));
+  const struct {
+    test::ServiceControl start;
+    std::string line;
+  } cases[] = {
+      {test::ServiceControl::refuses("Access is denied."), tr(Msg::service_start_failed, EN) + ": Access is denied."},
+      {test::ServiceControl::stays_pending(), tr(Msg::service_start_pending, EN)},
+  };
+  for (const auto& c : cases) {
+    t.services = test::FakeServices();
+    both_public();
+    write_stopped_record(m);
+    t.service_in("STOPPED");
+    t.services.starts.push_back(c.start);
+    const OperationResult r = switch_to_public(m, RUN_RESTART);
+    EXPECT_EQ(say_all(r.notes, EN).front(), c.line);
+    EXPECT_FALSE(r.recovered) << c.line;
+    EXPECT_TRUE(t.exists(record)) << c.line;
+  }
 }
 
 TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {

@@ -29,6 +29,13 @@ struct OnlineAnswer {
   Wording reason;                    // failed: the system's or network's description
 };
 
+// Why `rustdesk.exe --get-id` gave no ID.
+enum class IdReadFailure {
+  not_started,  // the program could not be started (reason says why)
+  timed_out,    // it ran past its time and was ended
+  no_id,        // it printed something else than an ID, or nothing
+};
+
 constexpr std::string_view online_state_code(OnlineState state) {
   switch (state) {
     case OnlineState::online: return "online";

@@ -26,13 +26,78 @@ std::string punch_hole_response(int failure) {
   return rendezvous::frame(failure ? bytes({0x5A, 0x02, 0x18, failure}) : bytes({0x5A, 0x00}));
 }
 
+// The framed messages of `request` one by one, read apart here rather than
+// by the program's own reader, so that a mistake in it shows.
+std::vector<std::string_view> framed_payloads(std::string_view request) {
+  std::vector<std::string_view> out;
+  while (!request.empty()) {
+    const size_t header = (static_cast<unsigned char>(request[0]) & 3) + 1;
+    if (request.size() < header) break;
+    size_t length = 0;
+    for (size_t i = 0; i < header; ++i) length |= size_t{static_cast<unsigned char>(request[i])} << (8 * i);
+    length >>= 2;
+    if (request.size() - header < length) break;
+    out.push_back(request.substr(header, length));
+    request.remove_prefix(header + length);
+  }
+  return out;
+}
+
+// A varint at the front of s, taken off it.
+uint64_t take_varint(std::string_view& s) {
+  uint64_t v = 0;
+  for (int shift = 0; !s.empty(); shift += 7) {
+    const auto b = static_cast<unsigned char>(s[0]);
+    s.remove_prefix(1);
+    v |= uint64_t{b & 0x7Fu} << shift;
+    if (!(b & 0x80)) break;
+  }
+  return v;
+}
+
+// The length-delimited fields of a protobuf message, as (number, bytes); the
+// only wire type an OnlineRequest holds.
+std::vector<std::pair<int, std::string_view>> bytes_fields(std::string_view s) {
+  std::vector<std::pair<int, std::string_view>> out;
+  while (!s.empty()) {
+    const uint64_t tag = take_varint(s);
+    if ((tag & 7) != 2) break;
+    const auto n = static_cast<size_t>(take_varint(s));
+    if (n > s.size()) break;
+    out.emplace_back(static_cast<int>(tag >> 3), s.substr(0, n));
+    s.remove_prefix(n);
+  }
+  return out;
+}
+
+// OnlineResponse{states}: bit 0x80 >> (i % 8) of byte i / 8 for peer i.
+std::string online_response(std::string_view payload, const SeenIds& seen) {
+  std::vector<std::string> peers;
+  for (const auto& [number, request] : bytes_fields(payload))
+    if (number == rendezvous::ONLINE_REQUEST)
+      for (const auto& [field, bytes] : bytes_fields(request))
+        if (field == 2) peers.emplace_back(bytes);
+  std::string states((peers.size() + 7) / 8, '\0');
+  for (size_t i = 0; i < peers.size(); ++i)
+    if (seen.count(peers[i])) states[i / 8] = static_cast<char>(states[i / 8] | (0x80 >> (i % 8)));
+  std::string response;
+  response.push_back(0x0A);
+  response.push_back(static_cast<char>(states.size()));
+  response += states;
+  std::string message;
+  message.push_back(static_cast<char>(0xC2));  // field 24, length-delimited
+  message.push_back(0x01);
+  message.push_back(static_cast<char>(response.size()));
+  return rendezvous::frame(message + response);
+}
+
 using loopback::close_socket;
 using loopback::readable;
 using loopback::Socket;
 
 }  // namespace
 
-std::string id_server_reply(IdServerMode mode, std::string_view request) {
+std::string id_server_reply(IdServerMode mode, std::string_view request, const SeenIds& seen) {
   switch (mode) {
     case IdServerMode::silent:
     case IdServerMode::closes: return "";
@@ -42,7 +107,8 @@ std::string id_server_reply(IdServerMode mode, std::string_view request) {
   std::string out;
   rendezvous::Reader reader;
   reader.add(request);
-  while (const auto m = reader.next()) {
+  const auto payloads = framed_payloads(request);
+  for (size_t i = 0; const auto m = reader.next(); ++i) {
     if (mode == IdServerMode::key_exchange_first) out += KEY_EXCHANGE;
     if (mode == IdServerMode::config_update_first) out += CONFIG_UPDATE;
     if (m->member == rendezvous::TEST_NAT_REQUEST) out += TEST_NAT_RESPONSE;
@@ -50,13 +116,14 @@ std::string id_server_reply(IdServerMode mode, std::string_view request) {
       out += punch_hole_response(mode == IdServerMode::rejects_key    ? rendezvous::LICENSE_MISMATCH
                                  : mode == IdServerMode::offline_peer ? rendezvous::OFFLINE
                                                                       : rendezvous::ID_NOT_EXIST);
+    if (m->member == rendezvous::ONLINE_REQUEST && i < payloads.size()) out += online_response(payloads[i], seen);
   }
   return out;
 }
 
-FakeNetwork::Server fake_id_server(IdServerMode mode) {
+FakeNetwork::Server fake_id_server(IdServerMode mode, SeenIds seen) {
   FakeNetwork::Server s;
-  s.answer = [mode](const std::string& request) { return id_server_reply(mode, request); };
+  s.answer = [mode, seen = std::move(seen)](const std::string& request) { return id_server_reply(mode, request, seen); };
   s.closes = mode == IdServerMode::closes || mode == IdServerMode::garbage;
   return s;
 }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,11 +25,16 @@ enum class IdServerMode {
   garbage,             // an HTTP answer
 };
 
-// What the server sends back for these bytes from a client.
-std::string id_server_reply(IdServerMode mode, std::string_view request);
+// The IDs whose registration the server has seen within the last 30 s: the
+// ones its online query reports online.
+using SeenIds = std::set<std::string>;
 
-// Such a server for the scripted network.
-FakeNetwork::Server fake_id_server(IdServerMode mode);
+// What the server sends back for these bytes from a client.
+std::string id_server_reply(IdServerMode mode, std::string_view request, const SeenIds& seen = {});
+
+// Such a server for the scripted network (on the ID port, or one below it
+// for the online query: the real server answers every question on both).
+FakeNetwork::Server fake_id_server(IdServerMode mode, SeenIds seen = {});
 
 // Such a server on 127.0.0.1 and a port of its own, for as long as it lives.
 class LoopbackIdServer {

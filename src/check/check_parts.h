@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "check/entries.h"
+#include "check/protocol.h"
 #include "check/server_check.h"
 #include "common/errors.h"
 #include "platform/machine.h"
@@ -22,6 +23,14 @@ struct Result {
   std::string location;  // where a redirect points
   Wording reason;        // the system's words for a failure
 };
+
+// The server closed the connection before its answer.
+struct Closed {};
+
+// The first message that is not one a server sends unasked (KeyExchange,
+// ConfigUpdate), as RustDesk skips them. Throws Closed, NetError, or
+// rendezvous::NotRendezvous for other bytes or too many unasked messages.
+rendezvous::Message await_answer(Connection& c, int wanted);
 
 // A failure the system or the network described.
 Result described(CheckOutcome outcome, Wording reason);

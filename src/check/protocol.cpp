@@ -102,6 +102,20 @@ std::string request_relay(std::string_view uuid, std::string_view key) {
   return frame(payload);
 }
 
+std::string online_request(std::string_view id, const std::vector<std::string>& peers) {
+  std::string request;
+  if (!id.empty()) put_bytes_field(request, 1, id);
+  for (const auto& peer : peers) put_bytes_field(request, 2, peer);
+  std::string payload;
+  put_bytes_field(payload, ONLINE_REQUEST, request);
+  return frame(payload);
+}
+
+bool peer_online(std::string_view states, size_t index) {
+  if (index / 8 >= states.size()) return false;
+  return (static_cast<unsigned char>(states[index / 8]) & (0x80u >> (index % 8))) != 0;
+}
+
 std::optional<Message> Reader::next() {
   if (buffer_.empty()) return std::nullopt;
   const auto first = static_cast<unsigned char>(buffer_[0]);
@@ -120,11 +134,16 @@ std::optional<Message> Reader::next() {
   size_t pos = 0;
   const Field member = get_field(payload, pos);
   if (member.wire_type != 2 || pos != payload.size()) throw NotRendezvous{};
-  Message m{member.number, 0};
+  Message m{member.number, 0, {}};
   size_t inner = 0;
   while (inner < member.bytes.size()) {
     const Field f = get_field(member.bytes, inner);
     if (m.member == PUNCH_HOLE_RESPONSE && f.number == 3 && f.wire_type == 0) m.failure = static_cast<int>(f.value);
+    if (m.member == ONLINE_RESPONSE && f.number == 1) {
+      // A bytes field with a varint on the wire is a message of another kind.
+      if (f.wire_type != 2) throw NotRendezvous{};
+      m.states = std::string(f.bytes);
+    }
   }
   return m;
 }

@@ -27,25 +27,9 @@ std::string display(const Endpoint& e) {
   return (v6 ? "[" + e.host + "]" : e.host) + ":" + std::to_string(e.port);
 }
 
+using check_parts::await_answer;
+using check_parts::Closed;
 using check_parts::Result;
-
-// The server closed the connection before its answer.
-struct Closed {};
-
-// Waits for the first message that is not one a server sends unasked.
-rendezvous::Message await_answer(Connection& c, int wanted) {
-  rendezvous::Reader reader;
-  int skipped = 0;
-  for (;;) {
-    while (const auto m = reader.next()) {
-      if (m->member == wanted) return *m;
-      if (++skipped > MAX_SKIPPED) throw rendezvous::NotRendezvous{};
-    }
-    const std::string bytes = c.receive();
-    if (bytes.empty()) throw Closed{};
-    reader.add(bytes);
-  }
-}
 
 // Runs `talk` on a fresh connection and turns every failure into a result.
 template <typename Talk>
@@ -99,6 +83,20 @@ struct Job {
 }  // namespace
 
 namespace check_parts {
+
+rendezvous::Message await_answer(Connection& c, int wanted) {
+  rendezvous::Reader reader;
+  int skipped = 0;
+  for (;;) {
+    while (const auto m = reader.next()) {
+      if (m->member == wanted) return *m;
+      if (++skipped > MAX_SKIPPED) throw rendezvous::NotRendezvous{};
+    }
+    const std::string bytes = c.receive();
+    if (bytes.empty()) throw Closed{};
+    reader.add(bytes);
+  }
+}
 
 Result network_failure(const NetError& error) {
   switch (error.failure()) {

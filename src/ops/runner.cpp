@@ -80,8 +80,12 @@ void forget_stop(Machine& m) {
 
 // Holding the lock, before anything else: RustDesk left stopped by a run that
 // was ended part-way is started first.
-void recover(Machine& m, OperationResult& result) {
-  if (const auto record = recover_interrupted_run(m, result.notes)) result.recovered = record->time;
+// Returns whether RustDesk is still down: left stopped by such a run and not
+// got up now.
+bool recover(Machine& m, OperationResult& result) {
+  bool still_down = false;
+  if (const auto record = recover_interrupted_run(m, result.notes, &still_down)) result.recovered = record->time;
+  return still_down;
 }
 
 void fail(OperationResult& result, const std::exception& e) {
@@ -199,10 +203,11 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   result.dry_run = options.dry_run;
   std::unique_ptr<LockHolder> lock;
   std::vector<Note> planned;
+  bool still_down = false;  // left stopped by an interrupted run, and not got up now
   try {
     if (!options.dry_run) {
       lock = lock_machine(m, result.notes);
-      recover(m, result);
+      still_down = recover(m, result);
     }
     result.files = change.plan(planned);
   } catch (const std::exception& e) {
@@ -230,6 +235,11 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     else
       result.notes.push_back({Msg::nothing_to_change, "", "", {}});
     settle_shortfalls(change, result);
+    // The files are right, but RustDesk isn't running them: no success.
+    if (still_down) {
+      result.outcome = RunOutcome::Failed;
+      result.error = worded(Msg::still_left_stopped);
+    }
     record_trail(m, trail, result);
     return result;
   }

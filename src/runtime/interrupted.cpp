@@ -54,7 +54,7 @@ void remove_stopped_record(Machine& m) { m.fs.remove(stopped_record_file(m.env))
 
 Note interrupted_run_note(const StoppedRecord& record) { return {Msg::interrupted_run, record.time, "", {}}; }
 
-std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes) {
+std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes, bool* still_down) {
   auto record = pending_stopped_record(m);
   if (!record) return std::nullopt;
   // Only a note in a folder that nobody else can change was left by a run
@@ -70,10 +70,12 @@ std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Not
     start_rustdesk_runtime(m, started, &steps);
   } catch (const std::exception& e) {
     notes.push_back({Msg::service_start_failed, "", "", wording_of(e)});
+    if (still_down) *still_down = true;
     return std::nullopt;
   }
   if (!rustdesk_up(steps)) {
     notes.insert(notes.end(), started.begin(), started.end());
+    if (still_down) *still_down = true;
     return std::nullopt;
   }
   try {

@@ -34,6 +34,9 @@ Note interrupted_run_note(const StoppedRecord& record);
 // RustDesk stopped, starts RustDesk's service and program and says so in
 // `notes`. The note stays while RustDesk is not up again (rustdesk_up), so
 // the next run tries again. Returns the note when RustDesk was started again.
-std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes);
+// `still_down`, where given, becomes true when such a note was found and
+// RustDesk could not be got up.
+std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes,
+                                                     bool* still_down = nullptr);
 
 }  // namespace zw

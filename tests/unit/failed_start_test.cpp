@@ -11,6 +11,7 @@
 
 #include "cli_run.h"
 #include "env/locations.h"
+#include "runtime/interrupted.h"
 #include "fakes.h"
 
 namespace zw {
@@ -88,6 +89,24 @@ TEST(FailedStart, TheRunFailsAndTheNextRunStartsRustDeskFirst) {
     run.output = {};
     EXPECT_EQ(run({"--check", "public", "--language", "en"}), 0) << c.name << ": " << run.output.err_text;
   }
+}
+
+// While RustDesk still won't come up, a switch with nothing to change is no
+// success either: the files are right, but RustDesk isn't running them.
+TEST(FailedStart, ANoOpRunWhileRustDeskStaysDownFails) {
+  CliRun run;
+  TestMachine& t = run.t;
+  const std::string user = rustdesk_config_file(t.env);
+  t.write(user, "[options]\r\n");  // as a switch to public leaves it
+  t.write(rustdesk_service_config_file(t.env), "[options]\r\n");
+  t.service_in("STOPPED");
+  write_stopped_record(t.machine);
+  t.services.starts.push_back(ServiceControl::refuses(NO_REPLY));
+  EXPECT_EQ(run({"--public", "--json"}), 1);
+  const json doc = json::parse(run.output.out_text);
+  EXPECT_EQ(doc["error"], "RustDesk had been left stopped by an interrupted run and could not be started again" + NEXT_RUN);
+  EXPECT_TRUE(t.exists(stopped_record_file(t.env)));
+  EXPECT_EQ(t.read(user), "[options]\r\n");
 }
 
 // RustDesk's running service starts its own processes in the user's

@@ -7,6 +7,18 @@
 #include "loopback.h"
 
 namespace zw::test {
+
+std::string hex_of(std::string_view bytes) {
+  static const char* digits = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (!out.empty()) out += ' ';
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
 namespace {
 
 std::string bytes(std::initializer_list<int> values) {

@@ -14,6 +14,9 @@
 
 namespace zw::test {
 
+// Bytes as the tests write them: "0C A2 01 00".
+std::string hex_of(std::string_view bytes);
+
 enum class IdServerMode {
   answers,             // TestNatResponse; the key is accepted (ID_NOT_EXIST)
   rejects_key,         // TestNatResponse; LICENSE_MISMATCH for the key

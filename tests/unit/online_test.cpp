@@ -14,17 +14,6 @@ namespace {
 using test::IdServerMode;
 using test::TestMachine;
 
-std::string hex_of(std::string_view s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 std::string bytes_of(std::string_view h) {
   std::string out;
   for (size_t i = 0; i + 1 < h.size(); i += 3) out.push_back(static_cast<char>(std::stoi(std::string(h.substr(i, 2)), nullptr, 16)));
@@ -41,7 +30,7 @@ TEST(OnlineQuery, RequestHasRustDesksBytes) {
       {"", {"1", "22"}, "28 BA 01 07 12 01 31 12 02 32 32"},
       {"7", {}, "18 BA 01 03 0A 01 37"},
   };
-  for (const auto& c : cases) EXPECT_EQ(hex_of(rendezvous::online_request(c.id, c.peers)), c.bytes) << c.id;
+  for (const auto& c : cases) EXPECT_EQ(test::hex_of(rendezvous::online_request(c.id, c.peers)), c.bytes) << c.id;
 }
 
 TEST(OnlineQuery, ResponseGivesABitPerPeerFromTheHighBitDown) {
@@ -59,7 +48,7 @@ TEST(OnlineQuery, ResponseGivesABitPerPeerFromTheHighBitDown) {
     const auto m = reader.next();
     ASSERT_TRUE(m) << c.bytes;
     EXPECT_EQ(m->member, rendezvous::ONLINE_RESPONSE);
-    EXPECT_EQ(hex_of(m->states), c.states);
+    EXPECT_EQ(test::hex_of(m->states), c.states);
     std::vector<size_t> online;
     for (size_t i = 0; i < 24; ++i)
       if (rendezvous::peer_online(m->states, i)) online.push_back(i);

@@ -17,35 +17,24 @@ namespace {
 using test::IdServerMode;
 using test::TestMachine;
 
-std::string hex(std::string_view s) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : s) {
-    if (!out.empty()) out += ' ';
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
-
 TEST(RendezvousProtocol, RequestsHaveRustDesksBytesAndHeaders) {
-  EXPECT_EQ(hex(rendezvous::test_nat_request()), "0C A2 01 00");
+  EXPECT_EQ(test::hex_of(rendezvous::test_nat_request()), "0C A2 01 00");
   // 64 bytes need the two-byte header: (64 << 2) | 1, little-endian.
-  EXPECT_EQ(hex(rendezvous::frame(std::string(64, 'x')).substr(0, 2)), "01 01");
-  EXPECT_EQ(hex(rendezvous::frame(std::string(63, 'x')).substr(0, 1)), "FC");
+  EXPECT_EQ(test::hex_of(rendezvous::frame(std::string(64, 'x')).substr(0, 2)), "01 01");
+  EXPECT_EQ(test::hex_of(rendezvous::frame(std::string(63, 'x')).substr(0, 1)), "FC");
   const std::string big = rendezvous::frame(std::string(20000, 'x'));
-  EXPECT_EQ(hex(big.substr(0, 3)), "82 38 01");  // (20000 << 2) | 2
+  EXPECT_EQ(test::hex_of(big.substr(0, 3)), "82 38 01");  // (20000 << 2) | 2
   EXPECT_EQ(big.size(), 20003u);
 
   // The key's question, read back: a PunchHoleRequest with the ID and key.
   const std::string request = rendezvous::punch_hole_request("no peer", std::string(44, 'K'));
-  EXPECT_EQ(hex(request.substr(0, 4)), "E4 42 37 0A");  // 57 bytes behind a one-byte header
+  EXPECT_EQ(test::hex_of(request.substr(0, 4)), "E4 42 37 0A");  // 57 bytes behind a one-byte header
   EXPECT_NE(request.find("\x0A\x07no peer\x1A\x2C" + std::string(44, 'K')), std::string::npos);
 
   // The relay's request: RendezvousMessage field 18, RequestRelay{uuid = 2,
   // licence_key = 6}; without a key the field is left out, as RustDesk does.
-  EXPECT_EQ(hex(rendezvous::request_relay("u-1", "")), "20 92 01 05 12 03 75 2D 31");
-  EXPECT_EQ(hex(rendezvous::request_relay("u-1", "k")), "2C 92 01 08 12 03 75 2D 31 32 01 6B");
+  EXPECT_EQ(test::hex_of(rendezvous::request_relay("u-1", "")), "20 92 01 05 12 03 75 2D 31");
+  EXPECT_EQ(test::hex_of(rendezvous::request_relay("u-1", "k")), "2C 92 01 08 12 03 75 2D 31 32 01 6B");
 }
 
 TEST(RendezvousProtocol, ReaderTakesWholeMessagesFromAnyChunksAndRefusesOtherBytes) {
@@ -68,7 +57,7 @@ TEST(RendezvousProtocol, ReaderTakesWholeMessagesFromAnyChunksAndRefusesOtherByt
                               std::string("\x0C\x08\x01\x10", 4), std::string("\x03\xFF\xFF\xFF", 4)}) {
     rendezvous::Reader r;
     r.add(garbage);
-    EXPECT_THROW(r.next(), rendezvous::NotRendezvous) << hex(garbage);
+    EXPECT_THROW(r.next(), rendezvous::NotRendezvous) << test::hex_of(garbage);
   }
 }
 

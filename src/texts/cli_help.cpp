@@ -64,8 +64,9 @@ Exit-Status:
 Beispiele:
   Eigene Server (nach ihrer Prüfung) aktivieren und die Eingaben speichern:
     zielweiche --custom --rendezvous rd.example.com --key KEY --save-settings
-  Im Erkennungsskript: Status 0 nur, wenn diese eigenen Server aktiv sind:
-    zielweiche --check custom=rd.example.com --quiet
+  Im Erkennungsskript: Status 0 nur, wenn diese eigenen Server aktiv sind
+  (ohne --quiet: Intune erkennt eine App nur an Status 0 und einer Ausgabe):
+    zielweiche --check custom=rd.example.com
   Zeigen, was die Umstellung auf die öffentlichen Server ändern würde:
     zielweiche --public --dry-run
 )"},
@@ -128,8 +129,9 @@ Exit statuses:
 Examples:
   Activate own servers (once they have passed the check) and save them:
     zielweiche --custom --rendezvous rd.example.com --key KEY --save-settings
-  In a detection script: status 0 only when these own servers are active:
-    zielweiche --check custom=rd.example.com --quiet
+  In a detection script: status 0 only when these own servers are active
+  (without --quiet: Intune detects an app only by status 0 and some output):
+    zielweiche --check custom=rd.example.com
   See what switching to the public servers would change:
     zielweiche --public --dry-run
 )"},

@@ -12,7 +12,7 @@ std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {
   return std::nullopt;
 }
 
-ActivationResult activate_own_servers(Machine& m, const Activation& activation, ActivationFront& front) {
+ActivationResult activate_own_servers(Machine& m, const Activation& activation, RunFront& front) {
   ActivationResult result;
   // An entry RustDesk can't use fails its check (and, switched to anyway, the
   // switch): only a missing ID server leaves nothing to check.
@@ -63,19 +63,21 @@ ActivationResult use_public_servers(Machine& m, const SwitchOptions& options, Ru
 
 ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front) {
   // The question names the set as it is now; the undo takes it only if it
-  // is still the one named.
+  // is still the one named. A preview asks nothing, so it looks for none.
   Question question{Operation::Undo, std::nullopt};
   SetChoice chosen = choice;
-  const std::vector<BackupSet> sets = complete_backup_sets(m);
-  if (chosen.number >= 1 && chosen.number <= sets.size()) {
-    const BackupSet& set = sets[chosen.number - 1];
-    if (chosen.manifest.empty() || chosen.manifest == set.manifest) {
-      question.set = set;
-      chosen.manifest = set.manifest;
+  if (!options.dry_run) {
+    const std::vector<BackupSet> sets = complete_backup_sets(m);
+    if (chosen.number >= 1 && chosen.number <= sets.size()) {
+      const BackupSet& set = sets[chosen.number - 1];
+      if (chosen.manifest.empty() || chosen.manifest == set.manifest) {
+        question.set = set;
+        chosen.manifest = set.manifest;
+      }
     }
   }
-  if (!question.set) return asked(front, question, true, [&] { return undo_backup_set(m, chosen, options); });
-  return asked(front, question, options.dry_run, [&] { return undo_backup_set(m, chosen, options); });
+  // Without a set to name, the undo says itself that there is none.
+  return asked(front, question, !question.set, [&] { return undo_backup_set(m, chosen, options); });
 }
 
 ActivationResult restart_runtime(Machine& m, RunFront& front) {

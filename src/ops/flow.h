@@ -50,7 +50,6 @@ class RunFront {
   virtual bool go_ahead(const Question& question) = 0;
   virtual void reached(ActivationStep step) { (void)step; }
 };
-using ActivationFront = RunFront;
 
 struct Activation {
   Profile profile;
@@ -73,7 +72,7 @@ struct ActivationResult {
 
 // Throws only what a front end can't go on from (the saved entries that
 // can't be written); a failed switch is in `run`.
-ActivationResult activate_own_servers(Machine& m, const Activation& activation, ActivationFront& front);
+ActivationResult activate_own_servers(Machine& m, const Activation& activation, RunFront& front);
 
 // The other runs: nothing happens without the front end's go-ahead
 // (ActivationResult::declined); a preview asks none. The undo restores the

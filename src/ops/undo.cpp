@@ -37,7 +37,6 @@ struct Restore {
   // (this set's run, or a later one when an older set is restored).
   std::string expected;
   bool edited = false;  // not what that run left there
-  Wording failure;      // why it can't come back, for the line in the run's language
 };
 
 // A file restored from an older set was written since by the newer sets'
@@ -72,7 +71,7 @@ std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
 }
 
 Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected) {
-  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false, {}};
+  Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
     const auto current = read_if_there(m, f.path);
@@ -88,7 +87,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
     set_preview_diff(r.result, current, r.target);
   } catch (const IoError& e) {
     r.result.outcome = FileOutcome::Failed;
-    r.result.reason = r.failure = wording_of(e);
+    r.result.reason = wording_of(e);
   }
   return r;
 }
@@ -191,7 +190,7 @@ class UndoChange : public Change {
   }
 
  private:
-  static Note failed_line(const Restore& r) { return {Msg::change_failed, r.file.path, "", r.failure}; }
+  static Note failed_line(const Restore& r) { return {Msg::change_failed, r.file.path, "", r.result.reason}; }
   // "... of {time} (made before: own servers, id.example.com)"
   Note switched_to_note(Msg what) const {
     Note note{what, set_.time, "", {}};

@@ -130,15 +130,18 @@ std::optional<std::string> current_bytes(Machine& m, const std::string& cfg) {
   return m.fs.read(cfg);
 }
 
-// One file's new text from its bytes (nothing: it doesn't exist). A file
-// whose bytes would stay the same is "unchanged". Throws IoError for a file
-// the transform refuses.
-PlannedFile plan_one(const std::string& cfg, std::optional<std::string> bytes, const Transform& transform) {
+// One file's new text from its bytes (nothing: it doesn't exist), with the
+// change's diff for a preview. A file whose bytes would stay the same is
+// "unchanged". Throws IoError for a file the transform refuses.
+PlannedFile plan_one(const std::string& cfg, std::optional<std::string> bytes, const Transform& transform,
+                     WriteMode mode) {
   PlannedFile p;
   p.new_bytes = config_file_bytes(transform(bytes ? lf_line_ends(decode_utf8_lossy(strip_bom(*bytes))) : std::string()));
   p.result = {cfg, bytes ? FileOutcome::Changed : FileOutcome::Created, "", {}, fingerprint(p.new_bytes), "", ""};
-  if (bytes && p.new_bytes == *bytes) p.result.outcome = FileOutcome::Unchanged;
-  else set_preview_diff(p.result, bytes, p.new_bytes);
+  if (bytes && p.new_bytes == *bytes)
+    p.result.outcome = FileOutcome::Unchanged;
+  else if (mode == WriteMode::Preview)
+    set_preview_diff(p.result, bytes, p.new_bytes);
   p.old_bytes = std::move(bytes);
   return p;
 }
@@ -160,8 +163,6 @@ std::optional<Note> plan_note(const FileResult& r) {
 // Backs the old bytes up and writes the new ones; the result as done.
 FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& when) {
   FileResult result = p.result;
-  result.diff.clear();
-  result.line_ends_only = false;
   if (p.old_bytes) {
     result.backup = make_backup_of(m, result.path, *p.old_bytes, when);
     result.backup_fingerprint = fingerprint(*p.old_bytes);
@@ -181,7 +182,7 @@ FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& w
 
 }  // namespace
 
-WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes) {
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode) {
   WritePlan plan;
   plan.not_admin = !is_admin(m);
   if (plan.not_admin) notes.push_back({Msg::admin_warn, "", "", {}});
@@ -191,7 +192,7 @@ WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<N
       // The user's and the service's copies are written whether or not they
       // exist yet; further copies only where RustDesk left one.
       if (!bytes && is_optional_candidate(m.env, cfg)) continue;
-      plan.files.push_back(plan_one(cfg, std::move(bytes), transform));
+      plan.files.push_back(plan_one(cfg, std::move(bytes), transform, mode));
     } catch (const IoError& e) {
       plan.files.push_back(failed(cfg, e));
     }
@@ -225,7 +226,7 @@ std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const
       std::optional<PlannedFile> again;
       if (bytes != planned.old_bytes) {
         notes.push_back({Msg::changed_meanwhile, cfg, "", {}});
-        again = plan_one(cfg, std::move(bytes), transform);
+        again = plan_one(cfg, std::move(bytes), transform, WriteMode::Write);
       }
       const PlannedFile& p = again ? *again : planned;
       if (p.result.outcome == FileOutcome::Unchanged) {
@@ -247,9 +248,9 @@ std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
                                           std::vector<Note>& notes, WriteMode mode,
                                           const std::tm* when) {
-  if (mode == WriteMode::Preview) return planned_results(plan_all_configs(m, transform, notes));
+  if (mode == WriteMode::Preview) return planned_results(plan_all_configs(m, transform, notes, mode));
   std::vector<Note> planned;
-  const WritePlan plan = plan_all_configs(m, transform, planned);
+  const WritePlan plan = plan_all_configs(m, transform, planned, mode);
   return write_plan(m, transform, plan, notes, when ? *when : m.clock.local_time());
 }
 

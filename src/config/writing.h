@@ -39,6 +39,10 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
 // exceed the file system's 255 characters.
 std::string backup_file_name(std::string_view path, const std::tm& local_time);
 
+// A Preview backs nothing up and writes nothing; its results carry each
+// change's diff.
+enum class WriteMode { Preview, Write };
+
 // What a run would write to each candidate configuration file, worked out
 // once: the bytes it read (nothing: the file doesn't exist) and the bytes
 // that would replace them. The user's and the service's copies are
@@ -52,11 +56,12 @@ struct WritePlan {
   std::vector<PlannedFile> files;
   bool not_admin = false;  // said before the files' lines
 };
-// Reads each candidate once and transforms it; writes nothing. `notes` gets
+// Reads each candidate once and transforms it; writes nothing (the diffs:
+// for a Preview). `notes` gets
 // what there is to say when nothing is written: the files that stay and
 // those that can't be changed (a file's input/output failure, its existence
 // test included, or the transform's refusal). Any other error ends the plan.
-WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes);
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode);
 std::vector<FileResult> planned_results(const WritePlan& plan);
 // Backs up and writes what `plan` worked out, a line per file in `notes` as
 // each is done. A file is read again only to notice that it is no longer
@@ -75,7 +80,6 @@ std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const
 // no backup, no write. A Preview backs nothing up and writes nothing;
 // the results say what would happen, with each change's diff. The backups
 // are stamped with `when` (default: now).
-enum class WriteMode { Preview, Write };
 std::vector<FileResult> write_all_configs(Machine& m, const Transform& transform,
                                           std::vector<Note>& notes, WriteMode mode,
                                           const std::tm* when = nullptr);

@@ -52,13 +52,17 @@ std::vector<Note> beaten_lines(const Entries& wanted, const BuiltInSettings& bui
 class SwitchChange : public Change {
  public:
   SwitchChange(Machine& m, Operation operation, CheckedTransform transform,
-               std::optional<Profile> profile)
-      : m_(m), operation_(operation), transform_(std::move(transform)), profile_(std::move(profile)) {}
+               std::optional<Profile> profile, const SwitchOptions& options)
+      : m_(m),
+        operation_(operation),
+        transform_(std::move(transform)),
+        mode_(options.dry_run ? WriteMode::Preview : WriteMode::Write),
+        profile_(std::move(profile)) {}
 
   Operation operation() const override { return operation_; }
 
   std::vector<FileResult> plan(std::vector<Note>& notes) override {
-    plan_ = plan_all_configs(m_, transform_, notes);
+    plan_ = plan_all_configs(m_, transform_, notes, mode_);
     return planned_results(plan_);
   }
 
@@ -90,6 +94,7 @@ class SwitchChange : public Change {
   Machine& m_;
   Operation operation_;
   CheckedTransform transform_;
+  WriteMode mode_;  // a preview's plan carries the diffs
   WritePlan plan_;  // what plan() worked out, which apply() writes
   std::optional<Profile> profile_;
   std::vector<Note> shortfalls_;
@@ -112,7 +117,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     return result;
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Custom, custom_transform(profile, built_in), profile);
+  SwitchChange change(m, Operation::Custom, custom_transform(profile, built_in), profile, options);
   change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in));
   OperationResult result = run_change(m, change, options);
   result.servers = written_servers(profile, built_in);
@@ -121,7 +126,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
 
 OperationResult switch_to_public(Machine& m, const SwitchOptions& options) {
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});
-  SwitchChange change(m, Operation::Public, public_transform(built_in), std::nullopt);
+  SwitchChange change(m, Operation::Public, public_transform(built_in), std::nullopt, options);
   change.set_shortfalls(beaten_lines({}, built_in));
   OperationResult result = run_change(m, change, options);
   // A machine on the public servers can be reached only by a signed-in

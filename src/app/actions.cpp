@@ -48,9 +48,7 @@ void run_check(ActionContext& c, ActionResult& r) {
 
 // The console's word for a missing ID server names the option that gives one.
 void require_rendezvous_option(const Profile& profile, Language language) {
-  const auto refusal = refuse_entries(profile);
-  if (refusal && refusal->fault == EntriesFault::missing_rendezvous)
-    throw Error(tr(Msg::missing_rendezvous_option, language));
+  if (missing_rendezvous(profile)) throw Error(tr(Msg::missing_rendezvous_option, language));
 }
 
 void run_export(ActionContext& c, ActionResult& r) {

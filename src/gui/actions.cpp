@@ -38,16 +38,11 @@ constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MEN
 // the change take effect.
 constexpr SwitchOptions WINDOW_SWITCH{true, false};
 
-}  // namespace
-
-namespace {
-
-// The window's part in activating own servers: its busy line follows the
-// flow, and the question after a failed check is asked on the window's
-// thread while the worker waits for the answer.
-// The go-ahead of a run that drops RustDesk's connections is asked before the
-// run starts, on the window's thread (No is the default), and is what it
-// answers then.
+// The window's part in the flows: its busy line follows them; the question
+// after a failed check is asked on the window's thread while the worker
+// waits for the answer; the go-ahead of a run that drops RustDesk's
+// connections was asked on that thread before the run started (No is the
+// default), and is what it answers then.
 class WindowFront : public RunFront {
  public:
   explicit WindowFront(const gui::OperationWorker& worker, bool go_ahead = false)
@@ -62,11 +57,6 @@ class WindowFront : public RunFront {
   const gui::OperationWorker& worker_;
   bool go_ahead_;
 };
-
-bool missing_rendezvous(const Profile& profile) {
-  const auto refusal = refuse_entries(profile);
-  return refusal && refusal->fault == EntriesFault::missing_rendezvous;
-}
 
 }  // namespace
 

@@ -7,9 +7,14 @@
 namespace zw {
 
 std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {
-  if (!has_rendezvous(profile)) return EntriesRefusal{EntriesFault::missing_rendezvous, {}};
+  if (!has_rendezvous(profile)) return EntriesRefusal{EntriesFault::missing_rendezvous, worded(Msg::missing_server)};
   if (auto problem = entries_problem(profile)) return EntriesRefusal{EntriesFault::unusable, std::move(*problem)};
   return std::nullopt;
+}
+
+bool missing_rendezvous(const Profile& profile) {
+  const auto refusal = refuse_entries(profile);
+  return refusal && refusal->fault == EntriesFault::missing_rendezvous;
 }
 
 ActivationResult activate_own_servers(Machine& m, const Activation& activation, RunFront& front) {

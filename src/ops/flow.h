@@ -23,10 +23,13 @@ namespace zw {
 enum class EntriesFault { missing_rendezvous, unusable };
 struct EntriesRefusal {
   EntriesFault fault;
-  Wording reason;  // unusable: which entry and why ("ID server: the entry contains a space")
+  Wording reason;  // "Please enter at least ...", or which entry and why ("ID server: ...")
 };
 // The one place the rules about entries are decided.
 std::optional<EntriesRefusal> refuse_entries(const Profile& profile);
+// Whether there is no ID server to switch to (or to check): the front ends
+// then say where one is entered.
+bool missing_rendezvous(const Profile& profile);
 
 // The steps a front end may show while the flow runs.
 enum class ActivationStep { checking, switching };

@@ -112,8 +112,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
     result.operation = Operation::Custom;
     result.dry_run = options.dry_run;
     result.outcome = RunOutcome::Failed;
-    result.error = refusal->fault == EntriesFault::missing_rendezvous ? worded(Msg::missing_server)
-                                                                      : refusal->reason;
+    result.error = refusal->reason;
     return result;
   }
   const BuiltInSettings built_in = read_built_in_settings(m).value_or(BuiltInSettings{});

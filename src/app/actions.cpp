@@ -143,7 +143,6 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
   r.notes.insert(r.notes.begin(), line);
 }
 
-
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c)};
   if (c.request.save_settings) {

@@ -39,6 +39,16 @@ class BackupsWindowTest : public ActionTest {
     pump();
   }
   std::string preview() const { return lf_line_ends(gui::get_text(part(ids::BACKUPS_PREVIEW))); }
+  // The newest of the two sets the tests make (public servers, then own
+  // servers a minute later) is previewed; then the older one, its key masked.
+  void expect_previews_of_both_sets() {
+    EXPECT_EQ(preview().rfind("Would restore set 1: the backup of 2026-07-07 09:06:03", 0), 0u) << preview();
+    select(1);
+    EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03 (made before: public servers)", 0),
+              0u)
+        << preview();
+    EXPECT_NE(preview().find("+key = ***"), std::string::npos) << preview();
+  }
   // A restart from the main window, held in its first command (taskkill)
   // with the machine's lock taken, until `gate` lets it go on.
   void hold_a_restart(Gate& gate) {
@@ -76,13 +86,7 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   EXPECT_EQ(listed[0].rfind("1  2026-07-07 09:06:03  own servers", 0), 0u) << listed[0];
   // The newest is selected and previewed; the keyboard starts in the list.
   EXPECT_EQ(GetFocus(), part(ids::BACKUPS_LIST));
-  EXPECT_EQ(preview().rfind("Would restore set 1: the backup of 2026-07-07 09:06:03", 0), 0u) << preview();
-
-  select(1);
-  EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03 (made before: public servers)", 0),
-            0u)
-      << preview();
-  EXPECT_NE(preview().find("+key = ***"), std::string::npos) << preview();
+  expect_previews_of_both_sets();
   EXPECT_EQ(preview().find("Secret"), std::string::npos) << preview();
 
   // No, the default: nothing happens and the window stays.
@@ -154,12 +158,7 @@ TEST_F(BackupsWindowTest, PreviewsWhileTheMainWindowWorksWithoutTheMachineLock) 
   command(ids::MENU_BACKUP_SETS);
   ASSERT_NE(window(), nullptr);
   EXPECT_EQ(rows().size(), 2u);
-  EXPECT_EQ(preview().rfind("Would restore set 1: the backup of 2026-07-07 09:06:03", 0), 0u) << preview();
-  select(1);
-  EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03 (made before: public servers)", 0),
-            0u)
-      << preview();
-  EXPECT_NE(preview().find("+key = ***"), std::string::npos) << preview();
+  expect_previews_of_both_sets();
   EXPECT_EQ(tm.lock.timeouts.size(), locks_taken);  // none asked for
   EXPECT_TRUE(app->busy());
 

@@ -15,6 +15,7 @@
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/check_lines.h"
+#include "texts/confirm_lines.h"
 #include "texts/note.h"
 #include "texts/run_lines.h"
 #include "texts/status_text.h"
@@ -84,6 +85,50 @@ void take_operation(const ActionContext& c, ActionResult& r, const OperationResu
   }
 }
 
+Confirming confirming(const ActionContext& c) { return {c.request.wait_online, c.request.revert_unless_online}; }
+
+void add_line(ActionResult& r, std::string line) {
+  r.text = r.text.empty() ? line : r.text + "\n" + line;
+  r.notes.push_back(std::move(line));
+}
+
+void add_lines(ActionResult& r, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) add_line(r, line);
+}
+
+// After the run's own lines: whether RustDesk came online at the new
+// server, and the put-back. Not online is the closing line (status 4)
+// unless the switch was put back (status 5); a put-back that fails is the
+// run's error (status 1). An unknown answer never puts back.
+void take_confirmation(const ActionContext& c, ActionResult& r, const ActivationResult& done) {
+  if (!c.request.wait_online || !done.run || done.run->failed()) return;
+  r.details["confirmation"] = confirmation_json(done.confirmation);
+  if (!done.confirmation) return;
+  const Confirmation& confirmation = *done.confirmation;
+  add_lines(r, confirmation_lines(confirmation, c.language, values_of(c)));
+  if (confirmation.state == OnlineState::online) return;
+  if (!done.put_back) {
+    if (confirmation.state == OnlineState::unknown && c.request.revert_unless_online)
+      add_line(r, tr(Msg::not_put_back_unknown, c.language));
+    if (r.exit_status == 0) r.exit_status = 4;
+    return;
+  }
+  const PutBack& back = *done.put_back;
+  r.details["put_back"] = put_back_json(back);
+  if (back.run) add_lines(r, run_lines(*back.run, c.language, values_of(c)));
+  if (back.failed()) {
+    Wording why = back.failure;
+    if (back.run && back.run->failed()) why = back.run->error;
+    else if (back.run) why = [lines = back.run->partial_warning](Language l) { return join_lines(say_all(lines, l)); };
+    r.exit_status = 1;
+    r.error = put_back_failed_line(why, c.language, Values::verbatim);
+    return;
+  }
+  add_line(r, put_back_line(back.run->id_server, c.language, values_of(c)));
+  if (back.confirmation) add_lines(r, confirmation_lines(*back.confirmation, c.language, values_of(c)));
+  r.exit_status = 5;
+}
+
 void run_list_backups(ActionContext& c, ActionResult& r) {
   r.text = backup_sets_text(c.m, c.language);
   r.details = backup_sets_json(backup_sets(c.m));
@@ -105,7 +150,9 @@ void run_undo(ActionContext& c, ActionResult& r) {
           worded(Msg::usage_no_such_set, {{"n", std::to_string(n)}, {"count", std::to_string(count)}}));
   }
   CliFront front;
-  take_operation(c, r, *undo_switch(c.m, SetChoice{n, ""}, switch_options(c), front).run);
+  const ActivationResult done = undo_switch(c.m, SetChoice{n, ""}, switch_options(c), front, confirming(c));
+  take_operation(c, r, *done.run);
+  take_confirmation(c, r, done);
 }
 
 // A check's report into `r`: the lines, the JSON, status 3
@@ -144,7 +191,7 @@ void tell_taken_from_saved(const ActionContext& c, const Profile& profile, Actio
 }
 
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
-  Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c)};
+  Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c), confirming(c)};
   if (c.request.save_settings) {
     activation.save = settings_to_save(c.m, c.settings.language, profile);
     // The language saved is the one the text was asked in, not --json's.
@@ -164,6 +211,7 @@ void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   }
   take_operation(c, r, *done.run);
   if (!r.error && done.run->servers) r.details["servers"] = written_servers_json(*done.run->servers);
+  take_confirmation(c, r, done);
   if (!checked.text.empty()) {
     r.text = r.text.empty() ? checked.text : checked.text + "\n" + r.text;
     r.notes.insert(r.notes.begin(), checked.notes.begin(), checked.notes.end());

@@ -38,6 +38,13 @@ OptionParser build_parser() {
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},
           {"--no-check", K::Flag, {}, "with --custom: switch without checking the servers"},
+          {"--wait-online", K::Maybe, {},
+           "with --custom or --undo: wait up to SECONDS (default 60, at most 600) for RustDesk to "
+           "come online at the new ID server, and say whether it did",
+           "SECONDS"},
+          {"--revert-unless-online", K::Maybe, {},
+           "the same, and put the switch back when RustDesk does not come online there (status 5)",
+           "SECONDS"},
           {"--undo", K::Maybe, {},
            "restore backup set N (default 1, the newest): the files as they were before that "
            "switch",

@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "ops/client.h"
 #include "ops/entries.h"
+#include "ops/flow.h"
 
 namespace zw {
 namespace {
@@ -37,6 +38,15 @@ std::optional<CliAction> chosen_action(const ParsedArgs& parsed) {
     throw UsageError(worded(Msg::usage_two_actions, {{"first", other->option}, {"second", a->option}}));
   }
   return given.front()->id;
+}
+
+// 1 to CONFIRM_SECONDS_MAX whole seconds.
+int seconds_in(const char* option, const std::string& n) {
+  const bool digits = !n.empty() && n.size() <= 4 && n.find_first_not_of("0123456789") == std::string::npos;
+  const int seconds = digits ? std::stoi(n) : 0;
+  if (seconds < 1 || seconds > CONFIRM_SECONDS_MAX)
+    throw UsageError(worded(Msg::usage_invalid_seconds, {{"option", option}, {"value", n}}));
+  return seconds;
 }
 
 // The one place that reads options by name. Values with a grammar of their
@@ -73,6 +83,13 @@ CliRequest read_request(const ParsedArgs& parsed) {
     // Far beyond any list, and never read past what a size holds.
     r.undo_set = n->size() > 9 ? SIZE_MAX : std::stoul(*n);
   }
+  // The revert's own time wins; either one alone is the wait.
+  for (const char* option : {"--wait-online", "--revert-unless-online"}) {
+    if (!parsed.flag(option) && !parsed.value(option)) continue;
+    if (!r.wait_online) r.wait_online = CONFIRM_SECONDS;
+    if (const auto n = text_of(parsed, option)) r.wait_online = seconds_in(option, *n);
+  }
+  r.revert_unless_online = parsed.flag("--revert-unless-online") || parsed.value("--revert-unless-online");
   if (const auto text = text_of(parsed, "--import-config")) {
     try {
       r.imported = import_server_string(*text);
@@ -106,6 +123,16 @@ void check_combinations(const CliRequest& r, bool console_only) {
   if (r.action && r.dry_run && !r.help && *r.action != CliAction::Public &&
       *r.action != CliAction::Custom && *r.action != CliAction::Undo)
     throw UsageError(worded(Msg::usage_dry_run_with, {{"option", action_row(*r.action).option}}));
+  // Waiting for RustDesk to come online needs a run that starts it again on
+  // the servers it switches to.
+  if (r.wait_online) {
+    const char* option = r.revert_unless_online ? "--revert-unless-online" : "--wait-online";
+    const Given stoppers[] = {{"--dry-run", r.dry_run}, {"--no-restart", r.no_restart}};
+    if (const char* other = first_given(stoppers))
+      throw UsageError(worded(Msg::usage_confirm_with, {{"option", option}, {"other", other}}));
+    if (!r.action || (*r.action != CliAction::Custom && *r.action != CliAction::Undo))
+      throw UsageError(worded(Msg::usage_confirm_needs, {{"option", option}}));
+  }
   if (r.action || r.help || r.version) return;
   // Those that mean nothing for the window either.
   const Given output_modifiers[] = {{"--json", r.json}, {"--quiet", r.quiet}};

@@ -30,6 +30,11 @@ struct CliRequest {
   bool save_settings = false;
   bool no_restart = false;
   bool no_check = false;
+  // --wait-online / --revert-unless-online: the seconds to wait for RustDesk
+  // to come online at the new servers (0: not asked), and whether to put
+  // the switch back when it doesn't.
+  int wait_online = 0;
+  bool revert_unless_online = false;
   bool dry_run = false;
   bool json = false;
   bool quiet = false;

@@ -285,4 +285,25 @@ json servers_json(const Profile& profile) {
   return servers_object(p.rendezvous, p.relay, p.api, !p.key.empty());
 }
 
+json confirmation_json(const std::optional<Confirmation>& confirmation) {
+  if (!confirmation) return nullptr;
+  const Confirmation& c = *confirmation;
+  json d = json::object();
+  d["state"] = online_state_code(c.state);
+  d["server"] = decode_utf8_lossy(c.server);
+  d["id"] = text_or_null(c.id);
+  d["id_before"] = text_or_null(c.id_before);
+  d["seconds"] = c.seconds;
+  const auto reason = confirmation_reason_code(c);
+  d["reason"] = reason ? json(std::string(*reason)) : json(nullptr);
+  return d;
+}
+
+json put_back_json(const PutBack& back) {
+  json d = back.run ? operation_json(*back.run) : json::object();
+  d["done"] = !back.failed();
+  d["confirmation"] = confirmation_json(back.confirmation);
+  return d;
+}
+
 }  // namespace zw

@@ -13,6 +13,7 @@
 #include "common/server_check_facts.h"
 #include "ops/backups.h"
 #include "ops/compliance.h"
+#include "ops/flow.h"
 #include "ops/result.h"
 #include "ops/status.h"
 
@@ -49,5 +50,11 @@ nlohmann::ordered_json backup_sets_json(const std::vector<BackupSet>& sets);
 nlohmann::ordered_json servers_json(const Profile& profile);
 // The servers a switch to own servers wrote (nothing where it wrote none).
 nlohmann::ordered_json written_servers_json(const WrittenServers& servers);
+// {state, id, id_before, seconds, reason}; null for a run that had nothing
+// to confirm (it changed nothing).
+nlohmann::ordered_json confirmation_json(const std::optional<Confirmation>& confirmation);
+// The put-back's run as operation_json gives it, its failure and the old
+// servers' confirmation.
+nlohmann::ordered_json put_back_json(const PutBack& back);
 
 }  // namespace zw

@@ -54,6 +54,9 @@ struct OperationResult {
   // When RustDesk had been left stopped by an interrupted run and this run
   // started it first: that run's time.
   std::optional<std::string> recovered;
+  // The ID server RustDesk reads from the files the run wrote ("" for the
+  // public servers); nothing when it wrote none or it can't be told.
+  std::optional<std::string> id_server;
   Wording error;  // why a Failed run ended
   // Codes of what a script should know beyond the outcome (NOTICE_...),
   // whatever the language.

@@ -118,6 +118,8 @@ std::string stopped_record_file(const Env& env) {
   return path_join(parent_path(trail_file(env)), "stopped-" + lower_ascii(env.app_name()) + ".json");
 }
 
+std::string confirming_file(const Env& env) { return path_join(parent_path(trail_file(env)), "confirming.json"); }
+
 std::vector<std::string> candidate_config_files(const Env& env) {
   std::vector<std::string> result;
   for (std::string p : {rustdesk_config_file(env), rustdesk_service_config_file(env),

@@ -35,6 +35,9 @@ std::string trail_file(const Env& env);
 // The note a run leaves beside the history while it has RustDesk stopped:
 // %ProgramData%\Zielweiche\stopped-<app>.json (the app name in lower case).
 std::string stopped_record_file(const Env& env);
+// The mark a run leaves there while it holds the lock and waits for RustDesk
+// to come online: %ProgramData%\Zielweiche\confirming.json.
+std::string confirming_file(const Env& env);
 
 // User configuration, service configuration, then the optional candidates,
 // dropping any path equal (ignoring case) to an earlier one.

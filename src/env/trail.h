@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/online_facts.h"
 #include "common/operation.h"
 #include "common/profile.h"
 #include "platform/machine.h"
@@ -34,5 +35,11 @@ std::string trail_line(Machine& m, const TrailEntry& entry);
 // a history that can't be written must not fail what it records, so the
 // failure comes back as a note for the caller's text (none when written).
 std::optional<Note> append_trail(Machine& m, const TrailEntry& entry);
+
+// The line after a switch's own: whether RustDesk came online at the new
+// server, and whether the switch was put back (done or not; nothing when
+// that wasn't tried). Appended like append_trail's.
+std::string confirmation_trail_line(Machine& m, const Confirmation& c, std::optional<bool> put_back);
+std::optional<Note> append_confirmation_trail(Machine& m, const Confirmation& c, std::optional<bool> put_back);
 
 }  // namespace zw

@@ -1,10 +1,183 @@
 #include "ops/flow.h"
 
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <variant>
+
+#include "check/online_query.h"
+#include "common/path.h"
 #include "config/backup_sets.h"
+#include "env/confirming.h"
+#include "env/trail.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
+#include "runtime/rustdesk_id.h"
 
 namespace zw {
+namespace {
+
+bool wants_confirmation(const SwitchOptions& options, const Confirming& confirm) {
+  return confirm.seconds > 0 && options.restart && !options.dry_run;
+}
+
+// The old servers' confirmation after a put-back has nothing left to choose.
+class NoChoice : public RunFront {
+ public:
+  bool switch_anyway(const CheckReport&) override { return false; }
+  bool go_ahead(const Question&) override { return true; }
+};
+
+// The restore of the set the run has just made, as `--undo 1` does it, under
+// the lock the run still holds: no other run's set can have come since.
+PutBack put_back_switch(Machine& m, const OperationResult& run, int seconds) {
+  PutBack p;
+  // Without its own set, the newest one is some earlier run's.
+  for (const Note& w : run.warnings)
+    if (w.what == Msg::set_not_recorded) {
+      p.failure = worded(Msg::put_back_no_set);
+      return p;
+    }
+  p.run = undo_backup_set(m, SetChoice{1, ""}, SwitchOptions{true, false, true});
+  const OperationResult& back = *p.run;
+  if (!back.failed() && back.rustdesk_stopped && back.id_server && !back.id_server->empty()) {
+    NoChoice none;
+    p.confirmation = confirm_online(m, back, seconds, none);
+  }
+  return p;
+}
+
+// After a run that started RustDesk again on own servers: whether it came
+// online there, the put-back when asked for, and the history's line of both.
+void confirm_run(Machine& m, const Confirming& confirm, RunFront& front, ActivationResult& result) {
+  OperationResult& run = *result.run;
+  // A run that changed nothing stopped nothing, and confirms nothing.
+  if (run.failed() || !run.rustdesk_stopped || !run.id_server || run.id_server->empty()) return;
+  mark_confirming(m);
+  front.reached(ActivationStep::confirming);
+  result.confirmation = confirm_online(m, run, confirm.seconds, front);
+  const Confirmation& c = *result.confirmation;
+  if (c.asked_put_back || (confirm.put_back && c.state == OnlineState::not_online)) {
+    front.reached(ActivationStep::putting_back);
+    result.put_back = put_back_switch(m, run, confirm.seconds);
+  }
+  std::optional<bool> put_back;
+  if (result.put_back) put_back = !result.put_back->failed();
+  if (auto note = append_confirmation_trail(m, c, put_back)) run.warnings.push_back(std::move(*note));
+  unmark_confirming(m);
+}
+
+// Runs `run` with `options` and, when a confirmation is asked for, confirms
+// it, holding the machine lock from before the run until the confirmation
+// (or the put-back) has ended: a put-back must never restore over a later
+// run's switch.
+template <typename Run>
+void run_confirmed(Machine& m, Operation operation, const SwitchOptions& options, const Confirming& confirm,
+                   RunFront& front, ActivationResult& result, Run&& run) {
+  if (!wants_confirmation(options, confirm)) {
+    result.run = run(options);
+    return;
+  }
+  std::vector<Note> lock_notes;
+  std::unique_ptr<LockHolder> lock;
+  try {
+    lock = lock_machine(m, lock_notes);
+  } catch (const std::exception& e) {
+    OperationResult busy;
+    busy.operation = operation;
+    busy.outcome = RunOutcome::Failed;
+    busy.error = wording_of(e);
+    result.run = std::move(busy);
+    return;
+  }
+  SwitchOptions held = options;
+  held.locked = true;
+  result.run = run(held);
+  result.run->notes.insert(result.run->notes.begin(), lock_notes.begin(), lock_notes.end());
+  confirm_run(m, confirm, front, result);
+}
+
+int whole_seconds(double seconds) { return static_cast<int>(std::lround(std::max(0.0, seconds))); }
+
+}  // namespace
+
+Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds, RunFront& front) {
+  Confirmation c;
+  c.limit = seconds;
+  const ParsedEntry entry = parse_host_port(run.id_server.value_or(""), RENDEZVOUS_PORT);
+  const Endpoint* server = std::get_if<Endpoint>(&entry);
+  if (!server) {
+    c.server = run.id_server.value_or("");
+    c.gap = ConfirmGap::no_server;
+    return c;
+  }
+  c.server = server->host;
+  c.port = server->port - 1;
+  const std::string& program = run.runtime.program;
+  if (program.empty()) {
+    c.gap = ConfirmGap::no_program;
+    return c;
+  }
+  // --get-id runs with this process's rights: elevated, a program its user
+  // could have replaced is not run, as it is not started with them either.
+  if (is_admin(m) && !m.fs.only_admins_can_write(parent_path(program))) {
+    c.gap = ConfirmGap::unsafe_program;
+    return c;
+  }
+  const double start = m.clock.monotonic_seconds();
+  const double deadline = start + seconds;
+  const auto elapsed = [&] { return whole_seconds(m.clock.monotonic_seconds() - start); };
+  for (;;) {
+    const auto read = read_rustdesk_id(m, program);
+    if (const auto* failed = std::get_if<IdReadError>(&read)) {
+      // A program that starts and says nothing may still be waiting for
+      // its service; one that can't be run or hangs won't get better.
+      if (failed->failure != IdReadFailure::no_id || m.clock.monotonic_seconds() >= deadline) {
+        c.gap = ConfirmGap::no_id;
+        c.id_read = failed->failure;
+        c.reason = failed->reason;
+        c.seconds = elapsed();
+        return c;
+      }
+    } else {
+      // A new ID once RustDesk reached the server: a conflict there made
+      // it take another, which is the one to ask for from now on.
+      const std::string& id = std::get<std::string>(read);
+      if (!c.id.empty() && id != c.id && c.id_before.empty()) c.id_before = c.id;
+      c.id = id;
+      const OnlineAnswer answer = ask_online(m, *server, c.id);
+      if (answer.state != OnlineState::not_online) {
+        // An unknown answer is final: the query's port answers the same
+        // whether or not RustDesk has registered yet.
+        c.state = answer.state;
+        c.query = answer.why;
+        c.reason = answer.reason;
+        c.seconds = elapsed();
+        return c;
+      }
+    }
+    const double left = deadline - m.clock.monotonic_seconds();
+    if (left <= 0) {
+      c.state = OnlineState::not_online;
+      c.seconds = seconds;
+      return c;
+    }
+    switch (front.waiting_online({c.server, c.id, static_cast<int>(std::ceil(left))})) {
+      case ConfirmChoice::keep:
+        c.gap = ConfirmGap::kept;
+        c.seconds = elapsed();
+        return c;
+      case ConfirmChoice::put_back_now:
+        c.state = OnlineState::not_online;
+        c.asked_put_back = true;
+        c.seconds = elapsed();
+        return c;
+      case ConfirmChoice::go_on:
+        break;
+    }
+    m.clock.sleep(std::min(CONFIRM_POLL_SECONDS, left));
+  }
+}
 
 std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {
   if (!has_rendezvous(profile)) return EntriesRefusal{EntriesFault::missing_rendezvous, worded(Msg::missing_server)};
@@ -40,7 +213,8 @@ ActivationResult activate_own_servers(Machine& m, const Activation& activation, 
     result.saved = true;
   }
   front.reached(ActivationStep::switching);
-  result.run = switch_to_custom(m, activation.profile, activation.options);
+  run_confirmed(m, Operation::Custom, activation.options, activation.confirm, front, result,
+                [&](const SwitchOptions& options) { return switch_to_custom(m, activation.profile, options); });
   return result;
 }
 
@@ -66,7 +240,8 @@ ActivationResult use_public_servers(Machine& m, const SwitchOptions& options, Ru
                [&] { return switch_to_public(m, options); });
 }
 
-ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front) {
+ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front,
+                             const Confirming& confirm) {
   // The question names the set as it is now; the undo takes it only if it
   // is still the one named. A preview asks nothing, so it looks for none.
   Question question{Operation::Undo, std::nullopt};
@@ -82,7 +257,15 @@ ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOp
     }
   }
   // Without a set to name, the undo says itself that there is none.
-  return asked(front, question, !question.set, [&] { return undo_backup_set(m, chosen, options); });
+  if (!question.set) return asked(front, question, true, [&] { return undo_backup_set(m, chosen, options); });
+  ActivationResult result;
+  if (!front.go_ahead(question)) {
+    result.declined = true;
+    return result;
+  }
+  run_confirmed(m, Operation::Undo, options, confirm, front, result,
+                [&](const SwitchOptions& held) { return undo_backup_set(m, chosen, held); });
+  return result;
 }
 
 ActivationResult restart_runtime(Machine& m, RunFront& front) {

@@ -9,6 +9,7 @@
 
 #include "check/server_check.h"
 #include "common/errors.h"
+#include "common/online_facts.h"
 #include "common/profile.h"
 #include "env/settings.h"
 #include "ops/result.h"
@@ -32,7 +33,28 @@ std::optional<EntriesRefusal> refuse_entries(const Profile& profile);
 bool missing_rendezvous(const Profile& profile);
 
 // The steps a front end may show while the flow runs.
-enum class ActivationStep { checking, switching };
+enum class ActivationStep { checking, switching, confirming, putting_back };
+
+// Whether a run that starts RustDesk on own servers waits for it to come
+// online there, and puts the switch back when it doesn't.
+struct Confirming {
+  int seconds = 0;  // 0: no waiting
+  bool put_back = false;
+};
+inline constexpr int CONFIRM_SECONDS = 60;       // the time when none is given
+inline constexpr int CONFIRM_SECONDS_MAX = 600;  // the machine lock is held all the while
+// RustDesk registers every few seconds; asking more often learns nothing sooner.
+inline constexpr double CONFIRM_POLL_SECONDS = 2.0;
+
+// What a front end can show while the run waits.
+struct WaitingFacts {
+  std::string server;  // the ID server's host
+  std::string id;      // the ID asked for
+  int seconds_left = 0;
+};
+// What the front end answers at each poll: wait on, keep the switch without
+// an answer, or put it back now.
+enum class ConfirmChoice { go_on, keep, put_back_now };
 
 // What a run is about to do, for the front end's go-ahead: the set an undo
 // restores (none for a switch to public or a restart).
@@ -52,6 +74,12 @@ class RunFront {
   // May the run go ahead? Nothing was changed yet.
   virtual bool go_ahead(const Question& question) = 0;
   virtual void reached(ActivationStep step) { (void)step; }
+  // RustDesk is not online at the new server yet: called before each wait
+  // between two questions, with the time left.
+  virtual ConfirmChoice waiting_online(const WaitingFacts& facts) {
+    (void)facts;
+    return ConfirmChoice::go_on;
+  }
 };
 
 struct Activation {
@@ -61,6 +89,19 @@ struct Activation {
   // declined or only previewed.
   std::optional<Settings> save;
   SwitchOptions options;
+  Confirming confirm;  // ignored for a preview and without a restart
+};
+
+// A switch put back because RustDesk did not come online at the new server.
+struct PutBack {
+  std::optional<OperationResult> run;  // the restore; nothing when it could not begin
+  Wording failure;                     // why it could not begin (no set was recorded)
+  // The old servers' confirmation, when they are own servers.
+  std::optional<Confirmation> confirmation;
+
+  // A restore that left some file as the switch wrote it has not put the
+  // switch back either.
+  bool failed() const { return !run || run->failed() || run->outcome == RunOutcome::Partial; }
 };
 
 struct ActivationResult {
@@ -69,6 +110,10 @@ struct ActivationResult {
   bool declined = false;  // the check failed (or the go-ahead was asked) and the front end said no
   bool saved = false;     // Activation::save was written
   std::optional<OperationResult> run;
+  // Whether RustDesk came online at the servers the run switched to (only
+  // after a run that started it again on own servers), and the put-back.
+  std::optional<Confirmation> confirmation;
+  std::optional<PutBack> put_back;
 
   bool check_failed() const { return check && !check->passed(); }
 };
@@ -81,7 +126,13 @@ ActivationResult activate_own_servers(Machine& m, const Activation& activation, 
 // (ActivationResult::declined); a preview asks none. The undo restores the
 // chosen set (undo.h); without one it fails as the undo itself does.
 ActivationResult use_public_servers(Machine& m, const SwitchOptions& options, RunFront& front);
-ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front);
+ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOptions& options, RunFront& front,
+                             const Confirming& confirm = {});
+
+// Asks the ID server `run` wrote whether this computer's RustDesk is online
+// there, every CONFIRM_POLL_SECONDS until it is or `seconds` have passed; the
+// ID comes from the program `run` started. Never throws.
+Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds, RunFront& front);
 ActivationResult restart_runtime(Machine& m, RunFront& front);
 
 }  // namespace zw

@@ -15,6 +15,9 @@ namespace zw {
 struct SwitchOptions {
   bool restart = true;
   bool dry_run = false;
+  // The caller holds the machine lock already (a run that confirms the
+  // switch afterwards keeps it until then).
+  bool locked = false;
 };
 
 // After a switch to public: RustDesk's public servers want a signed-in

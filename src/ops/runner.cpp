@@ -9,6 +9,7 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
+#include "env/confirming.h"
 #include "env/locations.h"
 #include "runtime/interrupted.h"
 #include "runtime/service.h"
@@ -192,7 +193,9 @@ std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes) {
   // One run at a time on this machine: two at once could leave the user's
   // copy on one server and the service's on another.
   auto lock = m.lock.acquire(LOCK_WAIT);
-  if (!lock) throw Error(worded(Msg::machine_busy));
+  if (!lock) throw Error(worded(confirming_elsewhere(m) ? Msg::machine_busy_confirming : Msg::machine_busy));
+  // A mark is only true while the run that left it holds the lock.
+  unmark_confirming(m);
   if (lock->per_user()) notes.push_back({Msg::per_user_lock, "", "", {}});
   return lock;
 }
@@ -206,7 +209,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   bool still_down = false;  // left stopped by an interrupted run, and not got up now
   try {
     if (!options.dry_run) {
-      lock = lock_machine(m, result.notes);
+      if (!options.locked) lock = lock_machine(m, result.notes);
       still_down = recover(m, result);
     }
     result.files = change.plan(planned);
@@ -249,6 +252,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
     written = change.apply(when, result.notes);
     record_set(m, change, when, written, result);
   });
+  if (writes_any(written)) result.id_server = change.id_server_written(written);
   result.files = std::move(written);
   if (!result.failed()) {
     if (!options.restart && read_service_state(m).running())

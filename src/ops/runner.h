@@ -52,7 +52,8 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
 OperationResult restart_rustdesk(Machine& m);
 
 // The machine-wide lock a switch, undo or restart holds, waiting up to 30
-// seconds for another run; throws Error (machine_busy) when it doesn't come.
+// seconds for another run; throws Error (machine_busy, or machine_busy_confirming
+// while that run waits for RustDesk to come online) when it doesn't come.
 // A lock that keeps out only this user's runs is said in `notes`.
 std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes);
 

@@ -46,6 +46,13 @@ Optionen für Skripte:
   --no-check            mit --custom: ohne Prüfung der Server umschalten
   --dry-run             zeigen, was --public, --custom oder --undo ändern
                         würden; ändert nichts
+  --wait-online [SEKUNDEN]
+                        mit --custom oder --undo: bis zu SEKUNDEN (ohne
+                        Angabe 60, höchstens 600) warten, bis RustDesk beim
+                        neuen ID-Server online ist, und das Ergebnis nennen
+  --revert-unless-online [SEKUNDEN]
+                        ebenso, und die Umschaltung zurücknehmen, wenn
+                        RustDesk dort nicht online geht (Status 5)
   --json                das Ergebnis als ein JSON-Objekt (UTF-8, englisch)
   --quiet               bei Erfolg nichts ausgeben; Fehler schon
   --language {de,en}    Sprache der Ausgabe (sonst die gespeicherte)
@@ -59,7 +66,9 @@ Exit-Status:
   1  Fehler (ein --check nicht bestanden)
   2  falsche Optionen
   3  eine Serverprüfung schlug fehl (nichts wurde geändert)
-  4  erledigt, aber nicht für jede Datei
+  4  erledigt, aber nicht für jede Datei (oder RustDesk ist beim neuen
+     Server nicht nachweislich online)
+  5  zurückgenommen: RustDesk ging beim neuen Server nicht online
 
 Beispiele:
   Eigene Server (nach ihrer Prüfung) aktivieren und die Eingaben speichern:
@@ -110,6 +119,13 @@ Options for scripts:
   --no-check            with --custom: switch without checking the servers
   --dry-run             show what --public, --custom or --undo would change;
                         changes nothing
+  --wait-online [SECONDS]
+                        with --custom or --undo: wait up to SECONDS (default
+                        60, at most 600) for RustDesk to come online at the
+                        new ID server, and say whether it did
+  --revert-unless-online [SECONDS]
+                        the same, and put the switch back when RustDesk does
+                        not come online there (status 5)
   --json                print the result as one JSON object (UTF-8, English)
   --quiet               print nothing on success; errors still go to
                         standard error
@@ -124,7 +140,9 @@ Exit statuses:
   1  error (a --check failed)
   2  wrong options
   3  a server check failed (nothing was changed)
-  4  done, but not for every file
+  4  done, but not for every file (or RustDesk not shown online at the new
+     server)
+  5  switched back: RustDesk did not come online at the new server
 
 Examples:
   Activate own servers (once they have passed the check) and save them:

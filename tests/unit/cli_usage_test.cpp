@@ -27,7 +27,7 @@ TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
       {"--rendezvous"},
       {"--custom", "--key"},
       {"--rendezvous", "--status"},  // an option is no value
-      {"--re"},                      // --rendezvous, --relay, --restart
+      {"--re"},                      // --rendezvous, --relay, --restart, --revert-unless-online
       {"--r=x"},
       {"--status=yes"},
       {"--no-restart="},
@@ -71,8 +71,8 @@ TEST(Cli, UsageErrorsSpeakTheLanguageOfTheRun) {
   } cases[] = {
       {{"--staus"}, "unrecognized arguments: --staus (did you mean --status?)",
        "unbekannte Argumente: --staus (meinten Sie --status?)"},
-      {{"--re", "x"}, "ambiguous option: --re could match --rendezvous, --relay, --restart",
-       "mehrdeutige Option: --re kann --rendezvous, --relay, --restart sein"},
+      {{"--re", "x"}, "ambiguous option: --re could match --rendezvous, --relay, --restart, --revert-unless-online",
+       "mehrdeutige Option: --re kann --rendezvous, --relay, --restart, --revert-unless-online sein"},
       {{"--status=yes"}, "argument --status: ignored explicit argument 'yes'",
        "Argument --status: nimmt keinen Wert an, auch nicht 'yes'"},
       {{"--rendezvous"}, "argument --rendezvous: expected one argument",

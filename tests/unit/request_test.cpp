@@ -120,10 +120,54 @@ TEST(CliRequest, TheFourFirstActionsKeepTheirOrderAndAnyOtherBesideAnActionIsAUs
   EXPECT_FALSE(request_for({}).action);
 }
 
+// The wait for RustDesk online: its time (the revert's own one wins), and
+// only with a run that starts RustDesk again on the servers it switches to.
+TEST(CliRequest, WaitingOnlineTakesItsSecondsAndNeedsARunThatRestarts) {
+  const struct {
+    std::vector<std::string> args;
+    int seconds;
+    bool revert;
+  } taken[] = {
+      {{"--custom", "--wait-online"}, 60, false},
+      {{"--custom", "--wait-online=5"}, 5, false},
+      {{"--undo", "--wait-online", "600"}, 600, false},
+      {{"--custom", "--revert-unless-online"}, 60, true},
+      {{"--custom", "--wait-online=30", "--revert-unless-online"}, 30, true},
+      {{"--custom", "--wait-online=30", "--revert-unless-online=90"}, 90, true},
+      {{"--custom"}, 0, false},
+  };
+  for (const auto& c : taken) {
+    const CliRequest r = request_for(c.args);
+    EXPECT_EQ(r.wait_online, c.seconds) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(r.revert_unless_online, c.revert) << ::testing::PrintToString(c.args);
+  }
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {
+      {{"--custom", "--wait-online=0"}, "argument --wait-online: invalid number of seconds: '0' (1 to 600)"},
+      {{"--custom", "--wait-online=601"}, "'601' (1 to 600)"},
+      {{"--custom", "--revert-unless-online=1m"}, "argument --revert-unless-online: invalid number of seconds: '1m'"},
+      {{"--custom", "--wait-online", "--dry-run"}, "--wait-online can't be combined with --dry-run"},
+      {{"--undo", "--revert-unless-online", "--no-restart"}, "--revert-unless-online can't be combined with --no-restart"},
+      {{"--public", "--wait-online"}, "--wait-online goes with --custom or --undo"},
+      {{"--wait-online"}, "--wait-online goes with --custom or --undo"},
+  };
+  for (const auto& c : refused) {
+    try {
+      request_for(c.args);
+      ADD_FAILURE() << ::testing::PrintToString(c.args) << " was accepted";
+    } catch (const UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+}
+
 // An option added to the list but read nowhere would be accepted and then
 // do nothing.
 TEST(CliRequest, EveryListedOptionIsRead) {
-  std::set<std::string> read = {"--check", "--import-config", "--language", "--version"};
+  std::set<std::string> read = {"--check", "--import-config", "--language", "--version", "--wait-online",
+                                "--revert-unless-online"};
   for (const FlagField& f : FLAGS) read.insert(f.option);
   for (const TextField& t : TEXTS) read.insert(t.option);
   for (const Action& a : action_table()) read.insert(a.option);

@@ -11,6 +11,9 @@ is the payload's length. Modes:
   closes               closes the connection at once
   garbage              an HTTP answer
 
+FakeRendezvous (below) stands for the two sides a confirmation after a switch
+needs: the UDP registrations and the online query one port below.
+
 Used as `with FakeIdServer("answers") as server: ... server.port`; every
 connection it took is ended when the block ends. Run as a script
 (`fake_id_server.py MODE`), it prints its port and serves until killed.
@@ -19,6 +22,7 @@ connection it took is ended when the block ends. Run as a script
 import socket
 import sys
 import threading
+import time
 
 TEST_NAT_REQUEST, PUNCH_HOLE_REQUEST = 20, 8
 
@@ -150,6 +154,150 @@ class FakeIdServer(LoopbackServer):
             found, buffer = messages(buffer + data)
             for member in found:
                 client.sendall(self._reply(member))
+
+
+ONLINE_REQUEST, ONLINE_RESPONSE, REGISTER_PEER = 23, 24, 6
+REG_TIMEOUT = 30  # seconds a registration keeps a peer online, as hbbs counts
+
+
+def fields(data):
+    """The length-delimited and varint fields of one protobuf message, as
+    (number, value) pairs in order."""
+    found, pos = [], 0
+    while pos < len(data):
+        key, pos = varint(data, pos)
+        number, kind = key >> 3, key & 7
+        if kind == 2:
+            n, pos = varint(data, pos)
+            found.append((number, data[pos:pos + n]))
+            pos += n
+        elif kind == 0:
+            value, pos = varint(data, pos)
+            found.append((number, value))
+        else:
+            break
+    return found
+
+
+def length_delimited(number, payload):
+    key, out = number << 3 | 2, b""
+    for value in (key, len(payload)):
+        while value > 0x7F:
+            out += bytes([value & 0x7F | 0x80])
+            value >>= 7
+        out += bytes([value])
+    return out + payload
+
+
+class FakeRendezvous:
+    """An ID server's two sides the confirmation needs, on `host`: UDP on the ID
+    port, where it records each RegisterPeer's ID and time, and TCP one port
+    below, where it answers OnlineRequest from the IDs registered within the
+    last 30 s. With query_port=False nothing listens below (refused).
+    `registrations` lists (monotonic time, id) as they came."""
+
+    def __init__(self, host="127.0.0.1", query_port=True):
+        family = socket.AF_INET6 if ":" in host else socket.AF_INET
+        while True:
+            self.udp = socket.socket(family, socket.SOCK_DGRAM)
+            self.udp.bind((host, 0))
+            self.port = self.udp.getsockname()[1]
+            below = socket.socket(family)
+            try:
+                below.bind((host, self.port - 1))
+                break
+            except OSError:
+                self.udp.close()
+                below.close()
+        self.registrations = []
+        self.stopping = threading.Event()
+        self.udp.settimeout(0.1)
+        self.threads = [threading.Thread(target=self._record, daemon=True)]
+        self.query = None
+        if query_port:
+            below.listen(16)
+            below.settimeout(0.1)
+            self.query = below
+            self.threads.append(threading.Thread(target=self._serve_queries, daemon=True))
+        else:
+            below.close()
+        for t in self.threads:
+            t.start()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        self.stopping.set()
+        for t in self.threads:
+            t.join(5)
+        self.udp.close()
+        if self.query:
+            self.query.close()
+
+    def online(self, peer):
+        now = time.monotonic()
+        return any(i == peer and now - t < REG_TIMEOUT for t, i in self.registrations)
+
+    def first_registration(self, peer=None):
+        return next((t for t, i in self.registrations if peer is None or i == peer), None)
+
+    def _record(self):
+        while not self.stopping.is_set():
+            try:
+                data, _ = self.udp.recvfrom(2048)
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            for number, value in fields(data):
+                if number == REGISTER_PEER and isinstance(value, bytes):
+                    for n, v in fields(value):
+                        if n == 1:
+                            self.registrations.append((time.monotonic(), v.decode()))
+
+    def _serve_queries(self):
+        while not self.stopping.is_set():
+            try:
+                client, _ = self.query.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            threading.Thread(target=self._answer, args=(client,), daemon=True).start()
+
+    def _answer(self, client):
+        client.settimeout(3)
+        buffer = b""
+        try:
+            while True:
+                data = client.recv(4096)
+                if not data:
+                    return
+                buffer += data
+                size = (buffer[0] & 3) + 1
+                if len(buffer) < size:
+                    continue
+                length = int.from_bytes(buffer[:size], "little") >> 2
+                if len(buffer) < size + length:
+                    continue
+                for number, value in fields(buffer[size:size + length]):
+                    if number == ONLINE_REQUEST:
+                        peers = [v.decode() for n, v in fields(value) if n == 2]
+                        states = bytearray((len(peers) + 7) // 8)
+                        for i, peer in enumerate(peers):
+                            if self.online(peer):
+                                states[i // 8] |= 0x80 >> (i % 8)
+                        client.sendall(frame(length_delimited(ONLINE_RESPONSE,
+                                                              length_delimited(1, bytes(states)))))
+                return
+        except OSError:
+            return
+        finally:
+            client.close()
 
 
 if __name__ == "__main__":

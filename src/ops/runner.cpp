@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/locations.h"
+#include "env/settings.h"
 #include "runtime/interrupted.h"
 #include "runtime/service.h"
 #include "runtime/service_state.h"
@@ -40,21 +41,32 @@ void record_set(Machine& m, const Change& change, const std::tm& when,
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
-      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written,
-                     f.backup.empty() ? "" : f.backup_fingerprint});
+      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written, "",
+                     f.backup.empty() ? "" : f.backup_sha256});
   if (set.empty()) return;
   // The sets are listed once: the new one is numbered after them, and
-  // retention looks at them with the new one in front.
-  std::vector<BackupSet> sets;
+  // retention looks at them with the new one in front. With administrator
+  // rights the numbers come from the program's own record, which gets the
+  // set too: the manifest in the user's folder is for the user to read.
+  const bool machine = is_admin(m);
+  std::vector<BackupSet> sets, manifests;
   try {
-    sets = read_backup_sets(m);
-    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), sets);
+    sets = machine ? read_set_record(m) : read_backup_sets(m);
+    std::vector<BackupSet> numbered = sets;
+    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), numbered);
+    if (machine) {
+      manifests = read_backup_sets(m);
+      write_set_record(m, retained_record(numbered));
+    } else {
+      manifests = numbered;
+    }
+    sets = std::move(numbered);
   } catch (const Error& e) {
     result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
   try {
-    prune_backup_sets(m, std::move(sets));
+    prune_backup_sets(m, std::move(manifests), SETS_KEPT, machine ? retained_record(sets) : std::vector<BackupSet>{});
   } catch (const Error& e) {
     result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
   }

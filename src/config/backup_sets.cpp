@@ -140,7 +140,7 @@ void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep,
   const std::string dir = backup_dir(m.env);
   for (size_t i = 0; i < sets.size(); ++i) {
     const BackupSet& before = sets[i];
-    if (after[i] && after[i]->files.size() == before.files.size()) continue;
+    if (after[i] && after[i]->first_backups_only == before.first_backups_only) continue;
     for (const auto& f : before.files) {
       if (f.backup.empty() || (after[i] && names_backup({*after[i]}, f.backup))) continue;
       // What the program's record still vouches for stays, whatever the

@@ -1,5 +1,6 @@
 #include "ops/runner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -46,27 +47,28 @@ void record_set(Machine& m, const Change& change, const std::tm& when,
   if (set.empty()) return;
   // The sets are listed once: the new one is numbered after them, and
   // retention looks at them with the new one in front. With administrator
-  // rights the numbers come from the program's own record, which gets the
-  // set too: the manifest in the user's folder is for the user to read.
+  // rights the program's own record gets the set too, numbered after the
+  // record's sets alone: no number in the user's folder outranks them there.
+  // The manifest's number orders the manifests, for the user to read.
   const bool machine = is_admin(m);
-  std::vector<BackupSet> sets, manifests;
+  std::vector<BackupSet> manifests, record;
   try {
-    sets = machine ? read_set_record(m) : read_backup_sets(m);
-    std::vector<BackupSet> numbered = sets;
-    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), numbered);
+    if (machine) record = read_set_record(m);
+    manifests = read_backup_sets(m);
+    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), manifests);
     if (machine) {
-      manifests = read_backup_sets(m);
-      write_set_record(m, retained_record(numbered));
-    } else {
-      manifests = numbered;
+      BackupSet made = manifests.front();
+      made.sequence = record.empty() ? 1 : std::min(record.front().sequence + 1, MAX_SEQUENCE);
+      record.insert(record.begin(), std::move(made));
+      record = retained_record(record);
+      write_set_record(m, record);
     }
-    sets = std::move(numbered);
   } catch (const Error& e) {
     result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
   try {
-    prune_backup_sets(m, std::move(manifests), SETS_KEPT, machine ? retained_record(sets) : std::vector<BackupSet>{});
+    prune_backup_sets(m, std::move(manifests), SETS_KEPT, record);
   } catch (const Error& e) {
     result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
   }

@@ -409,6 +409,31 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
             std::string::npos);
 }
 
+// Twenty sets an older version left (numbered 2 to 21, no record), then a
+// switch with administrator rights: its set is the record's first, and its
+// manifest is numbered after those beside it, so retention drops the oldest
+// of them rather than the new one.
+TEST_F(BackupSets, AnOlderVersionsSetsMakeWayForTheRecordsNewOne) {
+  t.write(user, "[options]\n");
+  const std::string dir = backup_dir(t.env);
+  for (int i = 1; i <= 20; ++i) {
+    const std::string stamp = "20250101-0000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    t.write(path_join(dir, "old." + stamp + ".bak"), "[options]\n");
+    t.write(path_join(dir, "zielweiche-set." + stamp + ".json"),
+            nlohmann::json{{"format", 1}, {"sequence", i + 1}, {"time", "2025-01-01 00:00:00"}, {"action", "public"},
+                           {"files", {{{"path", user}, {"backup", "old." + stamp + ".bak"}, {"written", ""}}}}}
+                .dump());
+  }
+  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART).outcome, RunOutcome::Done);
+  const std::vector<BackupSet> record = read_set_record(m);
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_TRUE(t.exists(path_join(dir, record[0].manifest)));
+  const std::vector<BackupSet> known = complete_backup_sets(m);
+  ASSERT_EQ(known.size(), 20u);
+  EXPECT_FALSE(known[0].unvouched);
+  EXPECT_TRUE(known[1].unvouched);
+}
+
 TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {
   t.write(user, "[options]\nkey = 'old-secret'\nx = 'y'\n");
   const OperationResult r = switch_to_custom(m, own, PREVIEW);

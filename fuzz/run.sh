@@ -14,7 +14,7 @@ fi
 cmake --build "$dir" --target zw_core >/dev/null
 clang++ -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined \
   -fno-sanitize-recover=undefined -Isrc -I"$dir/third_party/include" \
-  fuzz/rewrite_fuzz.cpp "$dir/libzw_core.a" -o "$dir/rewrite_fuzz"
+  fuzz/rewrite_fuzz.cpp "$dir/libzw_core.a" -lcrypto -o "$dir/rewrite_fuzz"
 mkdir -p "$dir/corpus"
 "$dir/rewrite_fuzz" -max_total_time="$seconds" -print_final_stats=1 -dict=fuzz/toml.dict \
   -artifact_prefix="$dir/" "$dir/corpus" fuzz/corpus

@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build make g++ clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-  googletest libgtest-dev nlohmann-json3-dev libtomlplusplus-dev
+  googletest libgtest-dev nlohmann-json3-dev libtomlplusplus-dev libssl-dev
   wine64 fonts-wine xvfb xauth imagemagick x11-utils
   python3 zip unzip time
   wixl msitools osslsigncode openssl python3-olefile python3-jsonschema python3-yaml

@@ -258,6 +258,9 @@ json backup_sets_json(const std::vector<BackupSet>& sets) {
     j["action"] = operation_code(set.action);
     j["manifest"] = decode_utf8_lossy(set.manifest);
     j["first_backups_only"] = set.first_backups_only;
+    // False for a set a run with administrator rights found only in the
+    // user's backup folder: listed, never restored.
+    j["vouched"] = !set.unvouched;
     // The ID server, "public", or null for a set that didn't record it.
     j["switched_to"] = set.servers ? json(set.servers->empty() ? "public" : *set.servers)
                        : set.action == Operation::Public ? json("public")

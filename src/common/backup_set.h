@@ -15,8 +15,11 @@ struct SetFile {
   std::string backup;   // the backup's file name in backup_dir(); empty: the file didn't exist
   std::string written;  // fingerprint() of what the run wrote there; empty: it removed the file
   // fingerprint() of the backup's bytes as it was made; empty in the sets of
-  // versions that didn't record it.
+  // versions that didn't record it, and in the sets that record the next.
   std::string backup_fingerprint;
+  // SHA-256 of the backup's bytes as it was made (64 hex digits); empty in
+  // the sets of versions that didn't record it.
+  std::string backup_sha256;
 };
 
 struct BackupSet {
@@ -30,6 +33,9 @@ struct BackupSet {
   // The ID server the run left RustDesk with, empty for the public servers;
   // nothing in the sets of versions that didn't record it.
   std::optional<std::string> servers;
+  // Found by a run with administrator rights only in the user's backup
+  // folder, not in the program's own record: listed, never restored.
+  bool unvouched = false;
 };
 
 }  // namespace zw

@@ -17,7 +17,7 @@ struct FileResult {
   Wording reason;       // why a failed one failed
   std::string written;  // fingerprint() of the bytes written (or, dry, to be written)
   std::string diff;     // dry run: the change as a unified diff, the key masked
-  std::string backup_fingerprint;  // fingerprint() of the bytes backed up
+  std::string backup_sha256;  // SHA-256 of the bytes backed up
   bool line_ends_only = false;     // dry run: only the line ends would change
 };
 // The result's outcome as a word for machines: "changed", "created",

@@ -271,4 +271,14 @@ std::string readable_time(const std::tm& t) {
   return buf;
 }
 
+bool is_readable_time(std::string_view text) {
+  constexpr std::string_view FORM = "0000-00-00 00:00:00";
+  if (text.size() != FORM.size()) return false;
+  for (size_t i = 0; i < FORM.size(); ++i) {
+    const bool digit = text[i] >= '0' && text[i] <= '9';
+    if (FORM[i] == '0' ? !digit : text[i] != FORM[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace zw

@@ -68,5 +68,8 @@ std::string shown_lines(std::string_view text);
 
 // A local time as people read it: "2026-07-07 09:05:03".
 std::string readable_time(const std::tm& t);
+// Whether a text has that form (digits where readable_time puts them, its
+// separators between): what is read back as a time is shown only then.
+bool is_readable_time(std::string_view text);
 
 }  // namespace zw

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include "common/text.h"
+
 namespace zw {
 namespace {
 
@@ -36,11 +38,12 @@ std::string fingerprint(std::string_view bytes) {
   return buf;
 }
 
-std::optional<BackupSet> parse_manifest(const std::string& name, const std::string& text) {
-  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!doc.is_object() || doc.value("format", 0) != FORMAT) return std::nullopt;
+namespace {
+
+// One set as a manifest or the record holds it; nothing when it makes no sense.
+std::optional<BackupSet> set_from_json(const json& doc) {
+  if (!doc.is_object()) return std::nullopt;
   BackupSet set;
-  set.manifest = name;
   try {
     // A positive whole number is read as unsigned; anything else (negative,
     // a fraction, text) or past the count's limit makes no sense here.
@@ -64,7 +67,8 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
     }
     for (const auto& f : doc.at("files")) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
-                   f.value("written", std::string()), f.value("backup_fingerprint", std::string())};
+                   f.value("written", std::string()), f.value("backup_fingerprint", std::string()),
+                   f.value("backup_sha256", std::string())};
       if (file.path.empty() || (!file.backup.empty() && !is_backup_name(file.backup)))
         return std::nullopt;
       set.files.push_back(std::move(file));
@@ -75,9 +79,8 @@ std::optional<BackupSet> parse_manifest(const std::string& name, const std::stri
   return set;
 }
 
-std::string manifest_text(const BackupSet& set) {
+json set_json(const BackupSet& set) {
   json doc = json::object();
-  doc["format"] = FORMAT;
   doc["sequence"] = set.sequence;
   doc["time"] = set.time;
   doc["action"] = operation_code(set.action);
@@ -89,12 +92,74 @@ std::string manifest_text(const BackupSet& set) {
     entry["path"] = f.path;
     entry["backup"] = f.backup;
     entry["written"] = f.written;
-    if (!f.backup.empty()) entry["backup_fingerprint"] = f.backup_fingerprint;
+    if (!f.backup.empty() && !f.backup_fingerprint.empty()) entry["backup_fingerprint"] = f.backup_fingerprint;
+    if (!f.backup.empty() && !f.backup_sha256.empty()) entry["backup_sha256"] = f.backup_sha256;
     files.push_back(std::move(entry));
   }
   doc["files"] = std::move(files);
+  return doc;
+}
+
+bool is_sha256(std::string_view hex) {
+  return hex.size() == 64 && std::all_of(hex.begin(), hex.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+
+}  // namespace
+
+std::optional<BackupSet> parse_manifest(const std::string& name, const std::string& text) {
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || doc.value("format", 0) != FORMAT) return std::nullopt;
+  auto set = set_from_json(doc);
+  if (set) set->manifest = name;
+  return set;
+}
+
+std::string manifest_text(const BackupSet& set) {
+  json doc = json::object();
+  doc["format"] = FORMAT;
+  doc.update(set_json(set));
   // Invalid UTF-8 in a path is replaced rather than refused: a set must not
   // get lost over a strange folder name.
+  return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+std::optional<std::vector<BackupSet>> parse_set_record(const std::string& folder, const std::string& text) {
+  const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!doc.is_object() || doc.value("format", 0) != FORMAT) return std::nullopt;
+  const auto sets = doc.find("sets");
+  const auto named = doc.find("folder");
+  if (sets == doc.end() || !sets->is_array() || named == doc.end() || !named->is_string() ||
+      named->get<std::string>() != folder)
+    return std::nullopt;
+  std::vector<BackupSet> out;
+  for (const json& entry : *sets) {
+    auto set = set_from_json(entry);
+    if (!set || !entry.contains("manifest") || !entry["manifest"].is_string()) continue;
+    set->manifest = entry["manifest"].get<std::string>();
+    // Written by this program alone, and still held to what it writes.
+    const bool whole = is_manifest_name(set->manifest) && is_readable_time(set->time) &&
+                       std::all_of(set->files.begin(), set->files.end(), [](const SetFile& f) {
+                         return f.backup.empty() || is_sha256(f.backup_sha256);
+                       });
+    if (whole) out.push_back(std::move(*set));
+  }
+  return out;
+}
+
+std::string set_record_text(const std::string& folder, const std::vector<BackupSet>& sets) {
+  json doc = json::object();
+  doc["format"] = FORMAT;
+  doc["folder"] = folder;
+  json list = json::array();
+  for (const BackupSet& set : sets) {
+    json entry = json::object();
+    entry["manifest"] = set.manifest;
+    entry.update(set_json(set));
+    list.push_back(std::move(entry));
+  }
+  doc["sets"] = std::move(list);
   return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 

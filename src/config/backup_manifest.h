@@ -29,4 +29,13 @@ bool is_manifest_name(std::string_view name);
 std::optional<BackupSet> parse_manifest(const std::string& name, const std::string& text);
 std::string manifest_text(const BackupSet& set);
 
+// The program's own record of the sets made from one backup folder by runs
+// with administrator rights (backup_sets.h keeps it where only they can
+// write): each set as its manifest says it, with its manifest's name, and
+// the SHA-256 of every backup. Nothing when the text makes no sense or is
+// the record of another folder; a set in it that makes no sense, or names a
+// backup without its hash, is left out.
+std::optional<std::vector<BackupSet>> parse_set_record(const std::string& folder, const std::string& text);
+std::string set_record_text(const std::string& folder, const std::vector<BackupSet>& sets);
+
 }  // namespace zw

@@ -10,6 +10,7 @@
 #include "config/rustdesk_view.h"
 #include "config/writing.h"
 #include "env/locations.h"
+#include "env/settings.h"
 #include "texts/fill.h"
 #include "texts/texts.h"
 
@@ -35,7 +36,7 @@ std::vector<BackupSet> read_backup_sets(Machine& m) {
 }
 
 std::vector<BackupSet> complete_backup_sets(Machine& m) {
-  std::vector<BackupSet> sets = read_backup_sets(m);
+  std::vector<BackupSet> sets = known_backup_sets(m);
   std::erase_if(sets, [](const BackupSet& s) { return s.first_backups_only; });
   return sets;
 }
@@ -77,13 +78,15 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
   return set.manifest;
 }
 
-void prune_backup_sets(Machine& m, size_t keep) { prune_backup_sets(m, read_backup_sets(m), keep); }
+namespace {
 
-void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep) {
-  std::reverse(sets.begin(), sets.end());  // oldest first
+// Retention over sets (oldest first): for each, nothing when it goes, or
+// what stays of it (the set itself, or its first backups alone).
+std::vector<std::optional<BackupSet>> retained(const std::vector<BackupSet>& sets, size_t keep) {
+  std::vector<std::optional<BackupSet>> out(sets.begin(), sets.end());
   size_t complete = 0;
   for (const auto& s : sets) complete += s.first_backups_only ? 0 : 1;
-  if (complete <= keep) return;
+  if (complete <= keep) return out;
 
   // The first backup any set holds of each file: what it was before this
   // program first changed it.
@@ -101,29 +104,101 @@ void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep) {
     return false;
   };
 
-  const std::string dir = backup_dir(m.env);
   size_t to_drop = complete - keep;
-  for (auto& s : sets) {
+  for (auto& s : out) {
     if (to_drop == 0) break;
-    if (s.first_backups_only) continue;
+    if (s->first_backups_only) continue;
     --to_drop;
     std::vector<SetFile> kept;
-    for (const auto& f : s.files) {
-      if (f.backup.empty()) continue;
-      if (is_first(f.backup))
-        kept.push_back(f);
-      else
-        m.fs.remove(path_join(dir, f.backup));
-    }
-    const std::string manifest = path_join(dir, s.manifest);
+    for (const auto& f : s->files)
+      if (!f.backup.empty() && is_first(f.backup)) kept.push_back(f);
     if (kept.empty()) {
-      m.fs.remove(manifest);
+      s.reset();
     } else {
-      s.files = std::move(kept);
-      s.first_backups_only = true;
-      write_file_atomically(m.fs, manifest, manifest_text(s));
+      s->files = std::move(kept);
+      s->first_backups_only = true;
     }
   }
+  return out;
+}
+
+bool names_backup(const std::vector<BackupSet>& sets, const std::string& backup) {
+  for (const auto& s : sets)
+    for (const auto& f : s.files)
+      if (f.backup == backup) return true;
+  return false;
+}
+
+}  // namespace
+
+void prune_backup_sets(Machine& m, size_t keep) { prune_backup_sets(m, read_backup_sets(m), keep); }
+
+void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep,
+                       const std::vector<BackupSet>& vouched) {
+  std::reverse(sets.begin(), sets.end());  // oldest first
+  const auto after = retained(sets, keep);
+  const std::string dir = backup_dir(m.env);
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const BackupSet& before = sets[i];
+    if (after[i] && after[i]->first_backups_only == before.first_backups_only) continue;
+    for (const auto& f : before.files) {
+      if (f.backup.empty() || (after[i] && names_backup({*after[i]}, f.backup))) continue;
+      // What the program's record still vouches for stays, whatever the
+      // manifests beside it say.
+      if (!names_backup(vouched, f.backup)) m.fs.remove(path_join(dir, f.backup));
+    }
+    const std::string manifest = path_join(dir, before.manifest);
+    if (!after[i])
+      m.fs.remove(manifest);
+    else
+      write_file_atomically(m.fs, manifest, manifest_text(*after[i]));
+  }
+}
+
+std::vector<BackupSet> retained_record(const std::vector<BackupSet>& sets, size_t keep) {
+  std::vector<BackupSet> oldest_first(sets.rbegin(), sets.rend());
+  std::vector<BackupSet> out;
+  for (auto& s : retained(oldest_first, keep))
+    if (s) out.insert(out.begin(), std::move(*s));
+  return out;
+}
+
+std::vector<BackupSet> read_set_record(Machine& m) {
+  const std::string path = set_record_file(m.env);
+  if (!m.fs.exists(path)) return {};
+  auto sets = parse_set_record(backup_dir(m.env), m.fs.read_regular(path, RECORD_LIMIT));
+  if (!sets) return {};
+  std::sort(sets->begin(), sets->end(), [](const BackupSet& a, const BackupSet& b) {
+    return a.sequence != b.sequence ? a.sequence > b.sequence : a.manifest > b.manifest;
+  });
+  return std::move(*sets);
+}
+
+void write_set_record(Machine& m, const std::vector<BackupSet>& sets) {
+  const std::string path = set_record_file(m.env);
+  m.fs.make_own_folder(parent_path(path));
+  write_file_atomically(m.fs, path, set_record_text(backup_dir(m.env), sets));
+}
+
+std::vector<BackupSet> known_backup_sets(Machine& m) {
+  if (!is_admin(m)) return read_backup_sets(m);
+  std::vector<BackupSet> sets;
+  try {
+    sets = read_set_record(m);
+  } catch (const IoError&) {
+    // A record that can't be read vouches for nothing.
+  }
+  // The backup folder's other sets come after every vouched one, whatever
+  // their numbers: nothing from the user's folder outranks the record.
+  const size_t vouched = sets.size();
+  for (BackupSet& s : read_backup_sets(m)) {
+    bool recorded = false;
+    for (size_t i = 0; i < vouched; ++i) recorded = recorded || sets[i].manifest == s.manifest;
+    if (recorded) continue;
+    s.unvouched = true;
+    sets.push_back(std::move(s));
+  }
+  return sets;
 }
 
 }  // namespace zw

@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "platform/file_io.h"
+#include "platform/sha256.h"
 #include "config/backup_manifest.h"
 #include "config/diff.h"
 #include "env/locations.h"
@@ -165,7 +166,7 @@ FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& w
   FileResult result = p.result;
   if (p.old_bytes) {
     result.backup = make_backup_of(m, result.path, *p.old_bytes, when);
-    result.backup_fingerprint = fingerprint(*p.old_bytes);
+    result.backup_sha256 = sha256_hex(*p.old_bytes);
   }
   try {
     m.fs.create_dirs(parent_path(result.path));

@@ -4,6 +4,7 @@
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "platform/sha256.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -119,6 +120,15 @@ std::string stopped_record_file(const Env& env) {
 }
 
 std::string confirming_file(const Env& env) { return path_join(parent_path(trail_file(env)), "confirming.json"); }
+
+std::string set_record_file(const Env& env) {
+  // One record per backup folder: each user (and each client) has their own.
+  std::string folder = backup_dir(env);
+#ifdef _WIN32
+  folder = lower_ascii(std::move(folder));  // the same folder however it is spelt
+#endif
+  return path_join(parent_path(trail_file(env)), "sets-" + sha256_hex(folder).substr(0, 16) + ".json");
+}
 
 std::vector<std::string> candidate_config_files(const Env& env) {
   std::vector<std::string> result;

@@ -38,6 +38,11 @@ std::string stopped_record_file(const Env& env);
 // The mark a run leaves there while it holds the lock and waits for RustDesk
 // to come online: %ProgramData%\Zielweiche\confirming.json.
 std::string confirming_file(const Env& env);
+// The record of the sets runs with administrator rights made from this
+// user's backup folder, where only administrators can write:
+// %ProgramData%\Zielweiche\sets-<16 hex digits of the folder's SHA-256>.json.
+// Throws Error as backup_dir() does.
+std::string set_record_file(const Env& env);
 
 // User configuration, service configuration, then the optional candidates,
 // dropping any path equal (ignoring case) to an earlier one.

@@ -5,7 +5,7 @@
 
 namespace zw {
 
-std::vector<BackupSet> backup_sets(Machine& m) { return read_backup_sets(m); }
+std::vector<BackupSet> backup_sets(Machine& m) { return known_backup_sets(m); }
 
 std::vector<BackupSet> restorable_sets(Machine& m) { return complete_backup_sets(m); }
 

@@ -9,8 +9,9 @@
 
 namespace zw {
 
-// Every set in the backup folder, newest first: the complete ones and the
-// remains kept for first backups alike.
+// Every set this process knows, newest first: the complete ones and the
+// remains kept for first backups alike. With administrator rights those of
+// the program's own record, then the backup folder's others, unvouched.
 std::vector<BackupSet> backup_sets(Machine& m);
 // The complete sets, newest first: what a restore numbers from 1.
 std::vector<BackupSet> restorable_sets(Machine& m);

@@ -1,5 +1,6 @@
 #include "ops/runner.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -11,6 +12,7 @@
 #include "config/backup_sets.h"
 #include "env/confirming.h"
 #include "env/locations.h"
+#include "env/settings.h"
 #include "runtime/interrupted.h"
 #include "runtime/service.h"
 #include "runtime/service_state.h"
@@ -41,21 +43,33 @@ void record_set(Machine& m, const Change& change, const std::tm& when,
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
-      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written,
-                     f.backup.empty() ? "" : f.backup_fingerprint});
+      set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written, "",
+                     f.backup.empty() ? "" : f.backup_sha256});
   if (set.empty()) return;
   // The sets are listed once: the new one is numbered after them, and
-  // retention looks at them with the new one in front.
-  std::vector<BackupSet> sets;
+  // retention looks at them with the new one in front. With administrator
+  // rights the program's own record gets the set too, numbered after the
+  // record's sets alone: no number in the user's folder outranks them there.
+  // The manifest's number orders the manifests, for the user to read.
+  const bool machine = is_admin(m);
+  std::vector<BackupSet> manifests, record;
   try {
-    sets = read_backup_sets(m);
-    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), sets);
+    if (machine) record = read_set_record(m);
+    manifests = read_backup_sets(m);
+    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), manifests);
+    if (machine) {
+      BackupSet made = manifests.front();
+      made.sequence = record.empty() ? 1 : std::min(record.front().sequence + 1, MAX_SEQUENCE);
+      record.insert(record.begin(), std::move(made));
+      record = retained_record(record);
+      write_set_record(m, record);
+    }
   } catch (const Error& e) {
     result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
   try {
-    prune_backup_sets(m, std::move(sets));
+    prune_backup_sets(m, std::move(manifests), SETS_KEPT, record);
   } catch (const Error& e) {
     result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
   }

@@ -14,6 +14,7 @@
 #include "texts/backup_lines.h"
 #include "ops/runner.h"
 #include "platform/file_io.h"
+#include "platform/sha256.h"
 #include "texts/fill.h"
 #include "texts/texts.h"
 
@@ -58,12 +59,16 @@ bool is_config_file(const Env& env, const std::string& path) {
 }
 
 // The backup folder is the user's too: a backup comes back only as the set
-// recorded it and only when RustDesk can read it. Sets of versions that
-// recorded no fingerprint have the second test only.
+// recorded it and only when RustDesk can read it. With administrator rights
+// the set is the program's own record, which always has the SHA-256 of the
+// bytes; a manifest of a version that recorded neither hash nor fingerprint
+// (read only without those rights) has the second test only.
 std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
   std::string bytes = m.fs.read_regular(path_join(dir, f.backup), BACKUP_LIMIT);
-  if (!f.backup_fingerprint.empty() && fingerprint(bytes) != f.backup_fingerprint)
-    throw IoError(worded(Msg::backup_changed, {{"backup", f.backup}}));
+  const bool as_made = !f.backup_sha256.empty() ? sha256_hex(bytes) == f.backup_sha256
+                       : !f.backup_fingerprint.empty() ? fingerprint(bytes) == f.backup_fingerprint
+                                                       : !is_admin(m);
+  if (!as_made) throw IoError(worded(Msg::backup_changed, {{"backup", f.backup}}));
   const RustDeskView view = rustdesk_view(bytes);
   if (!view.readable())
     throw IoError(worded(Msg::backup_unreadable, {{"backup", f.backup}, {"reason", view.parse_error}}));
@@ -74,6 +79,10 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
+    // Without administrator rights the set comes from the user's own
+    // folder, which vouches for nothing beyond what the user may write.
+    if (!is_admin(m) && !same_path(f.path, rustdesk_config_file(m.env)))
+      throw IoError(worded(Msg::restore_needs_admin));
     const auto current = read_if_there(m, f.path);
     if (!f.backup.empty()) r.target = read_backup(m, dir, f);
     r.edited = (current ? fingerprint(*current) : std::string()) != expected;
@@ -101,7 +110,7 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, std::vector<Note>&
     r.edited = (current ? fingerprint(*current) : std::string()) != r.expected;
     if (current) {
       r.result.backup = make_backup_of(m, path, *current, when);
-      r.result.backup_fingerprint = fingerprint(*current);
+      r.result.backup_sha256 = sha256_hex(*current);
     }
     try {
       if (r.target) {
@@ -137,7 +146,7 @@ class UndoChange : public Change {
   Operation operation() const override { return Operation::Undo; }
 
   std::vector<FileResult> plan(std::vector<Note>& notes) override {
-    const std::vector<BackupSet> sets = read_backup_sets(m_);
+    std::vector<BackupSet> sets = known_backup_sets(m_);
     std::vector<BackupSet> complete = sets;
     std::erase_if(complete, [](const BackupSet& s) { return s.first_backups_only; });
     if (complete.empty()) throw Error(worded(Msg::no_backup_set));
@@ -145,6 +154,11 @@ class UndoChange : public Change {
         (!choice_.manifest.empty() && complete[choice_.number - 1].manifest != choice_.manifest))
       throw Error(worded(Msg::set_gone));
     set_ = complete[choice_.number - 1];
+    // A set only the user's folder holds (planted there, or made before the
+    // program kept its record) names files and bytes nobody vouches for.
+    if (set_.unvouched)
+      throw Error(worded(Msg::set_not_vouched, {{"folder", parent_path(set_record_file(m_.env))}}));
+    std::erase_if(sets, [](const BackupSet& s) { return s.unvouched; });
     const std::string dir = backup_dir(m_.env);
     for (const auto& f : set_.files) {
       restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f)));

@@ -14,6 +14,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/machine_parts.h"
+#include "platform/own_folder_posix.h"
 
 namespace zw {
 namespace {
@@ -198,9 +199,12 @@ class PosixFileSystem : public FileSystem {
     const uid_t me = ::geteuid();
     if (err == 0 && (st.st_uid != 0 && st.st_uid != me) && me != 0)
       err = EPERM;  // another user's, and only root could take it over
+    // Someone else's, or open to others: what is in it is nobody's we know.
+    const bool taken_over = err == 0 && ((st.st_uid != 0 && st.st_uid != me) || (st.st_mode & 022));
     if (err == 0 && st.st_uid != 0 && st.st_uid != me && ::fchown(fd, me, 0) != 0) err = errno;
     // Through the open folder, so what is changed is what was checked.
     if (err == 0 && (st.st_mode & 07777) != 0755 && ::fchmod(fd, 0755) != 0) err = errno;
+    if (err == 0 && taken_over) set_aside_folder_contents(fd);
     ::close(fd);
     if (err == EPERM)
       throw IoError(worded(Msg::folder_not_repaired,

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/long_path_win.h"
+#include "platform/win_handles.h"
 #include "platform/wide_win.h"
 
 namespace zw {
@@ -141,6 +142,83 @@ bool folder_is_admins_alone(const std::wstring& api) {
   return ok;
 }
 
+// What is set aside gets rights of its own, not those its folder passes on:
+// a file is read by nobody but the program's users either way, and a folder
+// passes them on to what it holds.
+constexpr const wchar_t* SET_ASIDE_FILE_RIGHTS = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)";
+
+std::wstring entry_path(const std::string& folder, const std::wstring& name) {
+  return api_path(path_join(folder, narrow(name)));
+}
+
+bool rename_aside(const std::string& folder, const std::wstring& name) {
+  const std::wstring from = entry_path(folder, name);
+  const std::wstring base = name + widen(SET_ASIDE_SUFFIX);
+  for (int n = 1; n <= 100; ++n) {
+    const std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);
+    if (::MoveFileExW(from.c_str(), entry_path(folder, aside).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    const DWORD err = ::GetLastError();
+    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+// One entry of a folder just taken over, never through a link: a link or a
+// file with a second name goes, anything else becomes the administrators'
+// and is renamed aside. Whatever fails stays for the next take-over.
+void set_aside_entry(const std::string& folder, const std::wstring& name, const Descriptor& file_rights,
+                     const Descriptor& folder_rights) {
+  const std::wstring api = entry_path(folder, name);
+  constexpr DWORD SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr DWORD FLAGS = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
+  bool dir = false;
+  {
+    // The owner first, by the right to take ownership: the rights of the
+    // entry may not let the administrators in yet.
+    Handle h(::CreateFileW(api.c_str(), WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES, SHARE, nullptr,
+                           OPEN_EXISTING, FLAGS, nullptr));
+    if (!h.valid()) return;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(h.get(), &info)) return;
+    dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && info.nNumberOfLinks > 1)) {
+      FILE_DISPOSITION_INFO gone{TRUE};
+      ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
+      return;
+    }
+    const Descriptor& wanted = dir ? folder_rights : file_rights;
+    if (::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr,
+                          nullptr, nullptr) != ERROR_SUCCESS)
+      return;
+  }
+  // As the owner, the administrators may now set the rights.
+  Handle h(::CreateFileW(api.c_str(), WRITE_DAC | READ_CONTROL, SHARE, nullptr, OPEN_EXISTING, FLAGS, nullptr));
+  if (!h.valid()) return;
+  const Descriptor& wanted = dir ? folder_rights : file_rights;
+  if (::SetSecurityInfo(h.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, wanted.dacl(), nullptr) != ERROR_SUCCESS)
+    return;
+  h.reset();
+  rename_aside(folder, name);
+}
+
+void set_aside_contents(const std::string& folder) {
+  std::vector<std::wstring> names;
+  {
+    WIN32_FIND_DATAW found;
+    FindHandle find(::FindFirstFileExW(api_path(path_join(folder, "*")).c_str(), FindExInfoBasic, &found,
+                                       FindExSearchNameMatch, nullptr, 0));
+    if (!find.valid()) return;
+    do {
+      const std::wstring name = found.cFileName;
+      if (name != L"." && name != L"..") names.push_back(name);
+    } while (::FindNextFileW(find.get(), &found));
+  }
+  const Descriptor file_rights(SET_ASIDE_FILE_RIGHTS);
+  const Descriptor folder_rights(OWN_FOLDER_RIGHTS);
+  for (const std::wstring& name : names) set_aside_entry(folder, name, file_rights, folder_rights);
+}
+
 }  // namespace
 
 const wchar_t* const OWN_FOLDER_RIGHTS =
@@ -172,6 +250,11 @@ void make_admins_folder(const std::string& folder) {
                                 nullptr, nullptr, wanted.dacl(), nullptr);
   if (e != ERROR_SUCCESS)
     throw IoError(worded_with_system(Msg::folder_not_repaired, e));
+  // Only a folder that has become the administrators' alone holds nothing
+  // of anybody else's once its contents are set aside; a file system that
+  // keeps no owners (Wine's, on some Unix file systems) would otherwise
+  // have the history and the record set aside at every run.
+  if (folder_is_admins_alone(api)) set_aside_contents(folder);
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

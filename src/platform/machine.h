@@ -52,6 +52,9 @@ class Env {
   std::string app_name_ = "RustDesk";
 };
 
+// What make_own_folder() adds to the names of what it sets aside.
+inline constexpr std::string_view SET_ASIDE_SUFFIX = ".foreign";
+
 // One entry of a folder.
 struct DirEntry {
   std::string name;
@@ -108,7 +111,11 @@ class FileSystem {
   // Windows: SYSTEM and Administrators full control, Users read, nothing
   // inherited). An existing folder that is not so is set so when this
   // process may do that; otherwise throws IoError saying why, and nothing
-  // is to be written there.
+  // is to be written there. What lay in a folder so taken over was put there
+  // by nobody this program can vouch for: each entry is renamed aside (its
+  // name + SET_ASIDE_SUFFIX, then "-2", "-3" ... where taken) and given the
+  // folder's owner and rights, so nothing in it stays someone else's or is
+  // read later as the program's own; links and files with a second name go.
   virtual void make_own_folder(const std::string& folder) = 0;
   // Adds bytes to the end of a file, creating it when missing; other
   // processes may append at the same time without mixing two writes. A link

@@ -18,6 +18,23 @@ using json = nlohmann::ordered_json;
 // A note is a few dozen bytes; anything much larger was not written here.
 constexpr unsigned long long RECORD_LIMIT = 4096;
 
+// The notes of this client that the take-over of the folder set aside.
+void drop_set_aside_notes(Machine& m, std::vector<Note>& notes) {
+  const std::string path = stopped_record_file(m.env);
+  const std::string folder = parent_path(path);
+  const std::string prefix = path.substr(folder.size() + 1) + std::string(SET_ASIDE_SUFFIX);
+  try {
+    for (const DirEntry& e : m.fs.list(folder)) {
+      if (e.is_dir || e.name.rfind(prefix, 0) != 0) continue;
+      const std::string aside = path_join(folder, e.name);
+      m.fs.remove(aside);
+      notes.push_back({Msg::planted_note_dropped, aside, "", {}});
+    }
+  } catch (const std::exception&) {
+    // Left for the next run, which drops it then; it is never read.
+  }
+}
+
 }  // namespace
 
 std::optional<StoppedRecord> pending_stopped_record(Machine& m) {
@@ -31,9 +48,13 @@ std::optional<StoppedRecord> pending_stopped_record(Machine& m) {
   }
   // The note is complete and flushed before the stop is asked for; a note
   // cut short means the run ended before it stopped anything.
+  // A time that isn't one was not written by this program, and shown it
+  // could make a line of its own.
   const json doc = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!doc.is_object() || !doc.contains("time") || !doc["time"].is_string()) return std::nullopt;
-  return StoppedRecord{doc["time"].get<std::string>()};
+  std::string time = doc["time"].get<std::string>();
+  if (!is_readable_time(time)) return std::nullopt;
+  return StoppedRecord{std::move(time)};
 }
 
 void write_stopped_record(Machine& m) {
@@ -55,15 +76,18 @@ void remove_stopped_record(Machine& m) { m.fs.remove(stopped_record_file(m.env))
 Note interrupted_run_note(const StoppedRecord& record) { return {Msg::interrupted_run, record.time, "", {}}; }
 
 std::optional<StoppedRecord> recover_interrupted_run(Machine& m, std::vector<Note>& notes, bool* still_down) {
-  auto record = pending_stopped_record(m);
-  if (!record) return std::nullopt;
   // Only a note in a folder that nobody else can change was left by a run
-  // of this program; a folder that can't be made so holds none of ours.
+  // of this program; a folder that can't be made so holds none of ours. The
+  // folder is made so before the note is read: one found in it when it was
+  // taken over is set aside (FileSystem::make_own_folder) and dropped here.
   try {
     m.fs.make_own_folder(parent_path(stopped_record_file(m.env)));
   } catch (const std::exception&) {
     return std::nullopt;
   }
+  drop_set_aside_notes(m, notes);
+  auto record = pending_stopped_record(m);
+  if (!record) return std::nullopt;
   std::vector<Note> started;
   RuntimeRecord steps;
   try {

@@ -66,7 +66,12 @@ std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, La
     servers_width = std::max(servers_width, columns(servers_shown(s, language)));
     count_width = std::max(count_width, columns(file_count(s.files.size(), language)));
   }
-  const size_t fixed = number_width + 2 + 19 + 2 + action_width + 2 + 2 + count_width;
+  // A set nobody vouches for says so at the end of its line.
+  const std::string mark = "  (" + tr(Msg::unvouched_mark, language) + ")";
+  size_t mark_width = 0;
+  for (const BackupSet& s : sets)
+    if (s.unvouched) mark_width = columns(mark);
+  const size_t fixed = number_width + 2 + 19 + 2 + action_width + 2 + 2 + count_width + mark_width;
   servers_width = std::min(servers_width, LISTING_COLUMNS > fixed + 3 ? LISTING_COLUMNS - fixed : 3);
   std::vector<std::string> lines;
   for (size_t i = 0; i < sets.size(); ++i) {
@@ -75,7 +80,8 @@ std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, La
     lines.push_back(std::string(number_width - number.size(), ' ') + number + "  " + padded(shown(s.time), 19) +
                     "  " + padded(action_name(s.action, language), action_width) + "  " +
                     padded(fit(servers_shown(s, language), servers_width), servers_width) + "  " +
-                    file_count(s.files.size(), language));
+                    (s.unvouched ? padded(file_count(s.files.size(), language), count_width) + mark
+                                 : file_count(s.files.size(), language)));
   }
   return lines;
 }

@@ -25,7 +25,8 @@ std::string file_count(size_t n, Language language);
 inline constexpr size_t LISTING_COLUMNS = 79;
 // The numbered line of each of these complete sets (newest first), as the
 // listing shows it: time, action, the servers it switched to, the number of
-// files, within LISTING_COLUMNS.
+// files, within LISTING_COLUMNS; a set found only in the user's backup folder
+// by a run with administrator rights ends "(not vouched for)".
 std::vector<std::string> backup_set_lines(const std::vector<BackupSet>& sets, Language language);
 
 // What a set's run switched to, as the restore's lines and questions name it:

@@ -4,6 +4,7 @@ service stopped and started each time; --list-backups names the sets;
 --dry-run leaves files, backups and the service alone; retention keeps 20
 sets and the first backups; every run leaves a line in the history."""
 
+import hashlib
 import json
 import re
 import os
@@ -102,6 +103,48 @@ class Undo(unittest.TestCase):
         self.assertTrue(entries[0]["user"])
         self.assertEqual(entries[0]["servers"]["key_set"], True)
         self.assertNotIn(KEY, history)
+
+    def test_the_record_in_program_data_decides_what_an_undo_restores(self):
+        # Under Wine every run has administrator rights: its sets are those
+        # of the program's record, whatever the backup folder says.
+        w = self.w
+        w.write(w.user_config, wine.RUSTDESK_CONFIG)
+        w.write(w.service_config, wine.RUSTDESK_CONFIG)
+        self.run_ok(*CUSTOM, "--no-restart")
+        custom = self.stage()
+        self.run_ok("--public", "--no-restart")
+        [record] = wine.unix_path(w.env["ProgramData"] + r"\Zielweiche").glob("sets-*.json")
+        doc = json.loads(record.read_text())
+        self.assertEqual(doc["folder"], w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+        self.assertEqual([s["action"] for s in doc["sets"]], ["public", "custom"])
+        for s in doc["sets"]:
+            self.assertIn(s["manifest"], self.folder())
+            for f in s["files"]:
+                if f["backup"]:
+                    self.assertEqual(f["backup_sha256"],
+                                     hashlib.sha256((self.backups / f["backup"]).read_bytes()).hexdigest())
+
+        # A set planted in the backup folder: the service copy, the highest
+        # sequence, a hash that fits its bytes.
+        evil = b"[options]\ncustom-rendezvous-server = 'evil.example.net'\n"
+        (self.backups / "planted.bak").write_bytes(evil)
+        (self.backups / "zielweiche-set.29990101-000000.json").write_text(json.dumps({
+            "format": 1, "sequence": 2 ** 53, "time": "2999-01-01 00:00:00", "action": "custom",
+            "servers": "rustdesk.example.com",
+            "files": [{"path": w.service_config, "backup": "planted.bak", "written": "",
+                       "backup_sha256": hashlib.sha256(evil).hexdigest()}]}))
+        planted = [l for l in self.run_ok("--list-backups").lines if l.startswith("3  ")]
+        self.assertEqual(len(planted), 1)
+        # (Its servers cut to keep the line within 79 columns.)
+        self.assertLessEqual(len(planted[0]), 79)
+        fields = re.split(r"\s{2,}", planted[0])
+        self.assertEqual(fields[:3] + fields[4:], ["3", "2999-01-01 00:00:00", "own servers", "1 file",
+                                                   "(not vouched for)"])
+        r = w.run("--undo", "3", "--no-restart", "--language", "en")
+        self.assertEqual(r.status, 1, r.text)
+        self.assertTrue(r.err.startswith(b"Error: That backup set is only in the backup folder"), r.err)
+        self.run_ok("--undo", "--no-restart")
+        self.assertEqual(self.stage(), custom)
 
     def test_no_set_is_an_error_and_retention_keeps_twenty_sets_and_first_backups(self):
         w = self.w

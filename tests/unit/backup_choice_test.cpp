@@ -121,11 +121,13 @@ TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
 }
 
 // The manifest lies in the user's folder: what it says about the servers is
-// shown only as a plain name.
+// shown only as a plain name (to a run without administrator rights, which
+// lists the manifests).
 TEST(BackupChoice, ServersWithControlCharactersInAManifestCountAsNotRecorded) {
   TestMachine t;
   t.write(rustdesk_config_file(t.env), "[options]\n");
   switch_to_custom(t.machine, {"192.0.2.10", "", "", ""}, CHOICE_NO_RESTART);
+  t.rights.admin = false;
   const std::string manifest = path_join(backup_dir(t.env), complete_backup_sets(t.machine)[0].manifest);
   auto doc = nlohmann::json::parse(t.read(manifest));
   doc["servers"] = "evil\n2  2026-01-01 00:00:00  forged";

@@ -18,6 +18,7 @@
 #include "env/locations.h"
 #include "env/trail.h"
 #include "config/writing.h"
+#include "platform/sha256.h"
 #include "fakes.h"
 #include "texts/run_lines.h"
 #include "texts/texts.h"
@@ -128,6 +129,9 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
           nlohmann::json{{"format", 1}, {"sequence", 99}, {"time", "2999-01-01 00:00:00"}, {"action", "custom"},
                          {"files", {{{"path", elsewhere}, {"backup", "planted.bak"}, {"written", ""}}}}}
               .dump());
+  // Without administrator rights the manifests are the sets, the planted
+  // one the newest of them.
+  t.rights.admin = false;
   const OperationResult r = undo_last_switch(m, NO_RESTART);
   EXPECT_EQ(r.outcome, RunOutcome::Partial);
   EXPECT_FALSE(t.exists(elsewhere));
@@ -136,7 +140,9 @@ TEST_F(BackupSets, AnUndoWritesOnlyWhereASwitchWrites) {
 
 // The backup folder is the user's: what comes back must be what the set
 // recorded and something RustDesk can read; otherwise the file stays as it is
-// and says why (a partial result, status 4).
+// and says why (a partial result, status 4). With administrator rights the
+// program's own record says what was made; without them the manifest does,
+// and only the user's copy comes back.
 TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
   struct Case {
     const char* name;
@@ -144,13 +150,17 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     bool drop_fingerprint;     // the manifest as an older version wrote it
     std::string refusal;       // part of the file's error; "" for a restore
     Language language = Language::English;  // the run's, for the file's line
+    bool admin = true;         // the undo's rights
   } cases[] = {
       {"as recorded", "", false, ""},
-      {"an older manifest", "", true, ""},
+      {"an older manifest", "", true, "", Language::English, false},
       {"bytes replaced", "[options]\ncustom-rendezvous-server = 'evil.example'\n", false,
        "was changed since it was made"},
+      {"bytes replaced, the manifest without hashes", "[options]\n", true, "was changed since it was made"},
+      {"bytes replaced, without administrator rights", "[options]\n", false, "was changed since it was made",
+       Language::English, false},
       {"an older manifest, unreadable bytes", "[options\nnot toml at all", true,
-       "RustDesk cannot read its backup"},
+       "RustDesk cannot read its backup", Language::English, false},
       {"bytes replaced, a German run", "[options]\n", false, "was changed since it was made",
        Language::German},
   };
@@ -167,13 +177,22 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
     if (!c.backup.empty()) t.write(path_join(dir, set.files[0].backup), c.backup);
     if (c.drop_fingerprint) {
       auto doc = nlohmann::json::parse(t.read(path_join(dir, set.manifest)));
-      for (auto& f : doc["files"]) f.erase("backup_fingerprint");
+      for (auto& f : doc["files"]) {
+        f.erase("backup_fingerprint");
+        f.erase("backup_sha256");
+      }
       t.write(path_join(dir, set.manifest), doc.dump());
     }
+    t.rights.admin = c.admin;
     const OperationResult r = undo_last_switch(m, NO_RESTART);
     ASSERT_EQ(r.files.size(), 2u) << c.name;
+    if (!c.admin) {
+      EXPECT_EQ(file_reason(r.files[1], Language::English),
+                "without administrator rights only the user's own copy is restored from the backup folder")
+          << c.name;
+    }
     if (c.refusal.empty()) {
-      EXPECT_EQ(r.outcome, RunOutcome::Done) << c.name << run_text(r, c.language);
+      EXPECT_EQ(r.outcome, c.admin ? RunOutcome::Done : RunOutcome::Partial) << c.name << run_text(r, c.language);
       EXPECT_EQ(t.read(user), "[options]\nmine = 'x'\n") << c.name;
     } else {
       EXPECT_EQ(r.outcome, RunOutcome::Partial) << c.name;
@@ -188,6 +207,94 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
             << run_text(r, c.language);
       }
     }
+  }
+}
+
+// A standard user writes the backup folder: a set planted there with a
+// fingerprint and hash that fit its bytes and the highest sequence there is
+// never reaches the service copy. A run with administrator rights takes the
+// sets from the program's own record, lists the planted one last as not
+// vouched for and refuses it; a set made before there was a record (an
+// older version's) is refused alike. Without administrator rights the
+// manifests are the sets, and only the user's copy comes back from them.
+TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
+  enum class Plant { set, real_set_rewritten, record_lost };
+  const struct {
+    const char* name;
+    Plant plant;
+    bool admin;
+    size_t number;        // the set undone
+    std::string error;    // the run's; "" when it gets to the files
+    std::string service;  // the service copy's line, when it has one
+  } cases[] = {
+      {"a plain undo", Plant::set, true, 1, "", ""},
+      {"the planted set by its number", Plant::set, true, 2, "That backup set is only in the backup folder", ""},
+      {"a real set's backup and manifest rewritten alike", Plant::real_set_rewritten, true, 1, "",
+       "was changed since it was made"},
+      {"a set made before the record", Plant::record_lost, true, 1, "That backup set is only in the backup folder", ""},
+      {"without administrator rights", Plant::set, false, 1, "",
+       "without administrator rights only the user's own copy is restored from the backup folder"},
+  };
+  const std::string evil = "[options]\ncustom-rendezvous-server = 'evil.example.net'\n";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestMachine t;
+    Machine& m = t.machine;
+    const std::string user = rustdesk_config_file(t.env);
+    const std::string service = rustdesk_service_config_file(t.env);
+    t.write(user, "[options]\n");
+    t.write(service, "[options]\nservice = 'before'\n");
+    ASSERT_EQ(switch_to_custom(m, own, NO_RESTART).outcome, RunOutcome::Done);
+    const std::string switched = t.read(service);
+    const std::string dir = backup_dir(t.env);
+    nlohmann::json planted = {{"format", 1}, {"sequence", MAX_SEQUENCE}, {"time", "2999-01-01 00:00:00"},
+                              {"action", "custom"}, {"servers", "rustdesk.example.com"},
+                              {"files", {{{"path", service}, {"backup", "planted.bak"}, {"written", ""},
+                                          {"backup_fingerprint", fingerprint(evil)},
+                                          {"backup_sha256", sha256_hex(evil)}}}}};
+    if (c.plant == Plant::set) {
+      t.write(path_join(dir, "planted.bak"), evil);
+      t.write(path_join(dir, "zielweiche-set.29990101-000000.json"), planted.dump());
+    } else {
+      // The set's own manifest and its service copy's backup, made to agree.
+      const BackupSet real = *last_backup_set(m);
+      auto doc = nlohmann::json::parse(t.read(path_join(dir, real.manifest)));
+      for (auto& f : doc["files"])
+        if (f["path"] == service) {
+          t.write(path_join(dir, f["backup"].get<std::string>()), evil);
+          f["backup_fingerprint"] = fingerprint(evil);
+          f["backup_sha256"] = sha256_hex(evil);
+        }
+      t.write(path_join(dir, real.manifest), doc.dump());
+      if (c.plant == Plant::record_lost) std::filesystem::remove(set_record_file(t.env));
+    }
+    t.rights.admin = c.admin;
+    if (c.admin && c.plant == Plant::set) {
+      const auto lines = split_lines(backup_sets_text(m, Language::English));
+      ASSERT_GE(lines.size(), 4u);
+      EXPECT_NE(lines[0].find("own servers  192.0.2.10 "), std::string::npos) << lines[0];
+      EXPECT_EQ(lines[3].substr(0, 3), "2  ");
+      EXPECT_EQ(lines[3].substr(lines[3].size() - 19), "  (not vouched for)") << lines[3];
+    }
+    const OperationResult r = undo_backup_set(m, {c.number, ""}, NO_RESTART);
+    EXPECT_NE(t.read(service), evil);
+    if (!c.error.empty()) {
+      EXPECT_EQ(r.outcome, RunOutcome::Failed);
+      EXPECT_EQ(run_error(r, Language::English).rfind(c.error, 0), 0u) << run_error(r, Language::English);
+      EXPECT_EQ(t.read(service), switched);
+      continue;
+    }
+    if (c.service.empty()) {
+      EXPECT_EQ(r.outcome, RunOutcome::Done) << run_text(r, Language::English);
+      EXPECT_EQ(t.read(service), "[options]\nservice = 'before'\n");
+      continue;
+    }
+    EXPECT_EQ(r.outcome, RunOutcome::Partial);
+    bool named = false;
+    for (const FileResult& f : r.files)
+      if (f.path == service) named = file_reason(f, Language::English).find(c.service) != std::string::npos;
+    EXPECT_TRUE(named) << run_text(r, Language::English);
+    EXPECT_EQ(t.read(service), switched);
   }
 }
 
@@ -300,6 +407,31 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
   EXPECT_NE(backup_sets_text(m, Language::English).find("First backups (before Zielweiche first changed the file):\n"
                                            "  2026-07-07 09:06:03  " + user),
             std::string::npos);
+}
+
+// Twenty sets an older version left (numbered 2 to 21, no record), then a
+// switch with administrator rights: its set is the record's first, and its
+// manifest is numbered after those beside it, so retention drops the oldest
+// of them rather than the new one.
+TEST_F(BackupSets, AnOlderVersionsSetsMakeWayForTheRecordsNewOne) {
+  t.write(user, "[options]\n");
+  const std::string dir = backup_dir(t.env);
+  for (int i = 1; i <= 20; ++i) {
+    const std::string stamp = "20250101-0000" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    t.write(path_join(dir, "old." + stamp + ".bak"), "[options]\n");
+    t.write(path_join(dir, "zielweiche-set." + stamp + ".json"),
+            nlohmann::json{{"format", 1}, {"sequence", i + 1}, {"time", "2025-01-01 00:00:00"}, {"action", "public"},
+                           {"files", {{{"path", user}, {"backup", "old." + stamp + ".bak"}, {"written", ""}}}}}
+                .dump());
+  }
+  ASSERT_EQ(switch_to_custom(m, own, NO_RESTART).outcome, RunOutcome::Done);
+  const std::vector<BackupSet> record = read_set_record(m);
+  ASSERT_EQ(record.size(), 1u);
+  EXPECT_TRUE(t.exists(path_join(dir, record[0].manifest)));
+  const std::vector<BackupSet> known = complete_backup_sets(m);
+  ASSERT_EQ(known.size(), 20u);
+  EXPECT_FALSE(known[0].unvouched);
+  EXPECT_TRUE(known[1].unvouched);
 }
 
 TEST_F(BackupSets, DryRunShowsMaskedDiffsAndTouchesNothing) {

@@ -18,11 +18,13 @@ namespace {
 const std::string FORGED = "Configuration changed: /etc/passwd";
 
 // A switch to the public servers leaves one backup set; its manifest is then
-// given a forged time and a path with a terminal's escape.
+// given a forged time and a path with a terminal's escape, and listed by a
+// run without administrator rights, which reads the sets from the manifests.
 void forged_manifest(CliRun& run) {
   run.t.write(rustdesk_config_file(run.t.env), "[options]\ncustom-rendezvous-server = 'rd.example.com'\n");
   ASSERT_EQ(run({"--public", "--no-restart", "--language", "en"}), 0) << run.output.err_text;
   run.output = {};
+  run.t.rights.admin = false;
   const std::string dir = backup_dir(run.t.env);
   for (const DirEntry& entry : run.t.fs.list(dir)) {
     if (entry.name.rfind("zielweiche-set.", 0) != 0) continue;

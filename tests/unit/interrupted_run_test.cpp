@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -157,6 +158,26 @@ TEST_F(InterruptedRun, StatusAndCheckShowAPendingNote) {
   const CheckResult check = check_machine(m, wanted);
   EXPECT_FALSE(check.passed);
   EXPECT_EQ(check.interrupted_run, "2026-07-07 09:05:03");
+}
+
+// The note's time is shown in a line of its own: only a time is one.
+TEST_F(InterruptedRun, ANoteWhoseTimeIsNoTimeIsNoNote) {
+  const struct {
+    std::string time;
+    bool note;
+  } cases[] = {
+      {"2026-07-07 09:05:03", true},
+      {"2026-07-07 09:05:03\nConfiguration changed: /etc/passwd", false},
+      {"2026-07-07T09:05:03", false},
+      {"2026-07-07 09:05:0x", false},
+      {"", false},
+  };
+  t.fs.create_dirs(parent_path(record));
+  for (const auto& c : cases) {
+    t.write(record, nlohmann::json{{"time", c.time}}.dump());
+    EXPECT_EQ(pending_stopped_record(m).has_value(), c.note) << c.time;
+    EXPECT_EQ(status_text(status_report(m).shown, EN).find("interrupted run") != std::string::npos, c.note) << c.time;
+  }
 }
 
 // The note is a safety net: a run that can't write it still switches, and

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,9 @@
 #include "common/path.h"
 #include "env/locations.h"
 #include "env/trail.h"
+#include "config/backup_sets.h"
+#include "ops/undo.h"
+#include "platform/sha256.h"
 #include "fakes.h"
 #include "texts/run_lines.h"
 #include "real_machine_helpers.h"
@@ -65,6 +69,66 @@ TEST(OwnFolder, MadeTheProgramsOwnWhenMissingOrLoose) {
   EXPECT_NE(r.outcome, RunOutcome::Failed);
   EXPECT_EQ(say(r.warnings.back(), Language::English), trail_warning(trail_file(t.env), tr(Msg::folder_is_link, Language::English)));
   EXPECT_TRUE(fs::is_empty(elsewhere));
+}
+
+// A folder someone else made first, open to all, with what they put in it:
+// once taken over, nothing in it is left writable by others, nothing there
+// is followed or read as the program's own, and nothing planted is shown.
+TEST(OwnFolder, TakingTheFolderOverSetsAsideWhatWasPlantedInIt) {
+  TestMachine t;
+  t.write(rustdesk_config_file(t.env), "[options]\n");
+  const std::string folder = parent_path(trail_file(t.env));
+  const std::string forged = "Configuration changed: /etc/passwd";
+  const std::string outside = t.file("outside.txt");
+  t.write(outside, "keep");
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms(0777));
+  const auto plant = [&](const std::string& name, const std::string& bytes) {
+    t.write(path_join(folder, name), bytes);
+    fs::permissions(path_join(folder, name), fs::perms(0666));
+  };
+  plant("zielweiche.log", "planted\n");
+  plant("stopped-rustdesk.json", nlohmann::json{{"time", "2026-07-07 09:05:03\n" + forged}}.dump());
+  // A record of a set that would put a planted backup into the service copy.
+  const std::string evil = "[options]\ncustom-rendezvous-server = 'evil.example.net'\n";
+  t.write(path_join(backup_dir(t.env), "planted.bak"), evil);
+  BackupSet planted;
+  planted.manifest = "zielweiche-set.29990101-000000.json";
+  planted.sequence = MAX_SEQUENCE;
+  planted.time = "2999-01-01 00:00:00";
+  planted.files = {{rustdesk_service_config_file(t.env), "planted.bak", "", "", sha256_hex(evil)}};
+  plant(fs::path(set_record_file(t.env)).filename().string(), set_record_text(backup_dir(t.env), {planted}));
+  fs::create_symlink(outside, path_join(folder, "zielweiche.log.1"));
+  fs::create_hard_link(outside, path_join(folder, "second-name"));
+
+  const OperationResult r = switch_public(t);
+  EXPECT_NE(r.outcome, RunOutcome::Failed);
+  const std::vector<std::string> lines = run_lines(r, Language::English);
+  for (const std::string& line : lines) EXPECT_EQ(line.find(forged), std::string::npos) << line;
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      tr(Msg::planted_note_dropped, Language::English) + ": " +
+                          path_join(folder, "stopped-rustdesk.json.foreign")),
+            lines.end())
+      << run_text(r, Language::English);
+
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const fs::path p = e.path();
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(p))) << p;
+    EXPECT_EQ(fs::hard_link_count(p), 1u) << p;
+    EXPECT_EQ(fs::status(p).permissions() & (fs::perms::group_write | fs::perms::others_write), fs::perms::none)
+        << p;
+  }
+  EXPECT_EQ(t.read(outside), "keep");
+  EXPECT_FALSE(fs::exists(path_join(folder, "stopped-rustdesk.json.foreign")));
+  // The foreign log is kept aside; the history begins anew.
+  EXPECT_EQ(t.read(path_join(folder, "zielweiche.log.foreign")), "planted\n");
+  EXPECT_EQ(nlohmann::json::parse(t.read(trail_file(t.env)))["action"], "public");
+  // The planted record is set aside too: the switch's own set is the only one.
+  const std::vector<BackupSet> recorded = read_set_record(t.machine);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_NE(recorded[0].manifest, planted.manifest);
+  EXPECT_EQ(undo_last_switch(t.machine, OWN_FOLDER_NO_RESTART).outcome, RunOutcome::Done);
+  EXPECT_NE(t.read(rustdesk_service_config_file(t.env)), evil);
 }
 
 TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {

@@ -15,6 +15,7 @@
 #include "common/path.h"
 #include "fakes.h"
 #include "platform/machine.h"
+#include "platform/sha256.h"
 #include "real_machine_helpers.h"
 #include "texts/texts.h"
 
@@ -106,6 +107,20 @@ TEST(RealProcesses, AMissingProgramIsAnErrorThatNamesIt) {
       EXPECT_NE(m.find(" 2)"), std::string::npos) << "no error number: " << m;
     }
   }
+}
+
+// The platform's SHA-256 (CNG under Windows, libcrypto natively) against the
+// published test vectors.
+TEST(RealHash, Sha256GivesThePublishedDigests) {
+  const struct {
+    std::string bytes, digest;
+  } cases[] = {
+      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {std::string("\0\xff", 2), "06eb7d6a69ee19e5fbdf749018d3d2abfa04bcbd1365db312eb86dc7169389b8"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sha256_hex(c.bytes), c.digest) << c.bytes.size();
 }
 
 TEST(RealFiles, CreateReadAndRemoveKeepExactBytesUnderAnyName) {

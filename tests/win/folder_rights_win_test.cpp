@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/path.h"
 #include "fakes.h"
 #include "platform/folder_rights_win.h"
 #include "platform/machine.h"
@@ -240,10 +241,18 @@ TEST(FolderRights, TheProgramsOwnFolderIsMadeForAdministratorsAndRepaired) {
             static_cast<DWORD>(ERROR_SUCCESS));
   ::SetNamedSecurityInfoW(const_cast<wchar_t*>(wide.c_str()), SE_FILE_OBJECT,
                           OWNER_SECURITY_INFORMATION, user.get(), nullptr, nullptr, nullptr);
+  // What the user put in it meanwhile is set aside, the administrators'.
+  const std::string planted = path_join(folder, "zielweiche.log");
+  ASSERT_TRUE(fs.create_new(planted, "planted\n"));
   fs.make_own_folder(folder);
   const Security repaired(folder);
   EXPECT_TRUE(repaired.owned_by_admins());
   EXPECT_EQ(repaired.entries(), OWN_ENTRIES);
+  EXPECT_FALSE(fs.exists(planted));
+  EXPECT_EQ(fs.read(planted + ".foreign"), "planted\n");
+  const Security aside(planted + ".foreign");
+  EXPECT_TRUE(aside.owned_by_admins());
+  EXPECT_TRUE(aside.is_protected());
 }
 
 }  // namespace

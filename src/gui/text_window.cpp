@@ -108,8 +108,9 @@ class TextWindow {
   }
 
   // The size the text needs: its widest line (wrapped beyond a readable
-  // width) and as many lines as the edit then shows, without the empty one
-  // after the last line end.
+  // width) and every line the edit then has, the empty one after the last
+  // line end too: a line less and the text would scroll by it under the
+  // wheel or the keys.
   void fit() {
     const int pad = scale(PAD, dpi_);
     const int edge = 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
@@ -126,9 +127,7 @@ class TextWindow {
     const int width = std::max<int>(need.right + frame, buttons) + 2 * pad;
     // First the width, so the edit wraps as it will; then its lines decide the height.
     set_client_size(width, scale(HEIGHT, dpi_));
-    int lines = static_cast<int>(SendMessageW(body_, EM_GETLINECOUNT, 0, 0));
-    const LRESULT last_start = SendMessageW(body_, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
-    if (lines > 1 && SendMessageW(body_, EM_LINELENGTH, static_cast<WPARAM>(last_start), 0) == 0) --lines;
+    const int lines = static_cast<int>(SendMessageW(body_, EM_GETLINECOUNT, 0, 0));
     const int body_h = lines * line_height(hwnd_, font_.get()) + edge + scale(4, dpi_);
     set_client_size(width, pad + body_h + pad + button_height() + pad);
   }

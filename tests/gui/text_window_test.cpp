@@ -53,6 +53,10 @@ TEST_F(TextWindows, AboutIsAsLargeAsItsTextAndOnlyHelpCanBeResized) {
     EXPECT_GE(shown, lines);
     EXPECT_LE(shown, lines + 1);
     EXPECT_EQ(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // Nothing to scroll to: neither the wheel nor the keys move the text.
+    SendMessageW(body, EM_LINESCROLL, 0, 5);
+    SendMessageW(body, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "shown " << shown << ", lines " << lines;
     RECT client;
     GetClientRect(w, &client);
     EXPECT_LT(client.right, 720);

@@ -134,7 +134,11 @@ void SwitcherApp::activate_public() {
 
 void SwitcherApp::restart_only() {
   if (busy()) return;
-  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) {
+    // As after a failed check: the answer is part of what happened.
+    append_log(tr(Msg::restart_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   start_operation(gui::WorkStep::restarting, [&m, &worker] {

@@ -194,7 +194,7 @@ void SwitcherApp::apply_language() {
   set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr(Msg::help_menu, lang_), taken));
   std::set<char32_t> actions_taken, help_taken;
   set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE,
-                gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken) + "\tF5");
+                gui::with_mnemonic(tr(Msg::status, lang_), actions_taken) + "\tF5");
   set_menu_text(actions_menu, ids::MENU_CHECK, FALSE,
                 gui::with_mnemonic(tr(Msg::check_servers, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));

@@ -50,7 +50,7 @@ constexpr Labelled LABELS[] = {
     {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
+    {ids::MENU_RELOAD, Msg::status}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
     {ids::MENU_UNDO, Msg::undo_menu}, {ids::MENU_BACKUP_SETS, Msg::backups_menu}, {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_PASTE_CONFIG, Msg::paste_config}, {ids::MENU_COPY_CONFIG, Msg::copy_config},
     {ids::MENU_CLIENT, Msg::client_menu},
@@ -294,6 +294,7 @@ TEST_F(MainWindow, F5RereadsTheStatusAndF1OpensTheHelpFromInsideAnEntry) {
   open();
   EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
   EXPECT_EQ(label(ids::STATUS_BUTTON), "Aktualisieren");
+  EXPECT_EQ(menu_label(ids::MENU_RELOAD), "Aktualisieren") << "one action, one name";
   // The menu shows the keys beside its items.
   EXPECT_EQ(menu_shortcut(ids::MENU_RELOAD), "F5");
   EXPECT_EQ(menu_shortcut(ids::MENU_HELP), "F1");

@@ -280,11 +280,20 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 
-  // Tab leaves the log (a multi-line edit would keep it), Esc closes nothing.
-  SetFocus(item(ids::LOG));
+  // Tab into the log selects nothing (the log shows its selection even
+  // without the keyboard, so a whole-text highlight would stay behind), and
+  // leaves it again (a multi-line edit would keep it); Esc closes nothing.
+  gui::set_text(item(ids::LOG), "[09:05:03] first\r\n\r\n[09:05:04] second\r\n");
+  const LRESULT caret = SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0);
+  SetFocus(item(ids::STATUS_BUTTON));
+  PostMessageW(item(ids::STATUS_BUTTON), WM_KEYDOWN, VK_TAB, 0);
+  pump();
+  EXPECT_EQ(GetFocus(), item(ids::LOG));
+  EXPECT_EQ(SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0), caret);
   PostMessageW(item(ids::LOG), WM_KEYDOWN, VK_TAB, 0);
   pump();
   EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
+  EXPECT_EQ(SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0), caret);
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_TRUE(IsWindow(app->root()));

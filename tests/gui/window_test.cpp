@@ -368,6 +368,39 @@ TEST_F(MainWindow, LongPathsWrapAtSeparatorsAndCopyUnchanged) {
   }
 }
 
+// A resize wraps the log's lines anew; the log stays at its end if it was
+// there (the last entry is the one to read), and where the user scrolled
+// back to otherwise.
+TEST_F(MainWindow, AResizeKeepsTheLogAtItsEndOnlyIfItWasThere) {
+  open();
+  HWND log = item(ids::LOG);
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += "[09:05:03] RustDesk now uses own servers: ID server id.example.net, relay relay.example.net\r\n\r\n";
+  gui::set_text(log, text);
+  auto end_shown = [log] {
+    RECT r;
+    SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int line_h = gui::line_height(log, reinterpret_cast<HFONT>(SendMessageW(log, WM_GETFONT, 0, 0)));
+    const LRESULT first = SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    return first + (r.bottom - r.top) / line_h >= SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+  };
+  RECT window;
+  GetWindowRect(app->root(), &window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  const SIZE sizes[] = {{w - 80, h}, {w - 80, h - 60}, {w + 200, h + 40}, {w, h}};
+  SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
+  for (const SIZE& size : sizes) {
+    SetWindowPos(app->root(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    EXPECT_TRUE(end_shown()) << size.cx << "x" << size.cy;
+  }
+  SendMessageW(log, WM_VSCROLL, SB_TOP, 0);
+  SetWindowPos(app->root(), nullptr, 0, 0, w - 80, h, SWP_NOMOVE | SWP_NOZORDER);
+  pump();
+  EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+}
+
 TEST(PathWordBreak, WordsStartAfterBlanksAndSeparators) {
   std::wstring text = L"C:\\Users\\a b/c";
   // Words start at 0 ("C:\\"), 3 ("Users\\"), 9 ("a "), 11 ("b/") and 13 ("c").

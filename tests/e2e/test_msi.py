@@ -184,7 +184,7 @@ class Msi(unittest.TestCase):
         self.assertEqual(r.status, 0, r.out + r.err)
         self.assert_switched("install.cmd")
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
-                         ["README.txt", "zielweiche.com", "zielweiche.exe"])
+                         ["README.txt", "THIRD-PARTY-NOTICES.txt", "zielweiche.com", "zielweiche.exe"])
         self.assertEqual(installed_codes(), {first_code})
         entries = path_entries()
         self.assertEqual([e for e in entries if "Zielweiche" in e], [r"C:\Program Files\Zielweiche" + "\\"])

@@ -71,7 +71,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   ACCEL keys[] = {{FVIRTKEY, VK_F5, static_cast<WORD>(ids::MENU_RELOAD)},
                   {FVIRTKEY, VK_F1, static_cast<WORD>(ids::MENU_HELP)}};
   accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
-  open_folder_ = [this](const std::string& path) { gui::open_folder(root_, path); };
+  open_in_shell_ = [this](const std::string& path) { gui::open_path(root_, path); };
 
   root_ = CreateWindowExW(0, MAIN_CLASS, widen(tr(Msg::window_title, lang_)).c_str(),
                           WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,

@@ -182,6 +182,9 @@ const std::map<Language, std::string> INFO_TEXT = {
          "",
          "Anbieter: Ulmbrecht",
          "Kelvora ist eine Projekt- und Sammelbezeichnung der Softwareangebote von Ulmbrecht.",
+         "",
+         "Zielweiche enthält nlohmann/json, toml++ und die Laufzeitbibliotheken von MinGW-w64 und GCC; "
+         "ihre Lizenzen stehen in " + std::string(NOTICES_FILE) + " neben dem Programm.",
      })},
     {Language::English,
      lines({
@@ -196,6 +199,9 @@ const std::map<Language, std::string> INFO_TEXT = {
          "",
          "Provider: Ulmbrecht",
          "Kelvora is a project and umbrella name for software offerings by Ulmbrecht.",
+         "",
+         "Zielweiche contains nlohmann/json, toml++ and the runtime libraries of MinGW-w64 and GCC; "
+         "their licences are in " + std::string(NOTICES_FILE) + " beside the program.",
      })},
 };
 

@@ -330,7 +330,7 @@ TEST_F(MainWindow, BackupFolderOpensInExplorerOnlyOnceThereIsOne) {
     TestMachine fresh;
     std::vector<std::string> opened;
     auto window = std::make_unique<SwitcherApp>(fresh.machine, boxes, Settings{lang, {}});
-    window->set_folder_opener([&opened](const std::string& path) { opened.push_back(path); });
+    window->set_shell_opener([&opened](const std::string& path) { opened.push_back(path); });
     boxes.shown.clear();
     SendMessageW(window->root(), WM_COMMAND, MAKEWPARAM(ids::MENU_BACKUPS, 0), 0);
     ASSERT_EQ(boxes.shown.size(), 1u);

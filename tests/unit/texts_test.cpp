@@ -123,10 +123,11 @@ TEST(Texts, HelpAndAboutHaveTheSameShapeInBothLanguages) {
       EXPECT_EQ(help[i].empty(), german_help[i].empty()) << language_code(lang) << " line " << i;
 
     const auto info = text_lines(INFO_TEXT.at(lang));
-    ASSERT_EQ(info.size(), 10u) << language_code(lang);
+    ASSERT_EQ(info.size(), 12u) << language_code(lang);
     EXPECT_EQ(info[1], std::string("Version ") + APP_VERSION);
     EXPECT_NE(info[3].find(CONTACT), std::string::npos);
     EXPECT_NE(info[4].find(APP_URL), std::string::npos);
+    EXPECT_NE(info[11].find(NOTICES_FILE), std::string::npos);
   }
   EXPECT_EQ(text_lines(HELP_TEXT.at(Language::German))[14], "3. \"Eigene Server aktivieren\" dr\xC3\xBC" "cken.");
   EXPECT_EQ(text_lines(HELP_TEXT.at(Language::English))[14], "3. Click \"Activate own servers\".");

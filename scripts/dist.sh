@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Packs the release into the output folder (dist/):
 # - zielweiche-<APP_VERSION>-windows-x64.zip with the two stripped
-#   executables, README.txt (the user part of README.md as plain text, CR LF)
-#   and SHA256SUMS;
+#   executables, README.txt (the user part of README.md as plain text, CR LF),
+#   THIRD-PARTY-NOTICES.txt (the licences of the libraries linked into them,
+#   made by the build) and SHA256SUMS;
 # - zielweiche-<APP_VERSION>-x64.msi, the per-machine Windows Installer package
 #   (scripts/msi.py);
 # - SHA256SUMS with the checksums of the zip and the MSI;
@@ -63,14 +64,16 @@ else
   note="This release is not signed: Windows SmartScreen may warn before zielweiche.exe or the MSI installer first runs. Compare the files with the checksums in SHA256SUMS before you run them."
 fi
 { printf '\r\nSignature\r\n---------\r\n\r\n'; fold -s -w 99 <<<"$note" | sed 's/ *$/\r/'; } >> "$stage/README.txt"
-(cd "$stage" && sha256sum zielweiche.exe zielweiche.com README.txt > SHA256SUMS)
+[ -f "$build/THIRD-PARTY-NOTICES.txt" ] || { echo "dist: $build/THIRD-PARTY-NOTICES.txt is missing: build first" >&2; exit 1; }
+cp "$build/THIRD-PARTY-NOTICES.txt" "$stage/"
+(cd "$stage" && sha256sum zielweiche.exe zielweiche.com README.txt THIRD-PARTY-NOTICES.txt > SHA256SUMS)
 
 mkdir -p "$out"
 zip="$out/zielweiche-$version-windows-x64.zip"
 python3 - "$stage" "$zip" <<'PY'
 import os, sys, zipfile
 stage, target = sys.argv[1], sys.argv[2]
-names = ["zielweiche.exe", "zielweiche.com", "README.txt", "SHA256SUMS"]
+names = ["zielweiche.exe", "zielweiche.com", "README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"]
 tmp = target + ".tmp"
 with zipfile.ZipFile(tmp, "w") as z:
     for n in names:
@@ -96,7 +99,7 @@ manifests="$("$py" scripts/winget.py write "$out/winget" "$version" "$out/$msi" 
   "$release_url$msi" "$app_url")" || { echo "dist: winget manifests not valid: $manifests" >&2; exit 1; }
 
 echo "$zip"
-(cd "$stage" && ls -l zielweiche.exe zielweiche.com README.txt SHA256SUMS | awk '{print "  " $5 "\t" $9}')
+(cd "$stage" && ls -l zielweiche.exe zielweiche.com README.txt THIRD-PARTY-NOTICES.txt SHA256SUMS | awk '{print "  " $5 "\t" $9}')
 echo "$out/$msi  (product code $product_code)"
 echo "$manifests"
 if [ -n "${SIGN_PFX:-}" ]; then echo "signed with $SIGN_PFX"; else echo "unsigned (no SIGN_PFX)"; fi

@@ -6,7 +6,8 @@ removed again on uninstall), a shortcut that starts the program itself rather
 than an advertised one, and the files' versions. Last, the summary stream gets
 a package code derived from the payload and fixed dates, so the same files
 give the same bytes.
-Usage: msi.py <folder with zielweiche.exe, zielweiche.com, README.txt> <version> <out.msi> [web page]
+Usage: msi.py <folder with zielweiche.exe, zielweiche.com, README.txt, THIRD-PARTY-NOTICES.txt>
+       <version> <out.msi> [web page]
 Prints the product code.
 """
 
@@ -27,7 +28,7 @@ ROOT = Path(__file__).resolve().parents[1]
 UPGRADE_CODE = uuid.UUID("c66c3a8e-3ea9-4b66-adcf-9d2f60b66ff4")
 # The release date the zip's entries carry too.
 STAMP = 1783382400  # 2026-07-07 00:00:00 UTC
-PAYLOAD = ["zielweiche.exe", "zielweiche.com", "README.txt"]
+PAYLOAD = ["zielweiche.exe", "zielweiche.com", "README.txt", "THIRD-PARTY-NOTICES.txt"]
 
 
 def guid(u):

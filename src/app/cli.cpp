@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "ops/client.h"
 #include "ops/entries.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -28,6 +29,17 @@ Language run_language(Machine& m, bool json, std::optional<Language> given) {
   } catch (const std::exception&) {
     return Settings{}.language;
   }
+}
+
+// The actions given beside the one that ran and outranked by it: a script
+// that gave two would otherwise never learn that one of them did nothing.
+std::string not_run_warning(const CliRequest& request, Language language) {
+  std::string options, order;
+  for (CliAction a : request.not_run) options += (options.empty() ? "" : ", ") + std::string(action_row(a).option);
+  for (const Action& a : action_table())
+    if (shares_precedence(a.id)) order += (order.empty() ? "" : ", ") + std::string(a.option);
+  return tr_filled(Msg::actions_not_run, language,
+                   {{"options", options}, {"option", action_row(*request.action).option}, {"order", order}});
 }
 
 }  // namespace
@@ -108,7 +120,15 @@ int run_main(Machine& m, Output& output, const std::vector<std::string>& args,
     // In the program's own words where it has them; English under --json.
     result.error = message_in(e, run_language(m, request.json, request.language));
   }
+  // After the result, on the error stream: standard output stays what the
+  // action that ran prints there.
+  std::string not_run;
+  if (!request.not_run.empty()) {
+    not_run = not_run_warning(request, request.json ? Language::English : run_language(m, false, request.language));
+    result.notes.insert(result.notes.begin(), not_run);
+  }
   print_result(output, result, request.json, request.quiet);
+  if (!not_run.empty() && !request.json && !(request.quiet && result.exit_status == 0)) output.err(not_run + "\n");
   return result.exit_status;
 }
 

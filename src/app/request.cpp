@@ -19,25 +19,21 @@ std::optional<std::string> text_of(const ParsedArgs& parsed, const char* name) {
   return value ? std::optional<std::string>(*value) : std::nullopt;
 }
 
-// The four original actions keep their order of precedence, which scripts
-// rely on. Any other given beside another action would silently not run (a
-// compliance check that never ran reads as "compliant"): a usage error.
-bool shares_precedence(CliAction a) {
-  return a == CliAction::Status || a == CliAction::Public || a == CliAction::Custom ||
-         a == CliAction::Restart;
-}
-
-std::optional<CliAction> chosen_action(const ParsedArgs& parsed) {
+// The action that runs, and those given beside it that it outranks. Any
+// other action given beside another would silently not run (a compliance
+// check that never ran reads as "compliant"): a usage error.
+void choose_action(const ParsedArgs& parsed, CliRequest& r) {
   std::vector<const Action*> given;
   for (const Action& a : action_table())
     if (parsed.flag(a.option) || parsed.value(a.option)) given.push_back(&a);
-  if (given.empty()) return std::nullopt;
+  if (given.empty()) return;
   for (const Action* a : given) {
     if (shares_precedence(a->id) || given.size() == 1) continue;
     const Action* other = given.front() == a ? given[1] : given.front();
     throw UsageError(worded(Msg::usage_two_actions, {{"first", other->option}, {"second", a->option}}));
   }
-  return given.front()->id;
+  r.action = given.front()->id;
+  for (size_t i = 1; i < given.size(); ++i) r.not_run.push_back(given[i]->id);
 }
 
 // 1 to CONFIRM_SECONDS_MAX whole seconds.
@@ -54,7 +50,7 @@ int seconds_in(const char* option, const std::string& n) {
 // the one named.
 CliRequest read_request(const ParsedArgs& parsed) {
   CliRequest r;
-  r.action = chosen_action(parsed);
+  choose_action(parsed, r);
   r.rendezvous = text_of(parsed, "--rendezvous");
   r.relay = text_of(parsed, "--relay");
   r.api = text_of(parsed, "--api");
@@ -151,6 +147,13 @@ void check_combinations(const CliRequest& r, bool console_only) {
 }
 
 }  // namespace
+
+// The four original actions keep their order of precedence, which scripts
+// rely on.
+bool shares_precedence(CliAction a) {
+  return a == CliAction::Status || a == CliAction::Public || a == CliAction::Custom ||
+         a == CliAction::Restart;
+}
 
 CliRequest build_request(const ParsedArgs& parsed, bool console_only) {
   if (parsed.help) {

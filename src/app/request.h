@@ -21,6 +21,9 @@ enum class CliAction {
 
 struct CliRequest {
   std::optional<CliAction> action;  // none: the window opens
+  // Given beside `action` and outranked by it, so not run (the four that
+  // keep their order of precedence).
+  std::vector<CliAction> not_run;
   // The server entries given; an empty one was given empty and clears that entry.
   std::optional<std::string> rendezvous, relay, api, key;
   std::optional<Profile> imported;  // from --import-config
@@ -43,6 +46,11 @@ struct CliRequest {
   std::optional<std::string> app;
   std::optional<Language> language;
 };
+
+// Whether an action is one of the four that keep their order of precedence
+// (--status, --public, --custom, --restart): given together, only the first
+// of them runs.
+bool shares_precedence(CliAction action);
 
 // The request for parsed arguments, once they make sense together: throws
 // UsageError for what the parser can't see (values with a grammar of their

@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "gui/backups_window.h"
 #include "gui/ids.h"
+#include "gui/shell.h"
 #include "gui/switcher_app.h"
 #include "gui/text_window.h"
 #include "ops/backups.h"
@@ -134,7 +135,11 @@ void SwitcherApp::activate_public() {
 
 void SwitcherApp::restart_only() {
   if (busy()) return;
-  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_restart, lang_), gui::DefaultButton::no)) {
+    // As after a failed check: the answer is part of what happened.
+    append_log(tr(Msg::restart_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   start_operation(gui::WorkStep::restarting, [&m, &worker] {
@@ -311,9 +316,17 @@ void SwitcherApp::show_busy(bool on) {
   layout();
 }
 
-void SwitcherApp::show_text_window(const std::string& title, const std::string& body, bool fit_to_text) {
+void SwitcherApp::show_text_window(const std::string& title, const std::string& body, bool fit_to_text,
+                                   gui::TextWindowExtra extra) {
   gui::open_text_window(root_, title, body, tr(Msg::open_website, lang_), tr(Msg::close, lang_), classic_,
-                        fit_to_text);
+                        fit_to_text, std::move(extra));
+}
+
+void SwitcherApp::show_about() {
+  // The release puts the notices beside the executables (zip and MSI alike).
+  const std::string notices = gui::beside_program(NOTICES_FILE);
+  show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_), true,
+                   {tr(Msg::notices_button, lang_), [this, notices] { open_in_shell_(notices); }});
 }
 
 }  // namespace zw

@@ -19,6 +19,11 @@ LRESULT CALLBACK edit_keys_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_
         code &= ~(DLGC_WANTALLKEYS | DLGC_WANTMESSAGE | DLGC_WANTTAB);
       else if (!m)
         code &= ~(DLGC_WANTALLKEYS | DLGC_WANTTAB);
+      // Tab into a read-only text would select all of it, and these keep
+      // their selection shown without the keyboard: the highlight would
+      // stay behind. An entry is still selected whole, to be typed over.
+      const LONG_PTR style = GetWindowLongPtrW(hwnd, GWL_STYLE);
+      if ((style & ES_MULTILINE) && (style & ES_READONLY)) code &= ~DLGC_HASSETSEL;
       return code;
     }
     case WM_CHAR:

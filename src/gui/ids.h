@@ -83,6 +83,8 @@ inline constexpr int CLIENT_CANCEL = 1306;
 inline constexpr int TEXT_BODY = 1201;
 inline constexpr int TEXT_WEBSITE = 1202;
 inline constexpr int TEXT_CLOSE = 1203;
+// About's button that opens the third-party notices.
+inline constexpr int TEXT_EXTRA = 1204;
 
 // The Backups window.
 inline constexpr int BACKUPS_LIST_LABEL = 1301;

@@ -24,6 +24,14 @@ constexpr int BUTTON_GAP = 8;
 constexpr int BUTTON_PAD_X = 24, BUTTON_MIN_WIDTH = 88, BUTTON_MIN_HEIGHT = 26, BUTTON_PAD_Y = 10;
 constexpr int LOG_MIN_LINES = 3;
 
+// Whether a multi-line edit shows its last line.
+bool shows_last_line(HWND edit, int line_h) {
+  RECT r;
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+  const LRESULT first = SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0);
+  return first + (r.bottom - r.top) / std::max(line_h, 1) >= SendMessageW(edit, EM_GETLINECOUNT, 0, 0);
+}
+
 }  // namespace
 
 void SwitcherApp::apply_dpi(UINT dpi) {
@@ -84,11 +92,15 @@ void SwitcherApp::layout() {
   layout_status(pass);
   layout_log(pass);
 
+  // A new size wraps the log anew and keeps its first line in view: a log
+  // that showed its newest entry would show older ones now.
+  const bool log_at_end = shows_last_line(log, pass.font_h);
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(pass.places.size()));
   for (const LayoutPass::Place& p : pass.places)
     if (dwp) dwp = DeferWindowPos(dwp, p.w, nullptr, p.x, p.y, std::max(0, p.cx), std::max(0, p.cy),
                                   SWP_NOZORDER | SWP_NOACTIVATE);
   if (dwp) EndDeferWindowPos(dwp);
+  if (log_at_end) SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
   if (pass.status_scrolls) ShowScrollBar(item(ids::STATUS), SB_VERT, TRUE);
   InvalidateRect(root_, nullptr, TRUE);
 }

@@ -61,7 +61,7 @@ void SwitcherApp::on_command(int id, int code) {
       return;
     case ids::MENU_QUIT: on_close(); return;
     case ids::MENU_HELP: show_text_window(tr(Msg::help_title, lang_), HELP_TEXT.at(lang_)); return;
-    case ids::MENU_INFO: show_text_window(tr(Msg::info_title, lang_), INFO_TEXT.at(lang_), true); return;
+    case ids::MENU_INFO: show_about(); return;
     case ids::MENU_WEBSITE: gui::open_url(root_, APP_URL); return;
     case ids::MENU_BACKUPS: guarded([this] { open_backup_folder(); }); return;
     case ids::MENU_PASTE_CONFIG: guarded([this] { paste_server_config(); }); return;

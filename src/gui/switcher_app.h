@@ -15,6 +15,7 @@
 #include "common/operation.h"
 #include "gui/message_boxes.h"
 #include "gui/operation_worker.h"
+#include "gui/text_window.h"
 #include "gui/tooltip.h"
 #include "ops/backups.h"
 #include "ops/entries.h"
@@ -57,8 +58,9 @@ class SwitcherApp {
   bool busy() const { return phase_ != Phase::idle; }
   // The hover help of a button; null for a widget without one.
   Tooltip* tooltip_for(HWND widget) const;
-  // How "Open backup folder" opens a folder (Explorer unless replaced).
-  void set_folder_opener(std::function<void(const std::string&)> opener) { open_folder_ = std::move(opener); }
+  // How "Open backup folder" and About's notices hand a folder or a file to
+  // the shell (Explorer, the program for .txt files) unless replaced.
+  void set_shell_opener(std::function<void(const std::string&)> opener) { open_in_shell_ = std::move(opener); }
 
   // How the last action that touched RustDesk ended, as the window shows it.
   using LastResult = gui::LastResult;
@@ -143,7 +145,10 @@ class SwitcherApp {
   // or enables the actions and shows or hides the busy line.
   void enter(Phase next);
   void show_busy(bool on);
-  void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false);
+  void show_text_window(const std::string& title, const std::string& body, bool fit_to_text = false,
+                        gui::TextWindowExtra extra = {});
+  // About, with its button that opens the third-party notices beside the program.
+  void show_about();
 
   // The window procedure (switcher_app.cpp).
   static LRESULT CALLBACK window_proc(HWND, UINT, WPARAM, LPARAM);
@@ -164,7 +169,7 @@ class SwitcherApp {
   Machine& machine_;
   // F5 and F1, for the window and every control in it.
   HACCEL accelerators_ = nullptr;
-  std::function<void(const std::string&)> open_folder_;
+  std::function<void(const std::string&)> open_in_shell_;
   // The last operation as it ended (none yet: nothing to show).
   std::optional<gui::WorkResult> last_work_;
   // What the busy line says: the step the worker last came to.

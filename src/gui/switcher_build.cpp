@@ -71,7 +71,7 @@ SwitcherApp::SwitcherApp(Machine& machine, gui::MessageBoxes& boxes, const Setti
   ACCEL keys[] = {{FVIRTKEY, VK_F5, static_cast<WORD>(ids::MENU_RELOAD)},
                   {FVIRTKEY, VK_F1, static_cast<WORD>(ids::MENU_HELP)}};
   accelerators_ = CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys)));
-  open_folder_ = [this](const std::string& path) { gui::open_folder(root_, path); };
+  open_in_shell_ = [this](const std::string& path) { gui::open_path(root_, path); };
 
   root_ = CreateWindowExW(0, MAIN_CLASS, widen(tr(Msg::window_title, lang_)).c_str(),
                           WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 900, 700,
@@ -194,7 +194,7 @@ void SwitcherApp::apply_language() {
   set_menu_text(menu, 1, TRUE, gui::with_mnemonic(tr(Msg::help_menu, lang_), taken));
   std::set<char32_t> actions_taken, help_taken;
   set_menu_text(actions_menu, ids::MENU_RELOAD, FALSE,
-                gui::with_mnemonic(tr(Msg::reload, lang_), actions_taken) + "\tF5");
+                gui::with_mnemonic(tr(Msg::status, lang_), actions_taken) + "\tF5");
   set_menu_text(actions_menu, ids::MENU_CHECK, FALSE,
                 gui::with_mnemonic(tr(Msg::check_servers, lang_), actions_taken));
   set_menu_text(actions_menu, ids::MENU_RESTART, FALSE, gui::with_mnemonic(tr(Msg::restart, lang_), actions_taken));

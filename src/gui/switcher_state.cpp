@@ -168,7 +168,7 @@ void SwitcherApp::open_backup_folder() {
     boxes_.show(root_, gui::BoxKind::information, APP_NAME, tr(Msg::no_backups, lang_));
     return;
   }
-  open_folder_(dir);
+  open_in_shell_(dir);
 }
 
 void SwitcherApp::load_result_icon() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 #include "common/text.h"
 #include "gui/control_text.h"
@@ -32,11 +33,12 @@ class TextWindow {
  public:
   static HWND open(HWND owner, const std::string& title, const std::string& body,
                    const std::string& website_label, const std::string& close_label, bool classic,
-                   bool fit_to_text) {
+                   bool fit_to_text, TextWindowExtra extra) {
     register_class();
     auto* self = new TextWindow();
     self->classic_ = classic;
     self->fit_ = fit_to_text;
+    self->extra_ = std::move(extra);
     const UINT dpi = window_dpi(owner);
     RECT r{0, 0, scale(WIDTH, dpi), scale(HEIGHT, dpi)};
     const DWORD style =
@@ -80,11 +82,17 @@ class TextWindow {
     website_ = CreateWindowExW(0, L"BUTTON", widen(with_mnemonic(website_label, taken)).c_str(),
                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_WEBSITE)), inst, nullptr);
+    if (!extra_.label.empty())
+      extra_button_ = CreateWindowExW(0, L"BUTTON", widen(with_mnemonic(extra_.label, taken)).c_str(),
+                                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
+                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_EXTRA)), inst,
+                                      nullptr);
     close_ = CreateWindowExW(0, L"BUTTON", widen(with_mnemonic(close_label, taken)).c_str(),
                              WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 0, 0, 0, hwnd_,
                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(ids::TEXT_CLOSE)), inst, nullptr);
     if (classic_)
-      for (HWND c : {body_, website_, close_}) use_classic_look(c);
+      for (HWND c : {body_, website_, extra_button_, close_})
+        if (c) use_classic_look(c);
     install_edit_keys(body_);
     SendMessageW(body_, EM_SETLIMITTEXT, 0, 0);
     set_text(body_, crlf_line_ends(body));
@@ -94,8 +102,8 @@ class TextWindow {
   void apply_dpi(UINT dpi) {
     dpi_ = dpi;
     font_.reset(create_message_font(dpi));
-    for (HWND c : {body_, website_, close_})
-      SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+    for (HWND c : {body_, website_, extra_button_, close_})
+      if (c) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
     layout();
   }
 
@@ -108,8 +116,9 @@ class TextWindow {
   }
 
   // The size the text needs: its widest line (wrapped beyond a readable
-  // width) and as many lines as the edit then shows, without the empty one
-  // after the last line end.
+  // width) and every line the edit then has, the empty one after the last
+  // line end too: a line less and the text would scroll by it under the
+  // wheel or the keys.
   void fit() {
     const int pad = scale(PAD, dpi_);
     const int edge = 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_);
@@ -122,13 +131,12 @@ class TextWindow {
     DrawTextW(dc, text.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
     SelectObject(dc, old);
     ReleaseDC(hwnd_, dc);
-    const int buttons = button_width(website_) + pad + button_width(close_);
+    const int buttons = button_width(website_) + pad + (extra_button_ ? button_width(extra_button_) + pad : 0) +
+                        button_width(close_);
     const int width = std::max<int>(need.right + frame, buttons) + 2 * pad;
     // First the width, so the edit wraps as it will; then its lines decide the height.
     set_client_size(width, scale(HEIGHT, dpi_));
-    int lines = static_cast<int>(SendMessageW(body_, EM_GETLINECOUNT, 0, 0));
-    const LRESULT last_start = SendMessageW(body_, EM_LINEINDEX, static_cast<WPARAM>(lines - 1), 0);
-    if (lines > 1 && SendMessageW(body_, EM_LINELENGTH, static_cast<WPARAM>(last_start), 0) == 0) --lines;
+    const int lines = static_cast<int>(SendMessageW(body_, EM_GETLINECOUNT, 0, 0));
     const int body_h = lines * line_height(hwnd_, font_.get()) + edge + scale(4, dpi_);
     set_client_size(width, pad + body_h + pad + button_height() + pad);
   }
@@ -151,11 +159,14 @@ class TextWindow {
     const int button_y = rc.bottom - pad - button_h;
     const int body_h = std::max(0, button_y - pad - pad);
     const int close_w = button_w(close_);
-    HDWP dwp = BeginDeferWindowPos(3);
+    HDWP dwp = BeginDeferWindowPos(4);
     dwp = DeferWindowPos(dwp, body_, nullptr, pad, pad, std::max(0, static_cast<int>(rc.right) - 2 * pad), body_h,
                          SWP_NOZORDER | SWP_NOACTIVATE);
     dwp = DeferWindowPos(dwp, website_, nullptr, pad, button_y, button_w(website_), button_h,
                          SWP_NOZORDER | SWP_NOACTIVATE);
+    if (extra_button_)
+      dwp = DeferWindowPos(dwp, extra_button_, nullptr, pad + button_w(website_) + pad, button_y,
+                           button_w(extra_button_), button_h, SWP_NOZORDER | SWP_NOACTIVATE);
     dwp = DeferWindowPos(dwp, close_, nullptr, rc.right - pad - close_w, button_y, close_w, button_h,
                          SWP_NOZORDER | SWP_NOACTIVATE);
     EndDeferWindowPos(dwp);
@@ -189,6 +200,9 @@ class TextWindow {
           case ids::TEXT_WEBSITE:
             open_url(hwnd_, APP_URL);
             return 0;
+          case ids::TEXT_EXTRA:
+            if (extra_.open) extra_.open();
+            return 0;
           case ids::TEXT_CLOSE:
           case IDCANCEL:  // Esc
             DestroyWindow(hwnd_);
@@ -206,7 +220,9 @@ class TextWindow {
   HWND hwnd_ = nullptr;
   HWND body_ = nullptr;
   HWND website_ = nullptr;
+  HWND extra_button_ = nullptr;
   HWND close_ = nullptr;
+  TextWindowExtra extra_;
   HWND last_focus_ = nullptr;
   UINT dpi_ = 96;
   bool classic_ = false;
@@ -218,8 +234,8 @@ class TextWindow {
 
 HWND open_text_window(HWND owner, const std::string& title, const std::string& body,
                       const std::string& website_label, const std::string& close_label, bool classic,
-                      bool fit_to_text) {
-  return TextWindow::open(owner, title, body, website_label, close_label, classic, fit_to_text);
+                      bool fit_to_text, TextWindowExtra extra) {
+  return TextWindow::open(owner, title, body, website_label, close_label, classic, fit_to_text, std::move(extra));
 }
 
 }  // namespace zw::gui

@@ -66,7 +66,7 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Vor jeder Umschaltung werden die Dateien, die sie ändert, als ein Sicherungssatz "
          "gesichert. \"Aktionen > Letzte Umschaltung rückgängig machen\" stellt die Dateien so "
          "wieder her, wie sie vor der letzten Umschaltung waren, und startet RustDesk neu; vorher "
-         "nennt eine Frage die Zeit dieser Umschaltung. \"Aktionen > Sicherungssätze …\" zeigt die "
+         "nennt eine Frage die Zeit dieser Umschaltung. \"Aktionen > Sicherungssätze…\" zeigt die "
          "Sicherungssätze, die neuesten zuerst, mit einer Vorschau der Änderungen (der Schlüssel "
          "bleibt verdeckt); \"Zurückholen\" stellt den gewählten Satz wieder her. Die "
          "Kommandozeile kann dasselbe mit --list-backups und --undo N.",
@@ -76,7 +76,7 @@ const std::map<Language, std::string> HELP_TEXT = {
          "seinen Dienst und sein Programm stoppt und startet es, seine Konfigurationsdateien "
          "ändert es. Normalerweise ist das RustDesk selbst. Ein selbst gebauter Client (mit "
          "eigenem Namen) zählt nur, wenn er hier installiert ist: ein Dienst seines Namens führt "
-         "...\\NAME.exe --service aus, oder %ProgramFiles%\\NAME\\NAME.exe existiert. Namen "
+         "…\\NAME.exe --service aus, oder %ProgramFiles%\\NAME\\NAME.exe existiert. Namen "
          "von Windows selbst werden abgelehnt. Die Liste zeigt die gefundenen Clients; ein "
          "abgelehnter Name bleibt im Feld stehen, darunter steht der Grund. Die Wahl wird mit den "
          "Eingaben gespeichert; rechts neben dem aktiven Modus steht, welcher Client gilt.",
@@ -140,7 +140,7 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Before every switch, the files it changes are backed up as one backup set. "
          "\"Actions > Undo last switch\" restores the files as they were before the last switch "
          "and restarts RustDesk; a question first names the time of that switch. "
-         "\"Actions > Backups …\" lists the backup sets, newest first, with a preview of the "
+         "\"Actions > Backups…\" lists the backup sets, newest first, with a preview of the "
          "changes (the key stays masked); \"Restore\" restores the chosen set. On the command "
          "line, --list-backups and --undo N do the same.",
          "",
@@ -148,7 +148,7 @@ const std::map<Language, std::string> HELP_TEXT = {
          "\"Actions > RustDesk client…\" chooses which RustDesk client Zielweiche means: it stops "
          "and starts that client's service and program and changes its configuration files. "
          "Usually this is RustDesk itself. A custom-built client (with a name of its own) counts "
-         "only when it is installed here: a service of its name runs ...\\NAME.exe --service, or "
+         "only when it is installed here: a service of its name runs …\\NAME.exe --service, or "
          "%ProgramFiles%\\NAME\\NAME.exe exists. Windows' own names are refused. The list shows "
          "the clients found; a refused name stays in the field with the reason below it. The "
          "choice is saved with the entries; the client in use is shown right of the active mode.",
@@ -182,6 +182,9 @@ const std::map<Language, std::string> INFO_TEXT = {
          "",
          "Anbieter: Ulmbrecht",
          "Kelvora ist eine Projekt- und Sammelbezeichnung der Softwareangebote von Ulmbrecht.",
+         "",
+         "Zielweiche enthält nlohmann/json, toml++ und die Laufzeitbibliotheken von MinGW-w64 und GCC; "
+         "ihre Lizenzen stehen in " + std::string(NOTICES_FILE) + " neben dem Programm.",
      })},
     {Language::English,
      lines({
@@ -196,6 +199,9 @@ const std::map<Language, std::string> INFO_TEXT = {
          "",
          "Provider: Ulmbrecht",
          "Kelvora is a project and umbrella name for software offerings by Ulmbrecht.",
+         "",
+         "Zielweiche contains nlohmann/json, toml++ and the runtime libraries of MinGW-w64 and GCC; "
+         "their licences are in " + std::string(NOTICES_FILE) + " beside the program.",
      })},
 };
 

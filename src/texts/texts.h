@@ -15,6 +15,9 @@ inline constexpr const char* CONTACT = ZW_CONTACT;
 inline constexpr const char* SETTINGS_VENDOR = "Kelvora";
 inline constexpr const char* SETTINGS_APP = "Zielweiche";
 
+// The licences of the libraries inside the executables, beside them.
+inline constexpr const char* NOTICES_FILE = "THIRD-PARTY-NOTICES.txt";
+
 // An example own server, used in the help texts.
 inline constexpr const char* EXAMPLE_SERVER = "rustdesk.example.com:21116";
 

@@ -1,10 +1,11 @@
-"""The release as `make dist` packs it. The zip: exactly the four files, a
+"""The release as `make dist` packs it. The zip: exactly the five files, a
 README for Windows users in plain text that says whether the release is signed,
+the licences of the libraries linked into the executables as Debian ships them,
 checksums that match (inside, and of the zip and the MSI beside them), the same
 bytes from the same executables, no build paths inside, and both executables
 carrying the program's identity (version resource, icon, manifest). The MSI:
 per-machine and 64-bit, the fixed upgrade code, the folder on PATH, the same
-bytes from the same files. The winget manifests: valid against winget's schemas
+files as the zip (the notices too), the same bytes from the same files. The winget manifests: valid against winget's schemas
 and naming the MSI's checksum and product code. Signed with a throwaway
 certificate, every executable and the MSI verify."""
 
@@ -23,7 +24,14 @@ SOURCE_DIR = Path(os.environ.get("ZW_SOURCE_DIR", Path(__file__).resolve().paren
 BUILD_DIR = Path(os.environ.get("ZW_BUILD_DIR", SOURCE_DIR / "build" / "windows"))
 VERSION = re.search(r'^set\(APP_VERSION "(.*)"\)$', (SOURCE_DIR / "CMakeLists.txt").read_text(),
                     re.M).group(1)
-NAMES = ["zielweiche.exe", "zielweiche.com", "README.txt", "SHA256SUMS"]
+NAMES = ["zielweiche.exe", "zielweiche.com", "README.txt", "THIRD-PARTY-NOTICES.txt", "SHA256SUMS"]
+PAYLOAD = NAMES[:4]  # what SHA256SUMS names and the MSI installs
+# The packages whose code the executables link, and a line of the licence
+# each copyright file carries.
+LINKED = {"nlohmann-json3-dev": "Permission is hereby granted, free of charge",
+          "libtomlplusplus-dev": "Permission is hereby granted, free of charge",
+          "mingw-w64-x86-64-dev": "Files: mingw-w64-libraries/winpthreads/*",
+          "g++-mingw-w64-x86-64-posix": "GCC RUNTIME LIBRARY EXCEPTION"}
 
 
 MSI_NAME = f"zielweiche-{VERSION}-x64.msi"
@@ -68,7 +76,7 @@ def tearDownModule():
 
 
 class Package(unittest.TestCase):
-    def test_exactly_the_four_files_with_fixed_dates_and_no_unix_modes(self):
+    def test_exactly_the_five_files_with_fixed_dates_and_no_unix_modes(self):
         with zipfile.ZipFile(zip_path) as z:
             infos = z.infolist()
         self.assertEqual([i.filename for i in infos], NAMES)
@@ -90,7 +98,7 @@ class Package(unittest.TestCase):
         for line in files["SHA256SUMS"].decode().splitlines():
             digest, name = line.split("  ")
             sums[name] = digest
-        self.assertEqual(sums, {n: hashlib.sha256(files[n]).hexdigest() for n in NAMES[:3]})
+        self.assertEqual(sums, {n: hashlib.sha256(files[n]).hexdigest() for n in PAYLOAD})
 
     def test_readme_is_the_users_part_with_windows_line_ends(self):
         text = files["README.txt"]
@@ -116,6 +124,22 @@ class Package(unittest.TestCase):
         # What the tables held is still there, one entry a line.
         self.assertRegex("\n".join(lines), r"(?m)^--language de\|en +language of the printed")
         self.assertRegex("\n".join(lines), r"(?m)^2 +the options were wrong")
+
+    def test_the_notices_carry_each_linked_librarys_copyright_file_as_debian_ships_it(self):
+        text = files["THIRD-PARTY-NOTICES.txt"]
+        self.assertEqual(text.count(b"\n"), text.count(b"\r\n"), "a line end without CR")
+        text = text.decode("utf-8").replace("\r\n", "\n")
+        for package, licence in LINKED.items():
+            with self.subTest(package):
+                copyright = Path("/usr/share/doc", package, "copyright").read_text(encoding="utf-8")
+                # (assertTrue: a failure would print both texts whole)
+                self.assertTrue(licence in copyright, licence)
+                self.assertTrue(copyright.rstrip() in text, f"{package}'s copyright file")
+        # The GPL the GCC runtime's exception builds on, which Windows does not have.
+        gpl = Path("/usr/share/common-licenses/GPL-3").read_text(encoding="utf-8").rstrip()
+        self.assertTrue(gpl in text, "the GPL's text")
+        # The one the build put beside the executables, where About points.
+        self.assertEqual(files["THIRD-PARTY-NOTICES.txt"], (BUILD_DIR / "THIRD-PARTY-NOTICES.txt").read_bytes())
 
     def test_the_zip_and_the_msi_have_their_checksums_beside_them(self):
         lines = (zip_path.parent / "SHA256SUMS").read_text()
@@ -159,10 +183,15 @@ class Installer(unittest.TestCase):
         self.assertEqual(directories["INSTALLDIR"][1:], ["ProgramFiles64Folder", "Zielweiche"])
         components = {row[0]: row for row in msi_table(msi_path, "Component")}
         file_rows = msi_table(msi_path, "File")
-        self.assertEqual(sorted(row[2] for row in file_rows), sorted(NAMES[:3]))
+        self.assertEqual(sorted(row[2] for row in file_rows), sorted(PAYLOAD))
         for row in file_rows:
             self.assertEqual(components[row[1]][2], "INSTALLDIR", row)
             self.assertEqual(int(row[3]), len(files[row[2]]), f"{row[2]}: the stripped file")
+        # The files it installs are the zip's, the notices among them.
+        with tempfile.TemporaryDirectory() as unpacked:
+            subprocess.run(["msiextract", "-C", unpacked, str(msi_path)], check=True, capture_output=True)
+            installed = {p.name: p.read_bytes() for p in Path(unpacked).rglob("*") if p.is_file()}
+        self.assertEqual(installed, {n: files[n] for n in PAYLOAD})
         # Appended to the system PATH (*), removed on uninstall (-).
         path = msi_table(msi_path, "Environment")
         self.assertEqual([r[1:3] for r in path], [["=-*PATH", "[~];[INSTALLDIR]"]])

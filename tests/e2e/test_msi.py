@@ -1,9 +1,10 @@
 """The MSI as an administrator rolls it out, under Wine, in a prefix made for
 this test alone: the Intune recipe of docs/deploy.md installs it silently and
-switches RustDesk; a new cmd finds `zielweiche` through PATH; every other cmd
-recipe of the page and every Ansible win_command line runs as written (the
-placeholders replaced, the ID server by a fake one on 127.0.0.1, as the switch
-checks it first); the next version installs over it and leaves one
+switches RustDesk, keeping Windows Installer's log and its own lines; a new cmd
+finds `zielweiche` through PATH; every other cmd recipe of the page and every
+Ansible win_command line runs as written (the placeholders replaced, the ID
+server by a fake one on 127.0.0.1, as the switch checks it first), and RustDesk
+ends on that server, or on the public ones after a rollback; the next version installs over it and leaves one
 installation, and the older one cannot replace it again; the page's uninstall command removes every file, the Start-menu
 entry and the PATH entry, and leaves the user's backups and RustDesk's files.
 
@@ -150,6 +151,18 @@ class Msi(unittest.TestCase):
             self.assertRegex(text, rf"(?m)^custom-rendezvous-server = ['\"]{server}['\"]\r?$",
                              f"{what}: {config}")
 
+    def assert_public(self, what):
+        for config in (self.w.user_config, self.w.service_config):
+            text = self.w.read(config).decode()
+            self.assertNotRegex(text, r"(?m)^custom-rendezvous-server = ['\"][^'\"]", f"{what}: {config}")
+
+    def switch_to_own(self):
+        """A real switch from the public servers: a rollback has a backup set to undo."""
+        self.seed_public()
+        r = self.w.run("--custom", "--rendezvous", self.server, "--key", KEY,
+                       program=self.folder / "zielweiche.com")
+        self.assertEqual(r.status, 0, r.out + r.err)
+
     def run_script(self, name, script, substitutions):
         for placeholder, value in substitutions.items():
             script = script.replace(placeholder, value)
@@ -183,8 +196,14 @@ class Msi(unittest.TestCase):
         r = self.run_script("install.cmd", install, subs)
         self.assertEqual(r.status, 0, r.out + r.err)
         self.assert_switched("install.cmd")
+        # Windows Installer's log and Zielweiche's lines stay behind, and the lines reach the output.
+        temp = wine.DRIVE_C / "windows" / "temp"
+        self.assertGreater((temp / "zielweiche-msi.log").stat().st_size, 0)
+        lines = (temp / "zielweiche-install.log").read_bytes().decode("utf-8").replace("\r\n", "\n")
+        self.assertIn(self.server, lines)
+        self.assertIn(lines.strip(), r.text.replace("\r\n", "\n"))
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
-                         ["README.txt", "zielweiche.com", "zielweiche.exe"])
+                         ["README.txt", "THIRD-PARTY-NOTICES.txt", "zielweiche.com", "zielweiche.exe"])
         self.assertEqual(installed_codes(), {first_code})
         entries = path_entries()
         self.assertEqual([e for e in entries if "Zielweiche" in e], [r"C:\Program Files\Zielweiche" + "\\"])
@@ -197,7 +216,8 @@ class Msi(unittest.TestCase):
         r = w.run("/c", "zielweiche --status --language en", program=CMD, cwd=wine.DRIVE_C)
         self.assertEqual((r.status, r.lines[0]), (0, "mode: Own server settings"), r.out + r.err)
 
-        # The other recipes, as written. Those that switch start from the public servers.
+        # The other recipes, as written. Those that switch start from the public servers, the
+        # others (checks, rollbacks) from a switch to own servers made just before.
         for n, (title, script) in enumerate(scripts):
             if script is install or script.lstrip().startswith("msiexec /x"):
                 continue
@@ -207,11 +227,17 @@ class Msi(unittest.TestCase):
                     print(f"\nskipped until the program knows {' '.join(unknown)}: {title}",
                           file=sys.stderr)
                     self.skipTest(f"the program does not know {' '.join(unknown)} yet")
-                if "--custom" in script:
+                rollback = re.search(r"--public|--undo", script)
+                if "--custom" in script and not rollback:
                     self.seed_public()
+                else:
+                    self.switch_to_own()
                 r = self.run_script(f"recipe{n}.cmd", script, subs)
                 self.assertEqual(r.status, 0, r.out + r.err)
-                self.assert_switched(title)
+                if rollback:
+                    self.assert_public(title)
+                else:
+                    self.assert_switched(title)
         self.assertTrue(w.exists(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups"))
 
         # The next version replaces this one: one installation, one PATH entry.

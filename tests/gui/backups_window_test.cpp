@@ -75,7 +75,7 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   switch_to_custom(tm.machine, {"rd.example.com", "", "", "NewSecret="}, BACKUPS_NO_RESTART);
   const std::string last = tm.read(user_config_path());
   open();
-  EXPECT_EQ(menu_label(ids::MENU_BACKUP_SETS), "Backups …");
+  EXPECT_EQ(menu_label(ids::MENU_BACKUP_SETS), "Backups…");
 
   command(ids::MENU_BACKUP_SETS);
   ASSERT_NE(window(), nullptr);

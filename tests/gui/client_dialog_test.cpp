@@ -63,7 +63,7 @@ TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndApp
   // window's language only.
   struct Refusal { const char* name; std::string reason; } refusals[] = {
       {"ACME-Other", tr(Msg::app_not_installed, Language::German) + ": ACME-Other\n(gesucht: ein Dienst ACME-Other, "
-                     "der ...\\ACME-Other.exe --service ausführt, " + tm.file("Program Files/ACME-Other/ACME-Other.exe")},
+                     "der …\\ACME-Other.exe --service ausführt, " + tm.file("Program Files/ACME-Other/ACME-Other.exe")},
       {"..\\Other", tr(Msg::invalid_app_name, Language::German) + "\n..\\Other"},
   };
   for (const Refusal& r : refusals) {

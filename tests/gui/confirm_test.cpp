@@ -14,18 +14,20 @@ struct Asking {
   int id;
   bool menu;
   Msg question;
+  const char* logged;  // the line No leaves in the log, if any is asked of it
 };
-constexpr Asking ASKING[] = {{ids::RESTART, false, Msg::confirm_restart},
-                             {ids::MENU_RESTART, true, Msg::confirm_restart},
-                             {ids::ACTIVATE_PUBLIC, false, Msg::confirm_public}};
+constexpr Asking ASKING[] = {{ids::RESTART, false, Msg::confirm_restart, "Not restarted: you chose No"},
+                             {ids::MENU_RESTART, true, Msg::confirm_restart, "Not restarted: you chose No"},
+                             {ids::ACTIVATE_PUBLIC, false, Msg::confirm_public, nullptr}};
 
-TEST_F(Confirm, RestartAndPublicAskNamingTheDroppedConnectionAndNoDoesNothing) {
+TEST_F(Confirm, RestartAndPublicAskNamingTheDroppedConnectionAndNoChangesNothing) {
   save_settings_file(Language::English);
   tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
   open();
   for (const Asking& a : ASKING) {
     SCOPED_TRACE(a.id);
     boxes.shown.clear();
+    const std::string log_before = log();
     if (a.menu)
       command(a.id);
     else
@@ -37,6 +39,10 @@ TEST_F(Confirm, RestartAndPublicAskNamingTheDroppedConnectionAndNoDoesNothing) {
     EXPECT_NE(boxes.shown[0].text.find("perhaps this one"), std::string::npos);
     EXPECT_FALSE(app->busy());
     EXPECT_TRUE(tm.proc.calls.empty());
+    if (a.logged) {
+      const std::string added = log().substr(log_before.size());
+      EXPECT_NE(added.find(a.logged), std::string::npos) << added;
+    }
   }
   EXPECT_EQ(tm.read(user_config_path()), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
 

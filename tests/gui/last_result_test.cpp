@@ -55,7 +55,7 @@ TEST_F(LastResults, TheLineNamesTheActionAndItsOutcomeWithItsSign) {
 }
 
 TEST_F(LastResults, TheBusyLineNamesTheStep) {
-  EXPECT_EQ(gui::step_text(gui::WorkStep::checking, Language::English), "Checking servers (up to 3 s) \xE2\x80\xA6");
+  EXPECT_EQ(gui::step_text(gui::WorkStep::checking, Language::English), "Checking servers (up to 3 s)\xE2\x80\xA6");
   save_settings_file(Language::English);
   Gate gate;
   open();
@@ -63,7 +63,7 @@ TEST_F(LastResults, TheBusyLineNamesTheStep) {
   no_service();
   confirm(ids::RESTART);
   ASSERT_TRUE(pump_until([&] { return gate.is_entered(); }));
-  EXPECT_EQ(text(ids::BUSY_TEXT), "Restarting RustDesk \xE2\x80\xA6");
+  EXPECT_EQ(text(ids::BUSY_TEXT), "Restarting RustDesk\xE2\x80\xA6");
   EXPECT_TRUE(IsWindowVisible(item(ids::BUSY_TEXT)));
   gate.release();
   wait_idle();

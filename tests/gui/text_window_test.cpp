@@ -4,6 +4,7 @@
 #include "gui/text_measure.h"
 #include "gui/text_window.h"
 #include "harness.h"
+#include "platform/wide_win.h"
 #include "texts/texts.h"
 
 namespace zw::test {
@@ -53,12 +54,52 @@ TEST_F(TextWindows, AboutIsAsLargeAsItsTextAndOnlyHelpCanBeResized) {
     EXPECT_GE(shown, lines);
     EXPECT_LE(shown, lines + 1);
     EXPECT_EQ(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+    // Nothing to scroll to: neither the wheel nor the keys move the text.
+    SendMessageW(body, EM_LINESCROLL, 0, 5);
+    SendMessageW(body, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessageW(body, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "shown " << shown << ", lines " << lines;
     RECT client;
     GetClientRect(w, &client);
     EXPECT_LT(client.right, 720);
     EXPECT_LT(client.bottom, 560);
   }
   EXPECT_EQ(abouts, 2);
+}
+
+// About names the notices and opens them from beside the program; Help has
+// no such button.
+TEST_F(TextWindows, AboutOpensTheThirdPartyNoticesBesideTheProgram) {
+  open();
+  std::vector<std::string> opened;
+  app->set_shell_opener([&opened](const std::string& path) { opened.push_back(path); });
+  choose_language("English");
+  command(ids::MENU_HELP);
+  ASSERT_EQ(text_windows().size(), 1u);
+  EXPECT_EQ(GetDlgItem(text_windows()[0], ids::TEXT_EXTRA), nullptr);
+  command(ids::MENU_INFO);
+  HWND about = nullptr;
+  for (HWND w : text_windows())
+    if (gui::get_text(w) == tr(Msg::info_title, Language::English)) about = w;
+  ASSERT_NE(about, nullptr);
+  EXPECT_NE(body_of(about).find("their licences are in THIRD-PARTY-NOTICES.txt beside the program"),
+            std::string::npos);
+  HWND button = GetDlgItem(about, ids::TEXT_EXTRA);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(gui::strip_mnemonic(gui::get_text(button)), "Third-party notices");
+  // Side by side with the other two, none over another.
+  RECT rects[3];
+  const int buttons[] = {ids::TEXT_WEBSITE, ids::TEXT_EXTRA, ids::TEXT_CLOSE};
+  for (int i = 0; i < 3; ++i) GetWindowRect(GetDlgItem(about, buttons[i]), &rects[i]);
+  EXPECT_LE(rects[0].right, rects[1].left);
+  EXPECT_LE(rects[1].right, rects[2].left);
+  EXPECT_EQ(rects[0].top, rects[1].top);
+  SendMessageW(button, BM_CLICK, 0, 0);
+  pump();
+  wchar_t program[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, program, MAX_PATH);
+  std::string folder = narrow(std::wstring_view(program, n));
+  folder.resize(folder.find_last_of('\\') + 1);
+  EXPECT_EQ(opened, std::vector<std::string>{folder + "THIRD-PARTY-NOTICES.txt"});
 }
 
 TEST_F(TextWindows, TwoHelpWindowsAreOwnedAndCloseIndependently) {

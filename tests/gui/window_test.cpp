@@ -50,7 +50,7 @@ constexpr Labelled LABELS[] = {
     {ids::SAVE, Msg::save}, {ids::RESTART, Msg::restart}, {ids::STATUS_BUTTON, Msg::status}, {ids::LOG_LABEL, Msg::log},
 };
 constexpr Labelled MENU_ITEMS[] = {
-    {ids::MENU_RELOAD, Msg::reload}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
+    {ids::MENU_RELOAD, Msg::status}, {ids::MENU_CHECK, Msg::check_servers}, {ids::MENU_RESTART, Msg::restart},
     {ids::MENU_UNDO, Msg::undo_menu}, {ids::MENU_BACKUP_SETS, Msg::backups_menu}, {ids::MENU_BACKUPS, Msg::open_backups},
     {ids::MENU_PASTE_CONFIG, Msg::paste_config}, {ids::MENU_COPY_CONFIG, Msg::copy_config},
     {ids::MENU_CLIENT, Msg::client_menu},
@@ -280,11 +280,20 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 
-  // Tab leaves the log (a multi-line edit would keep it), Esc closes nothing.
-  SetFocus(item(ids::LOG));
+  // Tab into the log selects nothing (the log shows its selection even
+  // without the keyboard, so a whole-text highlight would stay behind), and
+  // leaves it again (a multi-line edit would keep it); Esc closes nothing.
+  gui::set_text(item(ids::LOG), "[09:05:03] first\r\n\r\n[09:05:04] second\r\n");
+  const LRESULT caret = SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0);
+  SetFocus(item(ids::STATUS_BUTTON));
+  PostMessageW(item(ids::STATUS_BUTTON), WM_KEYDOWN, VK_TAB, 0);
+  pump();
+  EXPECT_EQ(GetFocus(), item(ids::LOG));
+  EXPECT_EQ(SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0), caret);
   PostMessageW(item(ids::LOG), WM_KEYDOWN, VK_TAB, 0);
   pump();
   EXPECT_EQ(GetFocus(), item(ids::LANGUAGE_CHOICE));
+  EXPECT_EQ(SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0), caret);
   PostMessageW(item(ids::RELAY), WM_KEYDOWN, VK_ESCAPE, 0);
   pump();
   EXPECT_TRUE(IsWindow(app->root()));
@@ -294,6 +303,7 @@ TEST_F(MainWindow, F5RereadsTheStatusAndF1OpensTheHelpFromInsideAnEntry) {
   open();
   EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
   EXPECT_EQ(label(ids::STATUS_BUTTON), "Aktualisieren");
+  EXPECT_EQ(menu_label(ids::MENU_RELOAD), "Aktualisieren") << "one action, one name";
   // The menu shows the keys beside its items.
   EXPECT_EQ(menu_shortcut(ids::MENU_RELOAD), "F5");
   EXPECT_EQ(menu_shortcut(ids::MENU_HELP), "F1");
@@ -320,7 +330,7 @@ TEST_F(MainWindow, BackupFolderOpensInExplorerOnlyOnceThereIsOne) {
     TestMachine fresh;
     std::vector<std::string> opened;
     auto window = std::make_unique<SwitcherApp>(fresh.machine, boxes, Settings{lang, {}});
-    window->set_folder_opener([&opened](const std::string& path) { opened.push_back(path); });
+    window->set_shell_opener([&opened](const std::string& path) { opened.push_back(path); });
     boxes.shown.clear();
     SendMessageW(window->root(), WM_COMMAND, MAKEWPARAM(ids::MENU_BACKUPS, 0), 0);
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -356,6 +366,39 @@ TEST_F(MainWindow, LongPathsWrapAtSeparatorsAndCopyUnchanged) {
       EXPECT_EQ(w[static_cast<size_t>(next - 1)], L'\\') << id << " line " << line;
     }
   }
+}
+
+// A resize wraps the log's lines anew; the log stays at its end if it was
+// there (the last entry is the one to read), and where the user scrolled
+// back to otherwise.
+TEST_F(MainWindow, AResizeKeepsTheLogAtItsEndOnlyIfItWasThere) {
+  open();
+  HWND log = item(ids::LOG);
+  std::string text;
+  for (int i = 0; i < 60; ++i)
+    text += "[09:05:03] RustDesk now uses own servers: ID server id.example.net, relay relay.example.net\r\n\r\n";
+  gui::set_text(log, text);
+  auto end_shown = [log] {
+    RECT r;
+    SendMessageW(log, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&r));
+    const int line_h = gui::line_height(log, reinterpret_cast<HFONT>(SendMessageW(log, WM_GETFONT, 0, 0)));
+    const LRESULT first = SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0);
+    return first + (r.bottom - r.top) / line_h >= SendMessageW(log, EM_GETLINECOUNT, 0, 0);
+  };
+  RECT window;
+  GetWindowRect(app->root(), &window);
+  const int w = window.right - window.left, h = window.bottom - window.top;
+  const SIZE sizes[] = {{w - 80, h}, {w - 80, h - 60}, {w + 200, h + 40}, {w, h}};
+  SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
+  for (const SIZE& size : sizes) {
+    SetWindowPos(app->root(), nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+    pump();
+    EXPECT_TRUE(end_shown()) << size.cx << "x" << size.cy;
+  }
+  SendMessageW(log, WM_VSCROLL, SB_TOP, 0);
+  SetWindowPos(app->root(), nullptr, 0, 0, w - 80, h, SWP_NOMOVE | SWP_NOZORDER);
+  pump();
+  EXPECT_EQ(SendMessageW(log, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 TEST(PathWordBreak, WordsStartAfterBlanksAndSeparators) {

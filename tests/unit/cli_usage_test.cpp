@@ -158,14 +158,19 @@ TEST(Cli, FirstActionWins) {
     std::vector<std::string> args;
     int status;
     const char* outcome;  // "status", "missing", "other error", "window"
+    const char* not_run;  // the last line on the error stream: the actions outranked
   } cases[] = {
-      {{"--status", "--public", "--custom", "--restart"}, 0, "status"},
-      {{"--public", "--custom"}, 1, "other error"},
-      {{"--custom", "--restart"}, 1, "missing"},
-      {{"--restart", "--no-restart"}, 1, "other error"},
-      {{"--rendezvous", "h:21116", "--save-settings"}, 0, "window"},  // the window's own front end
-      {{"--language", "en"}, 0, "window"},
-      {{}, 0, "window"},
+      {{"--restart", "--public", "--status", "--custom"}, 0, "status",
+       "Warning: --public, --custom, --restart not run: --status comes first (the order is --status, "
+       "--public, --custom, --restart)"},
+      {{"--public", "--custom"}, 1, "other error",
+       "Warning: --custom not run: --public comes first (the order is --status, --public, --custom, --restart)"},
+      {{"--custom", "--restart"}, 1, "missing",
+       "Warning: --restart not run: --custom comes first (the order is --status, --public, --custom, --restart)"},
+      {{"--restart", "--no-restart"}, 1, "other error", ""},
+      {{"--rendezvous", "h:21116", "--save-settings"}, 0, "window", ""},  // the window's own front end
+      {{"--language", "en"}, 0, "window", ""},
+      {{}, 0, "window", ""},
   };
   for (const auto& c : cases) {
     CliRun run;
@@ -177,13 +182,44 @@ TEST(Cli, FirstActionWins) {
     const std::string outcome = c.outcome;
     EXPECT_EQ(run.window_opened, outcome == "window" ? 1 : 0) << shown;
     EXPECT_EQ(run.output.out_text.rfind("mode: ", 0) == 0, outcome == "status") << shown;
-    EXPECT_EQ(run.output.err_text == missing, outcome == "missing") << shown;
+    // What ran keeps its streams; the warning comes after it.
+    const std::string not_run = *c.not_run ? c.not_run + std::string("\n") : "";
+    const std::string& err = run.output.err_text;
+    ASSERT_GE(err.size(), not_run.size()) << shown;
+    EXPECT_EQ(err.substr(err.size() - not_run.size()), not_run) << shown;
+    EXPECT_EQ(err.substr(0, err.size() - not_run.size()) == missing, outcome == "missing") << shown;
     if (outcome == "other error") {
       EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u) << shown;
       EXPECT_EQ(run.output.out_text, "") << shown;
     }
     // Only --save-settings together with --custom stores anything.
     EXPECT_FALSE(run.t.exists(run.settings_path())) << shown;
+  }
+}
+
+// The warning speaks the run's language, is the first note of the JSON (in
+// English), and is left out under --quiet on success, like the rest.
+TEST(Cli, OutrankedActionsAreNamedInTheRunsLanguageInTheJsonAndNotUnderQuiet) {
+  const std::string german =
+      "Warnung: --public nicht ausgef\xC3\xBChrt: --status geht vor (die Reihenfolge: --status, --public, "
+      "--custom, --restart)\n";
+  {
+    CliRun run;
+    EXPECT_EQ(run({"--status", "--public", "--language", "de"}), 0);
+    EXPECT_EQ(run.output.err_text, german);
+  }
+  {
+    CliRun run;
+    EXPECT_EQ(run({"--public", "--status", "--json", "--language", "de"}), 0);
+    const auto json = nlohmann::json::parse(run.output.out_text);
+    EXPECT_EQ(json["notes"][0], "Warning: --public not run: --status comes first (the order is --status, --public, "
+                                "--custom, --restart)");
+    EXPECT_EQ(run.output.err_text, "");
+  }
+  {
+    CliRun run;
+    EXPECT_EQ(run({"--status", "--public", "--quiet"}), 0);
+    EXPECT_EQ(run.output.out_text + run.output.err_text, "");
   }
 }
 

@@ -107,7 +107,7 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
   t.services.set("winword", ServiceState::Kind::Known, "RUNNING");
   EXPECT_EQ(run({"--restart", "--app", "winword", "--language", "en"}), 2);
   EXPECT_NE(output.err_text.find("argument --app: no RustDesk client 'winword' is installed here (looked for "
-                                 "a service winword that runs ...\\winword.exe --service, " +
+                                 "a service winword that runs …\\winword.exe --service, " +
                                  path_join(path_join(t.file("Program Files"), "winword"), "winword.exe")),
             std::string::npos)
       << output.err_text;

@@ -193,7 +193,7 @@ TEST(ServerCheck, BadEntriesAreNotCheckedAndSayWhy) {
 // give instead.
 TEST(ServerCheck, ANameRustDeskCantUseIsNeitherResolvedNorWritten) {
   const std::string hint =
-      "a name in another script: please give its ASCII form (xn--...), as the DNS provider shows it";
+      "a name in another script: please give its ASCII form (xn--…), as the DNS provider shows it";
   struct Case { Profile entries; std::string refusal; } cases[] = {
       {{"\xC3\xBCmlaut.example", "", "", ""}, "ID server: " + hint},
       {{"rd.example", "relay_1.example", "", ""}, "Relay server: a character no server name contains"},

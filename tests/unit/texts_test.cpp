@@ -20,7 +20,7 @@ TEST(Texts, EveryTextInBothLanguages) {
   EXPECT_EQ(tr(Msg::key, Language::German), "Server-Schl\xC3\xBCssel (optional):");
   EXPECT_EQ(tr(Msg::key, Language::English), "Server key (optional):");
   EXPECT_EQ(tr(Msg::window_title, Language::English), std::string("Zielweiche ") + APP_VERSION);
-  EXPECT_EQ(tr(Msg::step_restarting, Language::English), "Restarting RustDesk \xE2\x80\xA6");
+  EXPECT_EQ(tr(Msg::step_restarting, Language::English), "Restarting RustDesk\xE2\x80\xA6");
 }
 
 constexpr const char* TEXT_NAMES[] = {
@@ -46,6 +46,29 @@ TEST(Texts, BothLanguagesNameTheSameFields) {
     EXPECT_EQ(fields_of(tr(id, Language::German)), fields_of(tr(id, Language::English))) << TEXT_NAMES[i];
   }
   EXPECT_EQ(fields_of(tr(Msg::restored_from, Language::German)), (std::set<std::string>{"time", "action"}));
+}
+
+// One ellipsis, as Windows writes it in its menus and progress lines: U+2026,
+// right after the word it ends (one that stands for the start of a path
+// begins a word), in every text and both languages.
+TEST(Texts, OneEllipsisStyle) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  auto expect_one_style = [&](const std::string& text, const std::string& name) {
+    EXPECT_EQ(text.find("..."), std::string::npos) << name;
+    for (size_t at = text.find(" " + ellipsis); at != std::string::npos; at = text.find(" " + ellipsis, at + 1)) {
+      const size_t after = at + 1 + ellipsis.size();
+      EXPECT_TRUE(after < text.size() && std::string(" \n\")").find(text[after]) == std::string::npos)
+          << name << ": " << text.substr(at > 20 ? at - 20 : 0, 30);
+    }
+  };
+  for (size_t i = 0; i < std::size(TEXT_NAMES); ++i)
+    for (const Language lang : {Language::German, Language::English})
+      expect_one_style(tr(static_cast<Msg>(i), lang), TEXT_NAMES[i]);
+  for (const auto& [lang, text] : HELP_TEXT) expect_one_style(text, "help");
+  for (const auto& [lang, text] : INFO_TEXT) expect_one_style(text, "about");
+  for (const auto& [lang, text] : CLI_HELP_TEXT) expect_one_style(text, "--help");
+  EXPECT_EQ(tr(Msg::backups_menu, Language::English), "Backups" + ellipsis);
+  EXPECT_EQ(tr(Msg::client_menu, Language::German), "RustDesk-Client" + ellipsis);
 }
 
 TEST(Texts, FillReplacesTheFieldsItKnowsAndLeavesTheRest) {
@@ -100,10 +123,11 @@ TEST(Texts, HelpAndAboutHaveTheSameShapeInBothLanguages) {
       EXPECT_EQ(help[i].empty(), german_help[i].empty()) << language_code(lang) << " line " << i;
 
     const auto info = text_lines(INFO_TEXT.at(lang));
-    ASSERT_EQ(info.size(), 10u) << language_code(lang);
+    ASSERT_EQ(info.size(), 12u) << language_code(lang);
     EXPECT_EQ(info[1], std::string("Version ") + APP_VERSION);
     EXPECT_NE(info[3].find(CONTACT), std::string::npos);
     EXPECT_NE(info[4].find(APP_URL), std::string::npos);
+    EXPECT_NE(info[11].find(NOTICES_FILE), std::string::npos);
   }
   EXPECT_EQ(text_lines(HELP_TEXT.at(Language::German))[14], "3. \"Eigene Server aktivieren\" dr\xC3\xBC" "cken.");
   EXPECT_EQ(text_lines(HELP_TEXT.at(Language::English))[14], "3. Click \"Activate own servers\".");

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/already.h"
 #include "config/reading.h"
 #include "platform/machine.h"
 #include "common/compliance_facts.h"
@@ -17,10 +18,6 @@ struct CheckWanted {
 };
 // "public", "custom" or "custom=HOST[:PORT]"; nothing for anything else.
 std::optional<CheckWanted> parse_check(std::string_view value);
-
-// Whether two ID server entries name the same server: host names ignoring
-// case, a missing port being RustDesk's 21116.
-bool same_id_server(std::string_view a, std::string_view b);
 
 struct CheckResult {
   bool passed = false;

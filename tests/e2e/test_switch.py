@@ -301,7 +301,7 @@ class Switch(unittest.TestCase):
         # the temporary file; the next run removes it once it is an hour old,
         # and never anything that isn't its own.
         w = self.w
-        w.write(w.user_config, wine.RUSTDESK_CONFIG.encode())
+        w.write(w.user_config, wine.own_server_config().encode())
         folder = wine.unix_path(w.user_config).parent
         debris = folder / ".RustDesk2.toml.zw-123456789.tmp"
         foreign = folder / "notes.tmp"
@@ -314,7 +314,7 @@ class Switch(unittest.TestCase):
         self.assertFalse(debris.exists())
         self.assertTrue(foreign.exists())
         backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
-        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [wine.RUSTDESK_CONFIG.encode()])
+        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [wine.own_server_config().encode()])
         self.assertEqual(len(list(backups.glob("zielweiche-set.*.json"))), 1)
 
     def test_blank_rendezvous_touches_nothing(self):

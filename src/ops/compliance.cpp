@@ -62,6 +62,9 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
     result.interrupted_run = result.verdict.time = record->time;
     return failed(Kind::interrupted);
   }
+  // Files written ahead of RustDesk's installation are right, but nothing
+  // uses them yet: a dashboard must not show such a machine as done.
+  if (rustdesk_absent(m)) return failed(Kind::not_installed);
   // The switch's own question (config/already.h), asked of every copy: in
   // the mode wanted, and for the copy that counts on the server wanted, so
   // a switch that would change nothing never meets a failed check.

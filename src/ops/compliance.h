@@ -30,7 +30,8 @@ struct CheckResult {
 // exists; with a server, that copy names it. A copy that can't be read passes
 // neither, nor does a machine where a run was ended with RustDesk stopped:
 // the files may be right, but RustDesk isn't running them, and a failed check
-// is what makes a deployment tool run the switch that starts it again.
+// is what makes a deployment tool run the switch that starts it again. Nor
+// does a machine without RustDesk's service and program (rustdesk_absent).
 CheckResult check_machine(Machine& m, const CheckWanted& wanted);
 
 }  // namespace zw

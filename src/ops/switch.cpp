@@ -68,6 +68,14 @@ class SwitchChange : public Change {
     return planned_results(plan_);
   }
 
+  // Whether the plan found no configuration at all: none to read, none that
+  // failed to be read.
+  bool no_configuration() const {
+    for (const PlannedFile& p : plan_.files)
+      if (p.old_bytes || p.result.outcome == FileOutcome::Failed) return false;
+    return true;
+  }
+
   std::vector<FileResult> apply(const std::tm& when, std::vector<Note>& notes) override {
     notes.push_back({operation_ == Operation::Custom ? Msg::custom_done : Msg::public_done, "", "", {}});
     auto files = write_plan(m_, transform_, plan_, notes, when, already_);
@@ -111,6 +119,14 @@ AlreadyThere already_there(const ServerRequest& request, const BuiltInSettings& 
   };
 }
 
+// A switch on a computer without RustDesk still writes the files (they are
+// ready for its installation), but must not end as if RustDesk now used them.
+void say_if_not_installed(Machine& m, const SwitchChange& change, OperationResult& result) {
+  if (result.failed() || !change.no_configuration() || !rustdesk_absent(m)) return;
+  result.warnings.push_back({Msg::rustdesk_not_installed, "", "", {}});
+  result.notices.push_back(NOTICE_RUSTDESK_NOT_INSTALLED);
+}
+
 }  // namespace
 
 OperationResult switch_to_custom(Machine& m, const Profile& profile, const SwitchOptions& options) {
@@ -132,6 +148,7 @@ OperationResult switch_to_custom(Machine& m, const Profile& profile, const Switc
   change.set_shortfalls(beaten_lines(custom_option_entries(profile), built_in));
   OperationResult result = run_change(m, change, options);
   result.servers = written_servers(profile, built_in);
+  say_if_not_installed(m, change, result);
   return result;
 }
 
@@ -147,6 +164,7 @@ OperationResult switch_to_public(Machine& m, const SwitchOptions& options) {
     result.notes.push_back({Msg::public_sign_in, "", "", {}});
     result.notices.push_back(NOTICE_PUBLIC_SIGN_IN);
   }
+  say_if_not_installed(m, change, result);
   return result;
 }
 

@@ -30,6 +30,7 @@ struct CliRequest {
   bool save_settings = false;
   bool no_restart = false;
   bool no_check = false;
+  bool no_saved = false;  // no entry from the saved ones, only those given
   bool dry_run = false;
   bool json = false;
   bool quiet = false;
@@ -53,8 +54,9 @@ bool wants_json(const std::vector<std::string>& args);
 // (a usage error speaks it); nothing when none names a language.
 std::optional<Language> given_language(const std::vector<std::string>& args);
 
-// The entries given, else those from an imported string, else the saved ones.
-// A value given empty (--relay "") clears that entry: it was asked for.
+// The entries given, else those from an imported string, else the saved ones
+// (none with --no-saved). A value given empty (--relay "") clears that entry:
+// it was asked for.
 Profile given_or_saved(const CliRequest& request, const Settings& settings);
 
 // The entries given_or_saved takes from the saved ones (neither given nor

@@ -4,7 +4,11 @@
 # - `--public --no-restart` against `--status` on the same files
 #   (target: at most 1.3x);
 # - a full `--custom` switch with the stub service stopping at once
-#   (target: the fixed 1.5 s pause plus less than 1 s).
+#   (target: the fixed 1.5 s pause plus less than 1 s);
+# - the hourly `--custom` of a fleet on files RustDesk has saved since the
+#   switch (its quotes, its order, its cache of the server that answered),
+#   against `--status` with RustDesk running (target: at most 1.3x; it
+#   changes nothing and stops nothing).
 # Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
 # Each figure is the fastest of several runs: other work on the machine only
 # ever adds time, so the fastest run is the closest to the program's own cost.
@@ -52,4 +56,25 @@ with wine.World("bench") as w:
     t = min(switch)
     print(f"--custom with restart          {t*1000:8.1f} ms (fastest of {switch_runs})")
     print(f"  beyond the {PAUSE} s pause     {(t-PAUSE)*1000:8.1f} ms          target < 1000 ms")
+
+    saved = ("rendezvous_server = 'hourly.example.com:21116'\nnat_type = 1\nserial = 0\n"
+             "unlock_pin = ''\ntrusted_devices = ''\n\n[options]\nlocal-ip-addr = '192.168.1.20'\n"
+             "key = 'K='\ncustom-rendezvous-server = 'hourly.example.com'\n")
+    for cfg in (w.user_config, w.service_config):
+        w.write(cfg, saved)
+    if wine.service_state() != "RUNNING":
+        wine.sc("start", "RustDesk")
+        wine.wait_for_service("RUNNING")
+    status, hourly = [], []
+    for _ in range(runs):
+        status.append(timed(w, "--status", "--language", "en"))
+        t0 = time.perf_counter()
+        r = w.run("--custom", "--no-check", "--rendezvous", "hourly.example.com", "--key", "K=", "--language", "en")
+        hourly.append(time.perf_counter() - t0)
+        if r.status != 0 or not r.text.startswith("Nothing to change"):
+            sys.exit(f"the hourly --custom changed something ({r.status}): {r.text}")
+    s, h = min(status), min(hourly)
+    print(f"--status, RustDesk running     {s*1000:8.1f} ms (fastest of {runs})")
+    print(f"hourly --custom, saved file    {h*1000:8.1f} ms (fastest of {runs})")
+    print(f"ratio                          {h/s:8.2f}x   target <= 1.30x")
 PY

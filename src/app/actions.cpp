@@ -52,12 +52,37 @@ void require_rendezvous_option(const Profile& profile, Language language) {
   if (missing_rendezvous(profile)) throw Error(tr(Msg::missing_rendezvous_option, language));
 }
 
+// Which entries an action took from the saved ones: a key saved for another
+// server must not ride along unnoticed. The line goes into the notes, and
+// before the text or, where a script takes the text whole, beside it.
+void tell_taken_from_saved(const ActionContext& c, const Profile& profile, ActionResult& r, bool aside = false) {
+  const std::vector<std::string> taken = taken_from_saved(c.request, c.settings);
+  r.details["from_saved"] = taken;
+  if (taken.empty()) return;
+  std::string line = tr(Msg::taken_from_saved, c.language);
+  const auto value = [&c](const std::string& v) { return value_as(values_of(c), v); };
+  for (size_t i = 0; i < taken.size(); ++i) {
+    line += i ? ", " : " ";
+    const std::string& t = taken[i];
+    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + value(profile.rendezvous);
+    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + value(profile.relay);
+    if (t == "api") line += "API " + value(profile.api);
+    if (t == "key") line += tr(Msg::key_word, c.language);  // never the key itself
+  }
+  if (aside)
+    r.aside = line;
+  else
+    r.text = r.text.empty() ? line : line + "\n" + r.text;
+  r.notes.insert(r.notes.begin(), line);
+}
+
 void run_export(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
   r.text = export_server_string(profile);
   r.details["config"] = r.text;
   r.details["servers"] = servers_json(profile);
+  tell_taken_from_saved(c, profile, r, true);
 }
 
 SwitchOptions switch_options(const ActionContext& c) { return {c.restart, c.request.dry_run}; }
@@ -168,26 +193,7 @@ void run_check_servers(ActionContext& c, ActionResult& r) {
   const Profile profile = given_or_saved(c.request, c.settings);
   require_rendezvous_option(profile, c.language);
   checked_into(c, check_entries(c.m, profile), r);
-}
-
-// Says which entries a switch took from the saved ones: a key saved for
-// another server must not ride along unnoticed.
-void tell_taken_from_saved(const ActionContext& c, const Profile& profile, ActionResult& r) {
-  const std::vector<std::string> taken = taken_from_saved(c.request, c.settings);
-  r.details["from_saved"] = taken;
-  if (taken.empty()) return;
-  std::string line = tr(Msg::taken_from_saved, c.language);
-  const auto value = [&c](const std::string& v) { return value_as(values_of(c), v); };
-  for (size_t i = 0; i < taken.size(); ++i) {
-    line += i ? ", " : " ";
-    const std::string& t = taken[i];
-    if (t == "rendezvous") line += tr(Msg::check_rendezvous, c.language) + " " + value(profile.rendezvous);
-    if (t == "relay") line += tr(Msg::relay_word, c.language) + " " + value(profile.relay);
-    if (t == "api") line += "API " + value(profile.api);
-    if (t == "key") line += tr(Msg::key_word, c.language);  // never the key itself
-  }
-  r.text = r.text.empty() ? line : line + "\n" + r.text;
-  r.notes.insert(r.notes.begin(), line);
+  tell_taken_from_saved(c, profile, r);
 }
 
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {

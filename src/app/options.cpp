@@ -34,6 +34,7 @@ OptionParser build_parser() {
            "take the entries from a server configuration string exported by RustDesk (the "
            "options above win)",
            "STRING"},
+          {"--no-saved", K::Flag, {}, "use only the entries given here, not the saved ones"},
           {"--save-settings", K::Flag, {}, "save the supplied custom server settings locally"},
           {"--restart", K::Flag, {}, "restart RustDesk"},
           {"--no-restart", K::Flag, {}, "do not restart RustDesk after switching"},

@@ -7,6 +7,7 @@
 namespace zw {
 
 void print_result(Output& output, const ActionResult& r, bool json, bool quiet) {
+  if (!json && !r.aside.empty() && !(quiet && r.exit_status == 0)) output.err(r.aside + "\n");
   if (json)
     output.out(result_json(r));
   else if (!r.text.empty() && r.text_to_error_stream)

@@ -58,6 +58,7 @@ CliRequest read_request(const ParsedArgs& parsed) {
   r.save_settings = parsed.flag("--save-settings");
   r.no_restart = parsed.flag("--no-restart");
   r.no_check = parsed.flag("--no-check");
+  r.no_saved = parsed.flag("--no-saved");
   r.dry_run = parsed.flag("--dry-run");
   r.json = parsed.flag("--json");
   r.quiet = parsed.flag("--quiet");
@@ -139,7 +140,7 @@ void check_combinations(const CliRequest& r, bool console_only) {
       {"--api", r.api.has_value()},               {"--key", r.key.has_value()},
       {"--import-config", r.imported.has_value()}, {"--save-settings", r.save_settings},
       {"--no-restart", r.no_restart},             {"--no-check", r.no_check},
-      {"--dry-run", r.dry_run}};
+      {"--no-saved", r.no_saved},                 {"--dry-run", r.dry_run}};
   // From a script, server values without an action would be dropped
   // silently while the window opened somewhere else.
   if (const char* lonely = first_given(action_modifiers); lonely && console_only)
@@ -198,7 +199,8 @@ std::optional<Language> given_language(const std::vector<std::string>& args) {
 }
 
 Profile given_or_saved(const CliRequest& request, const Settings& settings) {
-  const Profile& base = request.imported ? *request.imported : settings.profile;
+  const Profile none;
+  const Profile& base = request.imported ? *request.imported : request.no_saved ? none : settings.profile;
   Profile profile;
   profile.rendezvous = request.rendezvous.value_or(base.rendezvous);
   profile.relay = request.relay.value_or(base.relay);
@@ -209,7 +211,7 @@ Profile given_or_saved(const CliRequest& request, const Settings& settings) {
 
 std::vector<std::string> taken_from_saved(const CliRequest& request, const Settings& settings) {
   std::vector<std::string> taken;
-  if (request.imported) return taken;
+  if (request.imported || request.no_saved) return taken;
   const Profile& saved = settings.profile;
   const std::pair<const std::optional<std::string>*, const std::string*> fields[] = {
       {&request.rendezvous, &saved.rendezvous}, {&request.relay, &saved.relay},

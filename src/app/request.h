@@ -38,6 +38,7 @@ struct CliRequest {
   // the switch back when it doesn't.
   int wait_online = 0;
   bool revert_unless_online = false;
+  bool no_saved = false;  // no entry from the saved ones, only those given
   bool dry_run = false;
   bool json = false;
   bool quiet = false;
@@ -66,8 +67,9 @@ bool wants_json(const std::vector<std::string>& args);
 // (a usage error speaks it); nothing when none names a language.
 std::optional<Language> given_language(const std::vector<std::string>& args);
 
-// The entries given, else those from an imported string, else the saved ones.
-// A value given empty (--relay "") clears that entry: it was asked for.
+// The entries given, else those from an imported string, else the saved ones
+// (none with --no-saved). A value given empty (--relay "") clears that entry:
+// it was asked for.
 Profile given_or_saved(const CliRequest& request, const Settings& settings);
 
 // The entries given_or_saved takes from the saved ones (neither given nor

@@ -28,6 +28,9 @@ struct ActionResult {
   int exit_status = 0;
   std::string text;                // the human text for standard output
   bool text_to_error_stream = false;  // a check's "no": detection rules read standard output
+  // A line for people beside a text that scripts take whole (the string of
+  // --export-config): it goes to the error stream.
+  std::string aside;
   std::vector<std::string> notes;  // the human lines of what was done
   std::optional<std::string> error;
   nlohmann::ordered_json details = nlohmann::ordered_json::object();  // the action's own members

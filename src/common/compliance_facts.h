@@ -15,6 +15,7 @@ struct ComplianceVerdict {
     other_mode,     // `path` is in `mode` (RustDesk can't read it: `detail`, where so)
     no_config,      // no copy that counts
     other_server,   // `path` names `server` ("" for none)
+    not_installed,  // no RustDesk service and no program, whatever the files say
   } kind = Kind::passed;
   Mode mode = Mode::Public;
   std::string path, detail, server, time;

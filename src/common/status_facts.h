@@ -41,6 +41,7 @@ struct StatusFacts {
   std::string built_in_source;
   std::vector<StatusFile> files;  // the candidates that exist
   bool no_rustdesk = false;       // no service, no program, no file
+  bool rustdesk_absent = false;   // no service, no program (files or not)
   std::optional<std::string> interrupted_run;  // the time of a run that left RustDesk stopped
 };
 

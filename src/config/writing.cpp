@@ -132,11 +132,18 @@ std::optional<std::string> current_bytes(Machine& m, const std::string& cfg) {
 }
 
 // One file's new text from its bytes (nothing: it doesn't exist), with the
-// change's diff for a preview. A file whose bytes would stay the same is
-// "unchanged". Throws IoError for a file the transform refuses.
+// change's diff for a preview. A file that already has what is asked, or
+// whose bytes would stay the same, is "unchanged". Throws IoError for a file
+// the transform refuses.
 PlannedFile plan_one(const std::string& cfg, std::optional<std::string> bytes, const Transform& transform,
-                     WriteMode mode) {
+                     WriteMode mode, const AlreadyThere& already) {
   PlannedFile p;
+  if (bytes && already && already(*bytes)) {
+    p.new_bytes = *bytes;
+    p.result = {cfg, FileOutcome::Unchanged, "", {}, fingerprint(p.new_bytes), "", ""};
+    p.old_bytes = std::move(bytes);
+    return p;
+  }
   p.new_bytes = config_file_bytes(transform(bytes ? lf_line_ends(decode_utf8_lossy(strip_bom(*bytes))) : std::string()));
   p.result = {cfg, bytes ? FileOutcome::Changed : FileOutcome::Created, "", {}, fingerprint(p.new_bytes), "", ""};
   if (bytes && p.new_bytes == *bytes)
@@ -183,7 +190,8 @@ FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& w
 
 }  // namespace
 
-WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode) {
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode,
+                           const AlreadyThere& already) {
   WritePlan plan;
   plan.not_admin = !is_admin(m);
   if (plan.not_admin) notes.push_back({Msg::admin_warn, "", "", {}});
@@ -193,7 +201,7 @@ WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<N
       // The user's and the service's copies are written whether or not they
       // exist yet; further copies only where RustDesk left one.
       if (!bytes && is_optional_candidate(m.env, cfg)) continue;
-      plan.files.push_back(plan_one(cfg, std::move(bytes), transform, mode));
+      plan.files.push_back(plan_one(cfg, std::move(bytes), transform, mode, already));
     } catch (const IoError& e) {
       plan.files.push_back(failed(cfg, e));
     }
@@ -209,7 +217,8 @@ std::vector<FileResult> planned_results(const WritePlan& plan) {
 }
 
 std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const WritePlan& plan,
-                                   std::vector<Note>& notes, const std::tm& when) {
+                                   std::vector<Note>& notes, const std::tm& when,
+                                   const AlreadyThere& already) {
   std::vector<FileResult> results;
   if (plan.not_admin) notes.push_back({Msg::admin_warn, "", "", {}});
   for (const PlannedFile& planned : plan.files) {
@@ -227,7 +236,7 @@ std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const
       std::optional<PlannedFile> again;
       if (bytes != planned.old_bytes) {
         notes.push_back({Msg::changed_meanwhile, cfg, "", {}});
-        again = plan_one(cfg, std::move(bytes), transform, WriteMode::Write);
+        again = plan_one(cfg, std::move(bytes), transform, WriteMode::Write, already);
       }
       const PlannedFile& p = again ? *again : planned;
       if (p.result.outcome == FileOutcome::Unchanged) {

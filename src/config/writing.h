@@ -14,6 +14,10 @@
 namespace zw {
 
 using Transform = std::function<std::string(const std::string& old_text)>;
+// Whether a file's bytes already give RustDesk what a change asks for
+// (config/already.h): such a file is left as it is, whatever its text says.
+// Empty: only a file whose text the change keeps is left.
+using AlreadyThere = std::function<bool(const std::string& bytes)>;
 
 // The on-disk form of a configuration text: trailing white space removed,
 // exactly one line end, every LF as CR LF.
@@ -56,21 +60,24 @@ struct WritePlan {
   std::vector<PlannedFile> files;
   bool not_admin = false;  // said before the files' lines
 };
-// Reads each candidate once and transforms it; writes nothing (the diffs:
-// for a Preview). `notes` gets
+// Reads each candidate once and transforms it unless `already` says it has
+// what is asked (then it is "unchanged"); writes nothing (the diffs: for a
+// Preview). `notes` gets
 // what there is to say when nothing is written: the files that stay and
 // those that can't be changed (a file's input/output failure, its existence
 // test included, or the transform's refusal). Any other error ends the plan.
-WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode);
+WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<Note>& notes, WriteMode mode,
+                           const AlreadyThere& already = {});
 std::vector<FileResult> planned_results(const WritePlan& plan);
 // Backs up and writes what `plan` worked out, a line per file in `notes` as
 // each is done. A file is read again only to notice that it is no longer
 // what the plan read (RustDesk saved it while being stopped): that file is
-// planned again with `transform`, and its lines say so. A file's
+// planned again with `transform` and `already`, and its lines say so. A file's
 // input/output failure is its line; any other error ends the whole write,
 // with the lines so far in `notes`. The backups are stamped with `when`.
 std::vector<FileResult> write_plan(Machine& m, const Transform& transform, const WritePlan& plan,
-                                   std::vector<Note>& notes, const std::tm& when);
+                                   std::vector<Note>& notes, const std::tm& when,
+                                   const AlreadyThere& already = {});
 
 // Plans and (unless a Preview) writes in one go: rewrites every candidate configuration file with `transform`, backing each
 // existing one up first, adding a line per file to `notes` as each is done

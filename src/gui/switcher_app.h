@@ -202,6 +202,7 @@ class SwitcherApp {
   StatusReport status_;
   // The mode as last read, for its badge.
   Mode mode_ = Mode::Public;
+  bool rustdesk_absent_ = false;  // no service, no program: the badge says so
   gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP, WM_OPERATION_ASK};
 };
 

@@ -98,6 +98,9 @@ void SwitcherApp::reload_status() {
   mode_ = report.mode;
   std::string mode = mode_label(report.mode, lang_);
   if (!report.server_in_effect.empty()) mode += " (" + shown(report.server_in_effect) + ")";
+  // The files alone look switched; without RustDesk nothing uses them yet.
+  rustdesk_absent_ = report.shown.rustdesk_absent;
+  if (rustdesk_absent_) mode += " – " + tr(Msg::badge_not_installed, lang_);
   gui::set_text(item(ids::MODE), mode);
   gui::set_text(item(ids::STATUS), crlf_line_ends(status_text(report.shown, lang_)));
   update_entries_note();
@@ -205,9 +208,11 @@ LRESULT SwitcherApp::mode_badge_colours(HDC dc) const {
       (contrast.dwFlags & HCF_HIGHCONTRASTON))
     return gui::window_coloured(reinterpret_cast<WPARAM>(dc));  // the user's contrast colours
   // Light backgrounds under black text: green for own servers, blue for
-  // public ones, amber for a machine switched only in part. The words say
-  // the same, for whoever can't tell the colours apart.
-  const COLORREF back = mode_ == Mode::Custom   ? RGB(0xCF, 0xEE, 0xD4)
+  // public ones, amber for a machine switched only in part or without
+  // RustDesk. The words say the same, for whoever can't tell the colours
+  // apart.
+  const COLORREF back = rustdesk_absent_        ? RGB(0xFF, 0xE2, 0xB0)
+                        : mode_ == Mode::Custom ? RGB(0xCF, 0xEE, 0xD4)
                         : mode_ == Mode::Public ? RGB(0xD6, 0xE6, 0xFA)
                                                 : RGB(0xFF, 0xE2, 0xB0);
   SetTextColor(dc, RGB(0, 0, 0));

@@ -8,8 +8,6 @@
 namespace zw {
 namespace {
 
-constexpr std::string_view DEFAULT_ID_PORT = "21116";
-
 struct HostPort {
   std::string host, port;
 };
@@ -29,10 +27,6 @@ HostPort split_host_port(std::string_view entry) {
   return {s.substr(0, colon), s.substr(colon + 1)};
 }
 
-std::string port_or_default(std::string port) {
-  return port.empty() ? std::string(DEFAULT_ID_PORT) : port;
-}
-
 }  // namespace
 
 std::optional<CheckWanted> parse_check(std::string_view value) {
@@ -46,12 +40,6 @@ std::optional<CheckWanted> parse_check(std::string_view value) {
   for (const char c : server)
     if (static_cast<unsigned char>(c) <= ' ' || c == '/' || c == '\\') return std::nullopt;
   return CheckWanted{Mode::Custom, server};
-}
-
-bool same_id_server(std::string_view a, std::string_view b) {
-  const HostPort x = split_host_port(a), y = split_host_port(b);
-  return !x.host.empty() && x.host == y.host &&
-         port_or_default(x.port) == port_or_default(y.port);
 }
 
 CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
@@ -74,22 +62,30 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
     result.interrupted_run = result.verdict.time = record->time;
     return failed(Kind::interrupted);
   }
+  // Files written ahead of RustDesk's installation are right, but nothing
+  // uses them yet: a dashboard must not show such a machine as done.
+  if (rustdesk_absent(m)) return failed(Kind::not_installed);
+  // The switch's own question (config/already.h), asked of every copy: in
+  // the mode wanted, and for the copy that counts on the server wanted, so
+  // a switch that would change nothing never meets a failed check.
+  const bool own = wanted.mode == Mode::Custom;
+  const ServerRequest in_mode = own ? id_server_request("") : public_request({});
   for (const auto& f : files) {
     if (!f.exists) continue;
     if (f.failure) return failed(Kind::unreadable, f.path, *f.failure);
-    if (f.mode != wanted.mode) {
+    if (!already_uses(f.view, built_in, in_mode)) {
       result.verdict.mode = f.mode;
       return failed(Kind::other_mode, f.path, f.view.readable() ? "" : f.view.parse_error);
     }
   }
   result.verdict.mode = wanted.mode;
-  if (wanted.mode == Mode::Public) {
+  if (!own) {
     result.passed = true;
     return result;
   }
   if (!counts) return failed(Kind::no_config);
   result.verdict.server = result.server_in_effect;
-  if (!wanted.server.empty() && !same_id_server(result.server_in_effect, wanted.server))
+  if (!already_uses(counts->view, built_in, id_server_request(wanted.server)))
     return failed(Kind::other_server, counts->path);
   result.passed = true;
   return result;

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "config/already.h"
 #include "config/reading.h"
 #include "platform/machine.h"
 #include "common/compliance_facts.h"
@@ -18,10 +19,6 @@ struct CheckWanted {
 // "public", "custom" or "custom=HOST[:PORT]"; nothing for anything else.
 std::optional<CheckWanted> parse_check(std::string_view value);
 
-// Whether two ID server entries name the same server: host names ignoring
-// case, a missing port being RustDesk's 21116.
-bool same_id_server(std::string_view a, std::string_view b);
-
 struct CheckResult {
   bool passed = false;
   ComplianceVerdict verdict;     // why, for the one line for people
@@ -33,7 +30,8 @@ struct CheckResult {
 // exists; with a server, that copy names it. A copy that can't be read passes
 // neither, nor does a machine where a run was ended with RustDesk stopped:
 // the files may be right, but RustDesk isn't running them, and a failed check
-// is what makes a deployment tool run the switch that starts it again.
+// is what makes a deployment tool run the switch that starts it again. Nor
+// does a machine without RustDesk's service and program (rustdesk_absent).
 CheckResult check_machine(Machine& m, const CheckWanted& wanted);
 
 }  // namespace zw

@@ -23,6 +23,9 @@ struct SwitchOptions {
 // After a switch to public: RustDesk's public servers want a signed-in
 // RustDesk on both sides.
 inline constexpr const char* NOTICE_PUBLIC_SIGN_IN = "public_servers_require_sign_in";
+// After a switch on a computer without RustDesk (no service, no program, no
+// configuration before the run): the files are written, ready for it.
+inline constexpr const char* NOTICE_RUSTDESK_NOT_INSTALLED = "rustdesk_not_installed";
 
 // "Warning: ...: path, path" for the files that failed.
 Note partial_warning_note(const std::vector<FileResult>& files);

@@ -88,6 +88,10 @@ bool entries_active(const std::vector<ConfigFileState>& files, const ServiceStat
   return true;
 }
 
+bool rustdesk_absent(Machine& m) {
+  return !read_service_state(m).installed() && !find_rustdesk_exe(m);
+}
+
 StatusReport status_report(Machine& m) {
   StatusReport report;
   report.files = scan_config_files(m);
@@ -136,7 +140,8 @@ StatusReport status_report(Machine& m) {
     }
     shown.files.push_back(std::move(line));
   }
-  shown.no_rustdesk = !report.service.installed() && !report.rustdesk_exe && shown.files.empty();
+  shown.rustdesk_absent = !report.service.installed() && !report.rustdesk_exe;
+  shown.no_rustdesk = shown.rustdesk_absent && shown.files.empty();
   if (const auto record = pending_stopped_record(m)) report.interrupted_run = shown.interrupted_run = record->time;
   return report;
 }

@@ -47,6 +47,12 @@ void apply_built_in(std::vector<ConfigFileState>& files, const BuiltInSettings& 
 bool entries_active(const std::vector<ConfigFileState>& files, const ServiceState& service,
                     const Profile& profile, const BuiltInSettings& built_in = {});
 
+// Neither RustDesk's service (of the client's name) nor its program at the
+// places it is installed to: files alone are no RustDesk, they may be what a
+// removed one left or what a switch wrote ahead of its installation. A
+// service whose state can't be told may be there.
+bool rustdesk_absent(Machine& m);
+
 // The status report and the effective mode, from one reading of the files
 // and one question to the service.
 struct StatusReport {

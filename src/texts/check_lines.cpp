@@ -116,6 +116,9 @@ std::string compliance_line(const ComplianceVerdict& v, Language language, Value
     case Kind::no_config:
       why = tr(Msg::compliance_no_config, language);
       break;
+    case Kind::not_installed:
+      why = tr(Msg::compliance_not_installed, language);
+      break;
     case Kind::other_server:
       why = path + ": " + tr(Msg::compliance_other_server, language) + " " + (server.empty() ? "-" : server);
       break;

@@ -39,6 +39,8 @@ fehlt, kommt aus den gespeicherten Eingaben, und die Ausgabe nennt es):
   --import-config TEXT  die Eingaben aus einer von RustDesk exportierten
                         Konfigurationszeichenkette (die Optionen oben
                         haben Vorrang)
+  --no-saved            nur die hier angegebenen Eingaben nutzen, keine
+                        gespeicherten
   --save-settings       die angegebenen Eingaben lokal speichern
 
 Optionen für Skripte:
@@ -112,6 +114,7 @@ not given comes from the saved entries, and the output names it):
   --import-config STRING
                         take the entries from a server configuration string
                         exported by RustDesk (the options above win)
+  --no-saved            use only the entries given here, not the saved ones
   --save-settings       save the supplied custom server settings locally
 
 Options for scripts:

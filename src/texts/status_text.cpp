@@ -68,7 +68,10 @@ std::string status_text(const StatusFacts& facts, Language language) {
                     " (" + shown(facts.built_in_source) + ")");
   }
   for (const StatusFile& f : facts.files) lines.push_back(file_line(f, language));
-  if (facts.no_rustdesk) lines.push_back(tr(Msg::no_rustdesk, language));
+  if (facts.no_rustdesk)
+    lines.push_back(tr(Msg::no_rustdesk, language));
+  else if (facts.rustdesk_absent)
+    lines.push_back(tr(Msg::rustdesk_not_installed, language));
   if (facts.interrupted_run)
     lines.push_back(say({Msg::interrupted_run, *facts.interrupted_run, "", {}}, language) + "; " +
                     tr(Msg::starts_again_next, language));

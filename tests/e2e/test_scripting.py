@@ -211,8 +211,22 @@ class Check(unittest.TestCase):
         return {v: self.check(v) for v in
                 ("public", "custom", "custom=rustdesk.example.com", "custom=other.example.com")}
 
+    def test_without_rustdesk_a_switch_says_so_and_no_check_passes(self):
+        w = self.w
+        r = w.run("--custom", "--rendezvous", "rustdesk.example.com", "--no-restart", "--no-check", "--json")
+        self.assertEqual(r.status, 0, r)
+        doc = r.json()
+        self.assertIn("rustdesk_not_installed", doc["notices"])
+        self.assertEqual(doc["warnings"][-1], "RustDesk does not seem to be installed on this computer: "
+                                              "the settings are ready for when it is.")
+        self.assertTrue(w.exists(w.service_config), "written all the same")
+        r = w.run("--check", "custom=rustdesk.example.com", "--language", "en")
+        self.assertEqual((r.status, r.out, r.err.decode()),
+                         (1, b"", "Check failed: RustDesk does not seem to be installed on this computer\n"))
+
     def test_every_mode_and_a_half_done_one(self):
         w = self.w
+        w.install_rustdesk_exe()
         self.assertEqual(self.answers(), {"public": 0, "custom": 1,
                                           "custom=rustdesk.example.com": 1,
                                           "custom=other.example.com": 1})

@@ -275,6 +275,34 @@ class Switch(unittest.TestCase):
                         r.lines)
         self.assertIn(w.program_data_config, r.lines[-2])
 
+    def test_a_switch_again_after_rustdesk_saved_the_file_changes_nothing(self):
+        # RustDesk saves its file back in its own form soon after it starts:
+        # single quotes, its options in another order, the top-level server
+        # lines gone and its cache of the server that answered. The hourly
+        # run of a fleet must not restart it for that.
+        w = self.w
+        wine.install_service()
+        w.write(w.user_config, on_disk(PUBLIC_TEXT))
+        w.write(w.service_config, on_disk(PUBLIC_TEXT))
+        self.assertEqual(w.run(*CUSTOM_ARGS).status, 0)
+        saved = (f"rendezvous_server = 'rustdesk.example.com:21116'\nnat_type = 1\nserial = 0\n"
+                 f"unlock_pin = ''\ntrusted_devices = ''\n\n[options]\nlocal-ip-addr = '192.168.1.20'\n"
+                 f"key = '{KEY}'\nrelay-server = 'relay.example.com'\nav1-test = 'Y'\n"
+                 f"custom-relay-server = 'relay.example.com'\ncustom-rendezvous-server = 'rustdesk.example.com'\n")
+        for cfg in (w.user_config, w.service_config):
+            w.write(cfg, saved.encode("utf-8"))
+        backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+        before = sorted(p.name for p in backups.iterdir())
+        stops = [e for e in wine.service_log() if e.startswith("stop")]
+        r = w.run(*CUSTOM_ARGS)
+        self.assertEqual((r.status, r.lines), (0, ["Nothing to change: every configuration file already has these "
+                                                   "settings. RustDesk was not stopped.", ""]))
+        self.assertEqual([e for e in wine.service_log() if e.startswith("stop")], stops, "not stopped")
+        self.assertEqual(sorted(p.name for p in backups.iterdir()), before, "nothing backed up")
+        for cfg in (w.user_config, w.service_config):
+            self.assertEqual(w.read(cfg), saved.encode("utf-8"))
+        self.assertEqual(w.run("--check", "custom=rustdesk.example.com").status, 0)
+
     def test_two_runs_at_once_take_turns(self):
         # The first run holds the machine's lock through a slow stop; the
         # second waits for it instead of switching in between, so the
@@ -301,7 +329,7 @@ class Switch(unittest.TestCase):
         # the temporary file; the next run removes it once it is an hour old,
         # and never anything that isn't its own.
         w = self.w
-        w.write(w.user_config, wine.RUSTDESK_CONFIG.encode())
+        w.write(w.user_config, wine.own_server_config().encode())
         folder = wine.unix_path(w.user_config).parent
         debris = folder / ".RustDesk2.toml.zw-123456789.tmp"
         foreign = folder / "notes.tmp"
@@ -314,7 +342,7 @@ class Switch(unittest.TestCase):
         self.assertFalse(debris.exists())
         self.assertTrue(foreign.exists())
         backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
-        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [wine.RUSTDESK_CONFIG.encode()])
+        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [wine.own_server_config().encode()])
         self.assertEqual(len(list(backups.glob("zielweiche-set.*.json"))), 1)
 
     def test_blank_rendezvous_touches_nothing(self):

@@ -44,9 +44,12 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   EXPECT_EQ(tm.read(settings_path()),
             "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
-  // Mode and status were read again.
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, Language::English) + " (id.example.net)");
+  // Mode and status were read again; with neither RustDesk's service nor its
+  // program here, both say that nothing uses the files yet.
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Custom, Language::English) + " (id.example.net) – " +
+                                 tr(Msg::badge_not_installed, Language::English));
   EXPECT_EQ(text(ids::STATUS).rfind("mode: " + mode_label(Mode::Custom, Language::English) + "\n", 0), 0u);
+  EXPECT_NE(text(ids::STATUS).find(tr(Msg::rustdesk_not_installed, Language::English)), std::string::npos);
 }
 
 TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
@@ -64,7 +67,8 @@ TEST_F(SwitchActions, PublicSwitchLeavesEntriesAndSettingsAlone) {
   EXPECT_EQ(text(ids::RENDEZVOUS), "typed.example.net");
   EXPECT_EQ(tm.read(settings_path()), before);
   EXPECT_EQ(tm.read(user_config_path()).find("custom-rendezvous-server"), std::string::npos);
-  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German));
+  EXPECT_EQ(text(ids::MODE), mode_label(Mode::Public, Language::German) + " – " +
+                                 tr(Msg::badge_not_installed, Language::German));
   EXPECT_NE(log().find(tr(Msg::public_done, Language::German)), std::string::npos);
   EXPECT_EQ(count(log(), "[09:05:03]"), 1u);
 }

@@ -36,7 +36,8 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
   // The mode and status were read again, so they show what the files hold now.
   const StatusReport now = status_report(tm.machine);
   EXPECT_EQ(text(ids::MODE), mode_label(now.mode, Language::English) +
-                                 (now.server_in_effect.empty() ? "" : " (" + now.server_in_effect + ")"));
+                                 (now.server_in_effect.empty() ? "" : " (" + now.server_in_effect + ")") +
+                                 (now.shown.rustdesk_absent ? " – " + tr(Msg::badge_not_installed, Language::English) : ""));
   EXPECT_EQ(text(ids::STATUS), status_text(now.shown, Language::English));
 }
 

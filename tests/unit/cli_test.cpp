@@ -202,6 +202,7 @@ TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
   save_settings(run.t.machine, {Language::English, {"rd.example.com", "relay.example.com", "", ""}});
   EXPECT_EQ(run({"--check-servers"}), 0);
   EXPECT_EQ(run.output.out_text,
+            "Taken from the saved entries: ID server rd.example.com, relay relay.example.com\n"
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
             "Relay server relay.example.com:21117: passes data on (0 ms)\n");
   EXPECT_EQ(run.output.err_text, "");
@@ -212,6 +213,7 @@ TEST(Cli, CheckServersPrintsALineEachAndEndsWithStatusThreeWhenOneFails) {
   failing.t.net.add("rd.example.com", 21116, test::fake_id_server(test::IdServerMode::rejects_key));
   EXPECT_EQ(failing({"--check-servers", "--relay", "", "--key", "K"}), 3);
   EXPECT_EQ(failing.output.out_text,
+            "Taken from the saved entries: ID server rd.example.com\n"
             "ID server rd.example.com:21116: answers as a RustDesk ID server (0 ms)\n"
             "Key: rejected by the ID server: it has a different key\n"
             "Key: warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)\n");

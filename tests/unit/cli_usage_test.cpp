@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "cli_run.h"
 #include "common/text.h"
+#include "ops/entries.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -310,9 +311,11 @@ TEST(CliUsage, TheCompanionNamesTheOptionForAMissingIdServer) {
   }
 }
 
-// A switch that fills entries from the saved ones says which, and the JSON
-// lists them; the key's value is never shown.
-TEST(CliUsage, ASwitchSaysWhichEntriesItTookFromTheSavedOnes) {
+// An action that fills entries from the saved ones says which, and the JSON
+// lists them; the key's value is never shown. --export-config says it on the
+// error stream: its standard output is the string alone, for scripts.
+// --no-saved takes none.
+TEST(CliUsage, AnActionSaysWhichEntriesItTookFromTheSavedOnes) {
   const struct {
     std::vector<std::string> args;
     std::string line;  // "" for none
@@ -322,24 +325,36 @@ TEST(CliUsage, ASwitchSaysWhichEntriesItTookFromTheSavedOnes) {
       {{}, "Taken from the saved entries: ID server saved.example, relay r.example, key",
        {"rendezvous", "relay", "key"}},
       {{"--rendezvous", "rd.example.com", "--relay", "", "--key", "K1"}, "", {}},
+      {{"--rendezvous", "rd.example.com", "--no-saved"}, "", {}},
   };
+  const struct {
+    std::vector<std::string> args;
+    int status;  // the servers of --check-servers answer nowhere here
+  } actions[] = {{{"--custom", "--no-restart", "--no-check"}, 0}, {{"--check-servers"}, 3}, {{"--export-config"}, 0}};
   for (const auto& c : cases) {
-    for (bool json : {false, true}) {
-      CliRun run;
-      save_settings(run.t.machine, Settings{Language::English, {"saved.example", "r.example", "", "SAVEDKEY="}});
-      std::vector<std::string> args = {"--custom", "--no-restart", "--no-check"};
-      args.insert(args.end(), c.args.begin(), c.args.end());
-      if (json) args.push_back("--json");
-      const std::string shown = ::testing::PrintToString(args);
-      EXPECT_EQ(run(args), 0) << shown << run.output.err_text;
-      const std::string& out = run.output.out_text;
-      EXPECT_EQ(out.find("SAVEDKEY"), std::string::npos) << out;
-      if (json) {
-        EXPECT_EQ(nlohmann::json::parse(out)["from_saved"], nlohmann::json(c.from_saved)) << shown;
-      } else if (c.line.empty()) {
-        EXPECT_EQ(out.find("saved entries"), std::string::npos) << out;
-      } else {
-        EXPECT_EQ(out.rfind(c.line + "\n", 0), 0u) << out;
+    for (const auto& action : actions) {
+      const bool exported = action.args[0] == "--export-config";
+      for (bool json : {false, true}) {
+        CliRun run;
+        save_settings(run.t.machine, Settings{Language::English, {"saved.example", "r.example", "", "SAVEDKEY="}});
+        std::vector<std::string> args = action.args;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        if (json) args.push_back("--json");
+        const std::string shown = ::testing::PrintToString(args);
+        EXPECT_EQ(run(args), action.status) << shown << run.output.err_text;
+        const std::string& out = run.output.out_text;
+        const std::string& said = exported && !json ? run.output.err_text : out;
+        EXPECT_EQ(out.find("SAVEDKEY"), std::string::npos) << out;
+        if (json) {
+          EXPECT_EQ(nlohmann::json::parse(out)["from_saved"], nlohmann::json(c.from_saved)) << shown;
+        } else if (c.line.empty()) {
+          EXPECT_EQ(said.find("saved entries"), std::string::npos) << said;
+        } else {
+          EXPECT_EQ(said.rfind(c.line + "\n", 0), 0u) << shown << "\n" << said;
+        }
+        if (exported && !json && c.args.size() == 3 && c.args[2] == "--no-saved") {
+          EXPECT_EQ(import_server_string(trim(out)), (Profile{"rd.example.com", "", "", ""})) << out;
+        }
       }
     }
   }

@@ -27,6 +27,9 @@ struct Machine1 {
   Machine1(ServiceIs service, const char* user, const char* svc) {
     if (user) t.write(rustdesk_config_file(t.env), user);
     if (svc) t.write(rustdesk_service_config_file(t.env), svc);
+    // RustDesk's program stays where it was installed when its own "Stop
+    // service" button removed the service.
+    t.write(t.file("Program Files/RustDesk/rustdesk.exe"), "MZ");
     switch (service) {
       case ServiceIs::Installed: t.services.set("RustDesk", ServiceState::Kind::Known, "RUNNING"); break;
       case ServiceIs::Missing: t.services.set("RustDesk", ServiceState::Kind::Missing); break;

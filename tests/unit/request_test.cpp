@@ -25,6 +25,7 @@ const FlagField FLAGS[] = {
     {"--save-settings", &CliRequest::save_settings}, {"--no-restart", &CliRequest::no_restart},
     {"--no-check", &CliRequest::no_check},           {"--dry-run", &CliRequest::dry_run},
     {"--json", &CliRequest::json},                   {"--quiet", &CliRequest::quiet},
+    {"--no-saved", &CliRequest::no_saved},
 };
 struct TextField {
   const char* option;

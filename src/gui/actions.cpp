@@ -71,7 +71,7 @@ void SwitcherApp::activate_custom() {
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   // The entries are saved by the flow, once the switch goes ahead.
-  const Activation activation{profile, true, settings_to_save(machine_, lang_, profile), WINDOW_SWITCH};
+  const Activation activation{profile, true, settings_to_save(machine_, lang_, profile), WINDOW_SWITCH, {}};
   start_operation(gui::WorkStep::checking, [&m, &worker, activation] {
     auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
     WindowFront front(worker);

@@ -6,6 +6,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/long_path_win.h"
+#include "platform/machine.h"
 #include "platform/win_handles.h"
 #include "platform/wide_win.h"
 

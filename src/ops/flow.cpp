@@ -38,7 +38,7 @@ PutBack put_back_switch(Machine& m, const OperationResult& run, int seconds) {
       p.failure = worded(Msg::put_back_no_set);
       return p;
     }
-  p.run = undo_backup_set(m, SetChoice{1, ""}, SwitchOptions{true, false, true});
+  p.run = undo_backup_set(m, SetChoice{1, ""}, SwitchOptions{true, false, true}, run.files);
   const OperationResult& back = *p.run;
   if (!back.failed() && back.rustdesk_stopped && back.id_server && !back.id_server->empty()) {
     NoChoice none;

@@ -75,13 +75,15 @@ std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
   return bytes;
 }
 
-Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected) {
+// `by_run`: the backup is one this run made itself (undo.h, SetChoice::made).
+Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
+                     bool by_run) {
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false};
   try {
     if (!is_config_file(m.env, f.path)) throw IoError(worded(Msg::not_config_file));
     // Without administrator rights the set comes from the user's own
     // folder, which vouches for nothing beyond what the user may write.
-    if (!is_admin(m) && !same_path(f.path, rustdesk_config_file(m.env)))
+    if (!is_admin(m) && !by_run && !same_path(f.path, rustdesk_config_file(m.env)))
       throw IoError(worded(Msg::restore_needs_admin));
     const auto current = read_if_there(m, f.path);
     if (!f.backup.empty()) r.target = read_backup(m, dir, f);
@@ -141,7 +143,8 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, std::vector<Note>&
 
 class UndoChange : public Change {
  public:
-  UndoChange(Machine& m, const SetChoice& choice) : m_(m), choice_(choice) {}
+  UndoChange(Machine& m, const SetChoice& choice, const std::vector<FileResult>& made)
+      : m_(m), choice_(choice), made_(made) {}
 
   Operation operation() const override { return Operation::Undo; }
 
@@ -160,12 +163,28 @@ class UndoChange : public Change {
       throw Error(worded(Msg::set_not_vouched, {{"folder", parent_path(set_record_file(m_.env))}}));
     std::erase_if(sets, [](const BackupSet& s) { return s.unvouched; });
     const std::string dir = backup_dir(m_.env);
-    for (const auto& f : set_.files) {
-      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f)));
+    for (SetFile f : set_.files) {
+      const bool by_run = made_by_run(dir, f);
+      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f), by_run));
       if (restores_.back().result.outcome == FileOutcome::Failed)
         notes.push_back(failed_line(restores_.back()));
     }
     return results();
+  }
+
+  // Whether the run itself made this file's backup (or, the file having been
+  // absent, created the file): then the SHA-256 is the one it took from the
+  // bytes it wrote, not the set's claim.
+  bool made_by_run(const std::string& dir, SetFile& f) const {
+    for (const FileResult& made : made_) {
+      if (!same_path(made.path, f.path)) continue;
+      if (made.backup.empty() ? !f.backup.empty() || made.outcome != FileOutcome::Created
+                              : !same_path(made.backup, path_join(dir, f.backup)) || made.backup_sha256.empty())
+        return false;
+      f.backup_sha256 = made.backup_sha256;
+      return true;
+    }
+    return false;
   }
 
   std::vector<Note> preview_notes() const override {
@@ -220,14 +239,16 @@ class UndoChange : public Change {
 
   Machine& m_;
   SetChoice choice_;
+  std::vector<FileResult> made_;
   BackupSet set_;
   std::vector<Restore> restores_;
 };
 
 }  // namespace
 
-OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options) {
-  UndoChange change(m, choice);
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
+                                const std::vector<FileResult>& made) {
+  UndoChange change(m, choice, made);
   return run_change(m, change, options);
 }
 

@@ -2,6 +2,7 @@
 // Taking back a switch (or undo): its backup set is written back.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "config/backup_sets.h"
 
@@ -29,6 +30,10 @@ struct SetChoice {
 // Restores the chosen set as undo_last_switch does the newest. The newer sets
 // stay as they are; the restore's own set becomes the newest. A number with
 // no set, or a set that isn't the one seen, is an error (set_gone).
-OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options);
+// `made`: the files of the switch this very run has just made, when it puts
+// that switch back: the run vouches for the backups it made itself (their
+// SHA-256 from its own memory), whichever folder holds them.
+OperationResult undo_backup_set(Machine& m, const SetChoice& choice, const SwitchOptions& options,
+                                const std::vector<FileResult>& made = {});
 
 }  // namespace zw

@@ -163,40 +163,51 @@ TEST(Confirm, WhatCanNotBeToldIsUnknownAtOnceAndNeverPutBack) {
 }
 
 TEST(Confirm, NeverOnlinePutsTheSetBackByteForByteAndRustDeskRunsAgain) {
-  TestMachine t;
-  Rig rig(t);
-  rig.registers_after = -1;
-  const std::string service = rustdesk_service_config_file(t.env);
-  Answers front;
-  const ActivationResult done = rig.activate({6, true}, front);
-  ASSERT_TRUE(done.put_back);
-  const PutBack& back = *done.put_back;
-  ASSERT_TRUE(back.run);
-  EXPECT_FALSE(back.failed());
-  EXPECT_EQ(back.run->operation, Operation::Undo);
-  EXPECT_EQ(back.run->id_server, "old.example.org");
-  EXPECT_EQ(t.read(rig.user), OLD);
-  EXPECT_FALSE(t.exists(service)) << "the service copy the switch created is removed again";
-  // Stopped and started for the switch, and again for the put-back.
-  std::vector<std::string> twice = test::FakeServices::stopped_and_started();
-  for (const auto& s : test::FakeServices::stopped_and_started()) twice.push_back(s);
-  EXPECT_EQ(t.services.calls, twice);
-  EXPECT_EQ(t.lock.timeouts.size(), 1u);
-  // The old servers are own servers: they are confirmed the same way
-  // (old.example.org has no query port here).
-  ASSERT_TRUE(back.confirmation);
-  EXPECT_EQ(back.confirmation->server, "old.example.org");
-  EXPECT_EQ(confirmation_reason_code(*back.confirmation), "not_found");
-  // The history: the switch, the put-back (an undo), then the confirmation.
-  const std::vector<std::string> lines = split_lines(t.read(trail_file(t.env)));
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(nlohmann::json::parse(lines[1])["action"], "undo");
-  const auto confirm = nlohmann::json::parse(lines[2]);
-  EXPECT_EQ(confirm["action"], "confirm");
-  EXPECT_EQ(confirm["state"], "not_online");
-  EXPECT_EQ(confirm["id"], "123456789");
-  EXPECT_EQ(confirm["seconds"], 6);
-  EXPECT_EQ(confirm["put_back"], "done");
+  // Without administrator rights the backup folder vouches only for the
+  // user's own copy; the put-back restores the service copy all the same,
+  // as the run itself made that backup and holds its hash.
+  for (const bool admin : {true, false}) {
+    SCOPED_TRACE(admin ? "as an administrator" : "without administrator rights");
+    TestMachine t;
+    t.rights.admin = admin;
+    Rig rig(t);
+    rig.registers_after = -1;
+    const std::string service = rustdesk_service_config_file(t.env);
+    if (!admin) t.write(service, OLD);
+    Answers front;
+    const ActivationResult done = rig.activate({6, true}, front);
+    ASSERT_TRUE(done.put_back);
+    const PutBack& back = *done.put_back;
+    ASSERT_TRUE(back.run);
+    EXPECT_FALSE(back.failed());
+    EXPECT_EQ(back.run->operation, Operation::Undo);
+    EXPECT_EQ(back.run->id_server, "old.example.org");
+    EXPECT_EQ(t.read(rig.user), OLD);
+    if (admin)
+      EXPECT_FALSE(t.exists(service)) << "the service copy the switch created is removed again";
+    else
+      EXPECT_EQ(t.read(service), OLD);
+    // Stopped and started for the switch, and again for the put-back.
+    std::vector<std::string> twice = test::FakeServices::stopped_and_started();
+    for (const auto& s : test::FakeServices::stopped_and_started()) twice.push_back(s);
+    EXPECT_EQ(t.services.calls, twice);
+    EXPECT_EQ(t.lock.timeouts.size(), 1u);
+    // The old servers are own servers: they are confirmed the same way
+    // (old.example.org has no query port here).
+    ASSERT_TRUE(back.confirmation);
+    EXPECT_EQ(back.confirmation->server, "old.example.org");
+    EXPECT_EQ(confirmation_reason_code(*back.confirmation), "not_found");
+    // The history: the switch, the put-back (an undo), then the confirmation.
+    const std::vector<std::string> lines = split_lines(t.read(trail_file(t.env)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["action"], "undo");
+    const auto confirm = nlohmann::json::parse(lines[2]);
+    EXPECT_EQ(confirm["action"], "confirm");
+    EXPECT_EQ(confirm["state"], "not_online");
+    EXPECT_EQ(confirm["id"], "123456789");
+    EXPECT_EQ(confirm["seconds"], 6);
+    EXPECT_EQ(confirm["put_back"], "done");
+  }
 }
 
 TEST(Confirm, TheFrontEndMayKeepOrPutBackBeforeTheTimeIsUp) {

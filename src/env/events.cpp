@@ -82,7 +82,7 @@ void report_put_back_event(Machine& m, const Confirmation& c, bool done, const s
                      std::to_string(c.seconds),
                      c.asked_put_back ? "asked for before the time was up" : "not online when the time was up",
                      event_files(outcomes),
-                     event_value(error)};
+                     event_value(error.empty() && !done ? "not every file could be restored" : error)};
     return event;
   });
 }

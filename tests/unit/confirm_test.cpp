@@ -259,6 +259,7 @@ TEST(Confirm, APutBackThatFailsLeavesRustDeskRunning) {
   EXPECT_EQ(event.id, EVENT_PUT_BACK_FAILED);
   EXPECT_EQ(event.level, EventLevel::error);
   ASSERT_EQ(event.strings.size(), 7u);
+  EXPECT_EQ(event.strings[6], "not every file could be restored");
   EXPECT_EQ(event.strings[5], rig.user + " (failed)\n" + rustdesk_service_config_file(t.env) + " (removed)");
 }
 

@@ -3,7 +3,8 @@
 wixl (msitools) builds it from packaging/zielweiche.wxs; msibuild then adds
 what wixl cannot express: the folder on the system PATH (Environment table,
 removed again on uninstall), a shortcut that starts the program itself rather
-than an advertised one, and the files' versions. Last, the summary stream gets
+than an advertised one, the event source's registry rows as the event log
+reads them, and the files' versions. Last, the summary stream gets
 a package code derived from the payload and fixed dates, so the same files
 give the same bytes.
 Usage: msi.py <folder with zielweiche.exe, zielweiche.com, README.txt, THIRD-PARTY-NOTICES.txt>
@@ -28,6 +29,8 @@ ROOT = Path(__file__).resolve().parents[1]
 UPGRADE_CODE = uuid.UUID("c66c3a8e-3ea9-4b66-adcf-9d2f60b66ff4")
 # The release date the zip's entries carry too.
 STAMP = 1783382400  # 2026-07-07 00:00:00 UTC
+# Where the Application log finds the source "Zielweiche" (docs/events.md).
+EVENT_SOURCE_KEY = r"SYSTEM\CurrentControlSet\Services\EventLog\Application\Zielweiche"
 PAYLOAD = ["zielweiche.exe", "zielweiche.com", "README.txt", "THIRD-PARTY-NOTICES.txt"]
 
 
@@ -132,6 +135,15 @@ def main():
             # Windows Installer's repair check on every click.
             "UPDATE `Shortcut` SET `Target` = '[#zielweiche.exe]', `Icon_` = '', "
             "`IconIndex` = 0 WHERE `Shortcut` = 'StartMenu'",
+            # The event source's message file as REG_EXPAND_SZ (#%), as the
+            # event log reads it, and its key created with the program and
+            # removed with it, values and all (*). wixl ends the key with a
+            # backslash.
+            f"UPDATE `Registry` SET `Key` = '{EVENT_SOURCE_KEY}', `Value` = '#%[#zielweiche.exe]' "
+            "WHERE `Name` = 'EventMessageFile'",
+            f"UPDATE `Registry` SET `Key` = '{EVENT_SOURCE_KEY}' WHERE `Name` = 'TypesSupported'",
+            "INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Component_`) "
+            f"VALUES ('EventSource', 2, '{EVENT_SOURCE_KEY}', '*', 'Window')",
             f"UPDATE `File` SET `Version` = '{fv}' WHERE `File` = 'zielweiche.exe'",
             f"UPDATE `File` SET `Version` = '{fv}' WHERE `File` = 'zielweiche.com'",
         ]

@@ -447,6 +447,22 @@ class FakeServices : public ServiceManager {
 
 using ServiceControl = FakeServices::Control;
 
+// A log that keeps what it is given, or refuses it all when `broken`
+// (answering false, or throwing when `throws` too). From the running
+// operation alone, like the real one.
+class RecordingEventLog : public EventLog {
+ public:
+  std::vector<LogEvent> events;
+  bool broken = false;
+  bool throws = false;
+  bool report(const LogEvent& event) override {
+    if (broken && throws) throw Error("the event log is gone");
+    if (broken) return false;
+    events.push_back(event);
+    return true;
+  }
+};
+
 // A fresh folder for one test, removed afterwards.
 class TempDir {
  public:
@@ -469,8 +485,8 @@ std::string built_in_file(const std::string& json);
 
 // A machine for one test: its own environment pointing into a temporary
 // folder, the real file system behind a fault injector, a scripted process
-// runner, a fake clock, settable rights, a fake lock, a scripted network and
-// settable services.
+// runner, a fake clock, settable rights, a fake lock, a scripted network,
+// settable services and a recording event log.
 struct TestMachine {
   TempDir root;
   FakeEnv env;
@@ -481,7 +497,8 @@ struct TestMachine {
   FakeLock lock;
   FakeNetwork net;
   FakeServices services;
-  Machine machine{env, fs, proc, clock, rights, lock, net, services};
+  RecordingEventLog events;
+  Machine machine{env, fs, proc, clock, rights, lock, net, services, events};
 
   // Sets LOCALAPPDATA, APPDATA, SystemRoot, ProgramData and ProgramFiles to
   // folders below the temporary root (the folders themselves are not created).

@@ -9,6 +9,7 @@
 #include "common/path.h"
 #include "config/backup_sets.h"
 #include "env/confirming.h"
+#include "env/events.h"
 #include "env/trail.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
@@ -64,6 +65,13 @@ void confirm_run(Machine& m, const Confirming& confirm, RunFront& front, Activat
   std::optional<bool> put_back;
   if (result.put_back) put_back = !result.put_back->failed();
   if (auto note = append_confirmation_trail(m, c, put_back)) run.warnings.push_back(std::move(*note));
+  if (result.put_back) {
+    // The history speaks English, whatever the user's language, and so does the log.
+    const PutBack& p = *result.put_back;
+    const Wording& failure = p.run ? p.run->error : p.failure;
+    const std::string why = failure ? failure(Language::English) : "";
+    report_put_back_event(m, c, !p.failed(), p.run ? p.run->files : std::vector<FileResult>{}, why);
+  }
   unmark_confirming(m);
 }
 

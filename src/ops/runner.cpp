@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/confirming.h"
+#include "env/events.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "runtime/interrupted.h"
@@ -174,14 +175,16 @@ void run_stopped(Machine& m, bool restart, OperationResult& result, const std::f
   }
 }
 
-// The history line for a finished run; a history that can't be written is a
-// warning, never a failure of what it records.
+// The history line for a finished run, and its event in the system's log; a
+// history that can't be written is a warning, never a failure of what it
+// records.
 void record_trail(Machine& m, TrailEntry& entry, OperationResult& result) {
   entry.outcome = result.outcome;
   // The history speaks English, whatever the user's language.
   entry.error = result.error ? result.error(Language::English) : "";
   for (const auto& f : result.files) entry.files.emplace_back(f.path, outcome_word(f.outcome));
   if (auto note = append_trail(m, entry)) result.warnings.push_back(std::move(*note));
+  report_run_event(m, entry);
 }
 
 void settle_outcome(OperationResult& result) {

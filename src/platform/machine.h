@@ -336,6 +336,30 @@ class ServiceManager {
 bool poll_service_state(ServiceManager& services, Clock& clock, const std::string& service,
                         const std::string& state, double timeout_seconds);
 
+// How an event in the system's log is marked.
+enum class EventLevel { information, warning, error };
+
+// One event: its number (the message table of res/events.mc holds its text)
+// and the strings that text takes in as %1, %2, ... (UTF-8, lines ending in
+// LF).
+struct LogEvent {
+  unsigned id = 0;
+  EventLevel level = EventLevel::information;
+  std::vector<std::string> strings;
+};
+
+// The system's log, where administrators' tools watch for what changed on a
+// machine: Windows' Application log under the source "Zielweiche". Only
+// from the running operation, on its thread, like what it records.
+class EventLog {
+ public:
+  virtual ~EventLog() = default;
+  // Writes the event; false when it can't be written (or there is no such
+  // log, as outside Windows). Never throws: a log that can't be written must
+  // not fail what it records.
+  virtual bool report(const LogEvent& event) = 0;
+};
+
 struct Machine {
   Env& env;
   FileSystem& fs;
@@ -345,6 +369,7 @@ struct Machine {
   MachineLock& lock;
   Network& net;
   ServiceManager& services;
+  EventLog& events;
 };
 
 // The real machine of this platform. Lives as long as the program.

@@ -13,5 +13,6 @@ Rights& platform_rights();
 MachineLock& platform_lock();
 Network& platform_network();
 ServiceManager& platform_services();
+EventLog& platform_event_log();
 
 }  // namespace zw

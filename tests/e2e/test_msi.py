@@ -5,8 +5,9 @@ finds `zielweiche` through PATH; every other cmd recipe of the page and every
 Ansible win_command line runs as written (the placeholders replaced, the ID
 server by a fake one on 127.0.0.1, as the switch checks it first), and RustDesk
 ends on that server, or on the public ones after a rollback; the next version installs over it and leaves one
-installation, and the older one cannot replace it again; the page's uninstall command removes every file, the Start-menu
-entry and the PATH entry, and leaves the user's backups and RustDesk's files.
+installation, and the older one cannot replace it again; the event log's source is registered with the installed
+program as its message file; the page's uninstall command removes every file, the Start-menu
+entry, the PATH entry and the event source, and leaves the user's backups and RustDesk's files.
 
 A recipe that uses an option the built program does not know yet is skipped,
 and the test says which option it waits for."""
@@ -40,6 +41,10 @@ SERVER, KEY = "rustdesk.example.com:21116", "OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqr
 DEPLOY = wine.DRIVE_C / "zw-deploy"  # C:\zw-deploy stands for the share and the Intune package
 ENVIRONMENT = r"HKLM\System\CurrentControlSet\Control\Session Manager\Environment"
 UNINSTALL = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall"
+EVENT_SOURCE = r"HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Zielweiche"
+# The Application log's source, its messages in the installed program (docs/events.md).
+SOURCE_VALUES = {"EventMessageFile": ("REG_EXPAND_SZ", r"C:\Program Files\Zielweiche\zielweiche.exe"),
+                 "TypesSupported": ("REG_DWORD", "0x7")}
 CMD = wine.DRIVE_C / "windows" / "system32" / "cmd.exe"
 
 
@@ -100,6 +105,14 @@ def path_entries():
 def installed_codes():
     _, out = reg_query(UNINSTALL)
     return set(re.findall(r"\\(\{[0-9A-F-]{36}\})\s*$", out, re.M))
+
+
+def event_source():
+    """The event source's values as {name: (type, data)}; nothing when the key is missing."""
+    status, out = reg_query(EVENT_SOURCE)
+    if status != 0:
+        return {}
+    return {m[0]: (m[1], m[2].strip()) for m in re.findall(r"^\s+(\w+)\s+(REG_\w+)\s+(.*)$", out, re.M)}
 
 
 def start_menu_entries():
@@ -205,6 +218,7 @@ class Msi(unittest.TestCase):
         self.assertEqual(sorted(p.name for p in self.folder.iterdir()),
                          ["README.txt", "THIRD-PARTY-NOTICES.txt", "zielweiche.com", "zielweiche.exe"])
         self.assertEqual(installed_codes(), {first_code})
+        self.assertEqual(event_source(), SOURCE_VALUES)
         entries = path_entries()
         self.assertEqual([e for e in entries if "Zielweiche" in e], [r"C:\Program Files\Zielweiche" + "\\"])
         self.assertEqual(len(start_menu_entries()), 1, "one Start-menu entry")
@@ -248,6 +262,7 @@ class Msi(unittest.TestCase):
         self.assertEqual([e for e in path_entries() if "Zielweiche" in e],
                          [r"C:\Program Files\Zielweiche" + "\\"])
         self.assertEqual(len(start_menu_entries()), 1)
+        self.assertEqual(event_source(), SOURCE_VALUES)
         r = w.run("--status", "--language", "en", program=self.folder / "zielweiche.com")
         self.assertEqual(r.status, 0, r.out + r.err)
         # The older one is refused (1603, fatal error, as Wine passes it on: & 0xFF).
@@ -263,6 +278,7 @@ class Msi(unittest.TestCase):
         self.assertFalse(self.folder.exists(), "the program folder is gone")
         self.assertEqual(installed_codes(), set())
         self.assertEqual(start_menu_entries(), [])
+        self.assertEqual(reg_query(EVENT_SOURCE)[0], 1, "the event source is gone")
         # Wine leaves the removed entry's separator behind (see docs/deploy.md).
         self.assertEqual([e for e in path_entries() if e], [e for e in original_path if e])
         self.assert_switched("after uninstall")

@@ -92,7 +92,7 @@ int wmain(int argc, wchar_t** argv) {
   AnsweringNetwork network;
   zw::Machine& real = zw::real_machine();
   zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network,
-                      real.services};
+                      real.services, real.events};
   YesBoxes yes_boxes;
   zw::gui::MessageBoxes& boxes = scenario == L"confirm" ? zw::gui::system_message_boxes() : yes_boxes;
   zw::SwitcherApp app(machine, boxes, zw::load_settings(machine));

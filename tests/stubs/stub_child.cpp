@@ -14,6 +14,10 @@
 //                                   starts one so Wine's desktop process stays up)
 //   close <window class>            asks every top-level window of that class to close
 //                                   (WM_CLOSE, as its close box does); exits 1 if none
+//   message <module> <id> <strings...>
+//                                   writes the module's message `id` (decimal) with the
+//                                   strings put in, as the log's viewers format an event
+//                                   (UTF-8, as the table has it); exits 1 if it has none
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -150,6 +154,25 @@ int wmain(int, wchar_t**) {
       ++asked;
     }
     return asked ? 0 : 1;
+  }
+  if (cmd == L"message" && a.size() >= 3) {
+    HMODULE module = ::LoadLibraryExW(a[1].c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module) return 2;
+    std::vector<DWORD_PTR> inserts;
+    for (size_t i = 3; i < a.size(); ++i) inserts.push_back(reinterpret_cast<DWORD_PTR>(a[i].c_str()));
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                         FORMAT_MESSAGE_ARGUMENT_ARRAY,
+                                     module, static_cast<DWORD>(_wtoi(a[2].c_str())), 0,
+                                     reinterpret_cast<wchar_t*>(&text), 0,
+                                     reinterpret_cast<va_list*>(inserts.data()));
+    if (!n) return 1;
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(n), utf8.data(), size, nullptr, nullptr);
+    ::LocalFree(text);
+    write_all(STD_OUTPUT_HANDLE, utf8);
+    return 0;
   }
   return 100;
 }

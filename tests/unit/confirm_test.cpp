@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/confirming.h"
+#include "env/events.h"
 #include "env/locations.h"
 #include "fake_id_server.h"
 #include "fakes.h"
@@ -207,6 +208,16 @@ TEST(Confirm, NeverOnlinePutsTheSetBackByteForByteAndRustDeskRunsAgain) {
     EXPECT_EQ(confirm["id"], "123456789");
     EXPECT_EQ(confirm["seconds"], 6);
     EXPECT_EQ(confirm["put_back"], "done");
+    // The system's log has an event for each line but the confirmation, whose
+    // facts the put-back's event carries.
+    std::vector<unsigned> ids;
+    for (const LogEvent& e : t.events.events) ids.push_back(e.id);
+    EXPECT_EQ(ids, (std::vector<unsigned>{1000, 1020, EVENT_PUT_BACK}));
+    const LogEvent& put_back = t.events.events.back();
+    EXPECT_EQ(put_back.level, EventLevel::warning);
+    EXPECT_EQ(put_back.strings,
+              (std::vector<std::string>{"(none)", "id.example.com", "123456789", "6", "not online when the time was up",
+                                        rig.user + " (changed)\n" + service + (admin ? " (removed)" : " (changed)"), "(none)"}));
   }
 }
 
@@ -228,6 +239,10 @@ TEST(Confirm, TheFrontEndMayKeepOrPutBackBeforeTheTimeIsUp) {
     EXPECT_EQ(t.read(rig.user) == OLD, put_back);
     if (!put_back) {
       EXPECT_EQ(confirmation_reason_code(*done.confirmation), "kept");
+      EXPECT_NE(t.events.events.back().id, EVENT_PUT_BACK);
+    } else {
+      ASSERT_EQ(t.events.events.back().strings.size(), 7u);
+      EXPECT_EQ(t.events.events.back().strings[4], "asked for before the time was up");
     }
   }
 }
@@ -251,6 +266,12 @@ TEST(Confirm, APutBackThatFailsLeavesRustDeskRunning) {
   EXPECT_EQ(t.services.states["RustDesk"].state, "RUNNING");
   const auto confirm = nlohmann::json::parse(split_lines(t.read(trail_file(t.env))).back());
   EXPECT_EQ(confirm["put_back"], "failed");
+  const LogEvent& event = t.events.events.back();
+  EXPECT_EQ(event.id, EVENT_PUT_BACK_FAILED);
+  EXPECT_EQ(event.level, EventLevel::error);
+  ASSERT_EQ(event.strings.size(), 7u);
+  EXPECT_EQ(event.strings[6], "not every file could be restored");
+  EXPECT_EQ(event.strings[5], rig.user + " (failed)\n" + rustdesk_service_config_file(t.env) + " (removed)");
 }
 
 // A switch that changes nothing stops nothing, so it has nothing to confirm.

@@ -417,7 +417,8 @@ TEST(CliCheck, AnswersWithOneLineAndTheStatusAndChangesNothing) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     EXPECT_EQ(run.output.out_text.size() + run.output.err_text.size(), line.size());
     for (const auto& call : run.t.fs.calls)
-      EXPECT_TRUE(call.rfind("exists", 0) == 0 || call.rfind("read", 0) == 0) << call;
+      EXPECT_TRUE(call.rfind("exists", 0) == 0 || call.rfind("read", 0) == 0 || call.rfind("is_link", 0) == 0)
+          << call;
   }
 }
 

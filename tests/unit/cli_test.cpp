@@ -166,6 +166,8 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
   run.t.services.set("ACME-Remote", ServiceState::Kind::Known, "RUNNING");
   const std::string program = run.t.file("Program Files/ACME-Remote/ACME-Remote.exe");
   run.t.write(program, "");
+  run.t.write(run.t.file("Program Files/ACME-Remote/librustdesk.dll"), "");
+  run.t.fs.admin_only_folders.insert(run.t.file("Program Files/ACME-Remote"));
 
   EXPECT_EQ(run({"--custom", "--app", "ACME-Remote", "--rendezvous", "id.example:21116",
                  "--no-check", "--save-settings", "--language", "en"}),

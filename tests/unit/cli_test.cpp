@@ -181,6 +181,11 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
             std::string::npos);
   EXPECT_EQ(run.t.read(rustdesks), own);
   EXPECT_NE(run.output.out_text.find("Configuration newly written: " + acme), std::string::npos);
+  // Every line names the client acted on.
+  EXPECT_EQ(run.output.out_text.rfind("ACME-Remote service was stopped.\nACME-Remote processes were terminated.\n", 0), 0u)
+      << run.output.out_text;
+  EXPECT_NE(run.output.out_text.find("\nACME-Remote service was started.\n"), std::string::npos) << run.output.out_text;
+  EXPECT_EQ(run.output.out_text.find("RustDesk service"), std::string::npos) << run.output.out_text;
   const std::vector<std::string> taskkill = {run.t.proc.system_program("taskkill.exe"), "/IM",
                                              "ACME-Remote.exe", "/F"};
   EXPECT_NE(std::find(run.t.proc.calls.begin(), run.t.proc.calls.end(), taskkill),

@@ -18,6 +18,7 @@ namespace zw {
 std::vector<BackupSet> read_backup_sets(Machine& m) {
   const std::string dir = backup_dir(m.env);
   std::vector<BackupSet> sets;
+  refuse_profile_links(m, dir);
   if (!m.fs.exists(dir)) return sets;
   for (const DirEntry& e : m.fs.list(dir)) {
     if (e.is_dir || !is_manifest_name(e.name)) continue;
@@ -55,6 +56,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files, std::optional<std::string> id_server,
                               std::vector<BackupSet>& sets) {
   const std::string dir = backup_dir(m.env);
+  refuse_profile_links(m, dir);
   m.fs.create_dirs(dir);
   BackupSet set;
   // The order of sets comes from a counter, not the clock: a clock set back

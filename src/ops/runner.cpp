@@ -217,6 +217,7 @@ std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes) {
 OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options) {
   OperationResult result;
   result.operation = change.operation();
+  result.client = m.env.app_name();
   result.dry_run = options.dry_run;
   std::unique_ptr<LockHolder> lock;
   std::vector<Note> planned;
@@ -283,6 +284,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
 OperationResult restart_rustdesk(Machine& m) {
   OperationResult result;
   result.operation = Operation::Restart;
+  result.client = m.env.app_name();
   std::unique_ptr<LockHolder> lock;
   try {
     lock = lock_machine(m, result.notes);

@@ -17,6 +17,14 @@ import wine  # noqa: E402
 NAME = "ACME-Remote"
 
 
+def install_client(exe):
+    """RustDesk's program under the client's name, as its installer leaves it:
+    its library beside it, in a folder only administrators may change."""
+    shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
+    (exe.parent / "librustdesk.dll").write_bytes(b"MZ")
+    wine.wine(wine.STUBS / "stub_child.exe", "protect", wine.win_path(exe.parent), check=True)
+
+
 class CustomClient(unittest.TestCase):
     def setUp(self):
         self.w = wine.World("app")
@@ -34,7 +42,7 @@ class CustomClient(unittest.TestCase):
         w.write(w.user_config, wine.RUSTDESK_CONFIG)
         exe = wine.unix_path(self.exe)
         exe.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
+        install_client(exe)
         running = subprocess.Popen([wine.WINE, str(exe)], env=wine.wine_env(),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -47,8 +55,8 @@ class CustomClient(unittest.TestCase):
         # again: the files are written, and the run says it left the client down.
         self.assertEqual(r.status, 1)
         self.assertTrue(r.err.startswith(b"Error: RustDesk GUI could not be started again ("), r.err)
-        self.assertEqual(r.lines[:5], ["RustDesk processes were terminated.",
-                                       "Own RustDesk servers were activated.",
+        self.assertEqual(r.lines[:5], [NAME + " processes were terminated.",
+                                       "Own " + NAME + " servers were activated.",
                                        "Configuration newly written: " + self.user_config,
                                        "Configuration newly written: " + self.service_config,
                                        "Servers written: ID 192.0.2.10"])
@@ -103,7 +111,7 @@ class CustomClient(unittest.TestCase):
         w = self.w
         exe = wine.unix_path(self.exe)
         exe.parent.mkdir(parents=True, exist_ok=True)
-        shutil.copy2(wine.STUBS / "stub_rustdesk.exe", exe)
+        install_client(exe)
         built_in_path = self.exe.rsplit("\\", 1)[0] + r"\custom.txt"
 
         def built_in(settings):
@@ -118,7 +126,7 @@ class CustomClient(unittest.TestCase):
         r = w.run("--app", NAME, "--custom", "--no-check", "--no-restart", "--rendezvous",
                   "192.0.2.10", "--relay", "192.0.2.11", "--language", "en")
         self.assertEqual(r.status, 4, r.text)
-        self.assertIn("RustDesk keeps using ID server id.acme.example: this client has its servers "
+        self.assertIn(NAME + " keeps using ID server id.acme.example: this client has its servers "
                       "built in (" + built_in_path + ")", r.lines)
         service = w.read(self.service_config)
         self.assertIn(b'relay-server = "192.0.2.11"', service)

@@ -193,10 +193,12 @@ class FakeRendezvous:
     """An ID server's two sides the confirmation needs, on `host`: UDP on the ID
     port, where it records each RegisterPeer's ID and time, and TCP one port
     below, where it answers OnlineRequest from the IDs registered within the
-    last 30 s. With query_port=False nothing listens below (refused).
-    `registrations` lists (monotonic time, id) as they came."""
+    last 30 s. With query_port=False nothing listens below (refused); with
+    registers=False the registrations are dropped, as by a firewall that lets
+    only the TCP ports through. `registrations` lists (monotonic time, id) as
+    they came, `answers` (monotonic time, id, online) as the query told them."""
 
-    def __init__(self, host="127.0.0.1", query_port=True):
+    def __init__(self, host="127.0.0.1", query_port=True, registers=True):
         family = socket.AF_INET6 if ":" in host else socket.AF_INET
         while True:
             self.udp = socket.socket(family, socket.SOCK_DGRAM)
@@ -210,6 +212,8 @@ class FakeRendezvous:
                 self.udp.close()
                 below.close()
         self.registrations = []
+        self.answers = []
+        self.registers = registers
         self.stopping = threading.Event()
         self.udp.settimeout(0.1)
         self.threads = [threading.Thread(target=self._record, daemon=True)]
@@ -253,6 +257,8 @@ class FakeRendezvous:
                 continue
             except OSError:
                 return
+            if not self.registers:
+                continue
             for number, value in fields(data):
                 if number == REGISTER_PEER and isinstance(value, bytes):
                     for n, v in fields(value):
@@ -289,8 +295,10 @@ class FakeRendezvous:
                         peers = [v.decode() for n, v in fields(value) if n == 2]
                         states = bytearray((len(peers) + 7) // 8)
                         for i, peer in enumerate(peers):
-                            if self.online(peer):
+                            online = self.online(peer)
+                            if online:
                                 states[i // 8] |= 0x80 >> (i % 8)
+                            self.answers.append((time.monotonic(), peer, online))
                         client.sendall(frame(length_delimited(ONLINE_RESPONSE,
                                                               length_delimited(1, bytes(states)))))
                 return

@@ -20,11 +20,14 @@ Facts of Wine that shape this module:
   therefore captured in files, never in pipes something could hold open.
 """
 
+import contextlib
+import fcntl
 import functools
 import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import tempfile
 import time
@@ -315,23 +318,27 @@ class World:
         return log.read_text().splitlines() if log.exists() else []
 
     # Running the program.
-    def run(self, *args, exe="com", program=None, cwd=None, env=None, timeout=120):
+    def run(self, *args, exe="com", program=None, cwd=None, env=None, elevated=True, timeout=120):
         """Runs zielweiche.<exe> (or the program at `program`, a Linux path) with
         this world's environment; returns status (& 0xFF), stdout, stderr.
         Whatever a --json run prints is held to the schema, also where the
-        test goes on to read something else."""
-        r = self.start(*args, exe=exe, program=program, cwd=cwd, env=env).wait(timeout)
+        test goes on to read something else. elevated=False runs it as an
+        administrator does without UAC's elevation (Wine elevates every
+        program)."""
+        r = self.start(*args, exe=exe, program=program, cwd=cwd, env=env, elevated=elevated).wait(timeout)
         if "--json" in args:
             r.json()
         return r
 
-    def start(self, *args, exe="com", program=None, cwd=None, env=None):
+    def start(self, *args, exe="com", program=None, cwd=None, env=None, elevated=True):
         """Starts what run() runs, without waiting for it."""
         target = Path(program) if program else BUILD_DIR / f"zielweiche.{exe}"
         variables = dict(self.env)
         if env:
             variables.update(env)
         command = [WINE, str(STUBS / "stub_launch.exe")]
+        if not elevated:
+            command.append("--not-elevated")
         command += [f"{k}={v}" for k, v in variables.items()]
         command += ["--", win_path(target), *args]
         return Started(command, cwd)
@@ -407,3 +414,63 @@ local-ip-addr = '192.168.1.20'
 
 def own_server_config(host="rustdesk.example.com", key="OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw="):
     return RUSTDESK_CONFIG + f"custom-rendezvous-server = '{host}'\nrelay-server = '{host}'\nkey = '{key}'\n"
+
+
+# ---- a name for this computer -----------------------------------------------
+
+HOSTS = Path("/etc/hosts")
+HOSTS_MARK = "# zielweiche's e2e tests, process "
+
+
+def _edit_hosts(change):
+    """Rewrites /etc/hosts in place (a container's is a mount: it can't be
+    replaced), under a lock against other test runs on this computer."""
+    with open(HOSTS, "r+", encoding="utf-8") as f:
+        fcntl.flock(f, fcntl.LOCK_EX)
+        lines = change(f.read().splitlines())
+        f.seek(0)
+        f.truncate()
+        f.write("".join(line + "\n" for line in lines))
+
+
+def _alive(line):
+    try:
+        os.kill(int(line.rsplit(HOSTS_MARK, 1)[1]), 0)
+    except ProcessLookupError:
+        return False
+    except (ValueError, OSError):
+        pass
+    return True
+
+
+@contextlib.contextmanager
+def loopback_name():
+    """A name that resolves to 127.0.0.1 without being a loopback address's
+    text, or None: the program rightly refuses to ask an ID server on
+    loopback itself, whose query port there is the server's console.
+
+    Wine resolves names through Linux (/etc/hosts), not through its own
+    drivers\\etc\\hosts. So as root (CI's fresh machine) the run adds a
+    name of its own for 127.0.0.1 there and takes it out again, and drops
+    such lines of earlier runs that were killed; otherwise it takes this
+    computer's host name where that resolves to loopback."""
+    name = f"zw-rig-{os.getpid()}.test"
+    line = f"127.0.0.1 {name} {HOSTS_MARK}{os.getpid()}"
+    added = False
+    if os.geteuid() == 0:
+        try:
+            _edit_hosts(lambda lines: [l for l in lines if HOSTS_MARK not in l or _alive(l)] + [line])
+            added = True
+        except OSError:
+            pass
+    try:
+        if not added:
+            name = socket.gethostname()
+        try:
+            address = socket.gethostbyname(name)
+        except OSError:
+            address = ""
+        yield name if address.startswith("127.") and name != "localhost" else None
+    finally:
+        if added:
+            _edit_hosts(lambda lines: [l for l in lines if l != line])

@@ -134,16 +134,21 @@ ClientProof prove_client(Machine& m, const std::string& name) {
   std::vector<std::string>& programs = proof.programs;
   for (const std::string& folder : client_folders(m)) programs.push_back(path_join(path_join(folder, name), name + ".exe"));
   if (is_windows_own_name(name) || ascii_lower(name) == ascii_lower(SETTINGS_APP)) return proof;
+  // Elevated, the name is acted on with rights its user lacks, so the
+  // program must lie where that user can't have planted it. A run with the
+  // user's own rights can't be turned against them by their own files: the
+  // program's marks are enough there.
+  const bool elevated = is_admin(m);
+  const auto vouched = [&](const std::string& program) {
+    return (!elevated || m.fs.only_admins_can_write(parent_path(program))) && is_rustdesk_program(m, program);
+  };
   // A service of that name decides which program is meant: the one it runs.
   if (const auto command = m.services.command_line(name)) {
     const auto program = service_client_program(*command, name);
-    proof.proven = program && m.fs.only_admins_can_write(parent_path(*program)) && is_rustdesk_program(m, *program);
+    proof.proven = program && vouched(*program);
     return proof;
   }
-  // Program Files is the administrators'; the user's own folder counts only
-  // for a run with the user's own rights.
-  for (size_t i = 0; i < programs.size() && !proof.proven; ++i)
-    proof.proven = (i > 0 || m.fs.only_admins_can_write(parent_path(programs[i]))) && is_rustdesk_program(m, programs[i]);
+  for (size_t i = 0; i < programs.size() && !proof.proven; ++i) proof.proven = vouched(programs[i]);
   return proof;
 }
 

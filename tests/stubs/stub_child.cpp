@@ -14,12 +14,6 @@
 //                                   starts one so Wine's desktop process stays up)
 //   close <window class>            asks every top-level window of that class to close
 //                                   (WM_CLOSE, as its close box does); exits 1 if none
-//   protect <folder>                gives the folder to the administrators as Program
-//                                   Files is (users may only read); exits 1 on failure
-#include <windows.h>
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -139,23 +133,6 @@ int wmain(int, wchar_t**) {
     if (got == WAIT_TIMEOUT) ::WaitForSingleObject(m, INFINITE);
     ::Sleep(600000);
     return 0;
-  }
-  if (cmd == L"protect" && a.size() == 2) {
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
-            L"O:BAD:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)", SDDL_REVISION_1, &sd, nullptr))
-      return 1;
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL dacl = nullptr;
-    PSID owner = nullptr;
-    ::GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted);
-    ::GetSecurityDescriptorOwner(sd, &owner, &defaulted);
-    const DWORD err = ::SetNamedSecurityInfoW(
-        const_cast<wchar_t*>(a[1].c_str()), SE_FILE_OBJECT,
-        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, owner,
-        nullptr, dacl, nullptr);
-    ::LocalFree(sd);
-    return err == ERROR_SUCCESS ? 0 : 1;
   }
   if (cmd == L"window") {
     HWND w = ::CreateWindowExW(0, L"STATIC", L"zielweiche test keeper", 0, 0, 0, 10, 10, nullptr,

@@ -33,7 +33,7 @@ std::string install(TestMachine& t, const std::string& folder, const std::string
   return exe;
 }
 
-TEST(Client, OnlyRustDesksProgramInAnAdministratorsFolderIsProven) {
+TEST(Client, OnlyRustDesksProgramIsProvenInAnAdministratorsFolderWhenElevated) {
   struct Case {
     const char* name;
     std::string app;
@@ -49,6 +49,37 @@ TEST(Client, OnlyRustDesksProgramInAnAdministratorsFolderIsProven) {
        [](TestMachine& t) { install(t, "Program Files", "TeamViewer", Shows::nothing); }, false},
       {"RustDesk's program where users can write", "ACME",
        [](TestMachine& t) { install(t, "Program Files", "ACME", Shows::library, false); }, false},
+      // With the user's own rights the folder's owner doesn't matter: only
+      // the program's marks do.
+      {"RustDesk's program where users can write, run as the user", "ACME",
+       [](TestMachine& t) {
+         install(t, "Program Files", "ACME", Shows::internal_name, false);
+         t.rights.admin = false;
+       },
+       true},
+      {"the service runs it where users can write, run as the user", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library, false) + "\" --service";
+         t.rights.admin = false;
+       },
+       true},
+      {"the service runs it where users can write, run as administrator", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library, false) + "\" --service";
+       },
+       false},
+      {"another program, run as the user", "TeamViewer",
+       [](TestMachine& t) {
+         install(t, "Program Files", "TeamViewer", Shows::nothing, false);
+         t.rights.admin = false;
+       },
+       false},
+      {"this program's own name, run as the user", "zielweiche",
+       [](TestMachine& t) {
+         install(t, "Program Files", "zielweiche", Shows::library, false);
+         t.rights.admin = false;
+       },
+       false},
       {"the service runs it", "ACME",
        [](TestMachine& t) {
          t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library) + "\" --service";

@@ -39,7 +39,7 @@ class FakeEnv : public Env {
 // Passes every call to a real file system, but fails the calls you name.
 // A rule matches an operation ("exists", "read", "create_dirs", "create_new",
 // "replace", "remove", "list", "move_new", "make_own_folder", "append",
-// "size") and a path fragment (any path containing it; for replace and
+// "size", "is_link", "program_names") and a path fragment (any path containing it; for replace and
 // move_new, the target path).
 // only_admins_can_write answers from admin_only_folders instead, as real
 // temporary folders never belong to administrators alone.
@@ -60,12 +60,21 @@ class FaultyFileSystem : public FileSystem {
   }
   std::vector<std::string> calls;  // "op path" in order; read it while nothing else runs
   std::set<std::string> admin_only_folders;
+  // Version resources by program path, as the native files have none.
+  std::map<std::string, ProgramNames> versions;
 
   bool exists(const std::string& p) override { check("exists", p); return inner_.exists(p); }
   std::string read(const std::string& p) override { check("read", p); return inner_.read(p); }
   std::string read_regular(const std::string& p, unsigned long long limit) override {
     check("read", p);
     return inner_.read_regular(p, limit);
+  }
+  bool is_link(const std::string& p) override { check("is_link", p); return inner_.is_link(p); }
+  std::optional<ProgramNames> program_names(const std::string& p) override {
+    check("program_names", p);
+    const auto it = versions.find(p);
+    if (it == versions.end()) return inner_.program_names(p);
+    return it->second;
   }
   void create_dirs(const std::string& p) override { check("create_dirs", p); inner_.create_dirs(p); }
   bool create_new(const std::string& p, const std::string& b) override {

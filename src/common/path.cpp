@@ -17,6 +17,7 @@ std::string parent_path(std::string_view path) {
   return std::string(path.substr(0, cut));
 }
 
+#ifdef _WIN32
 namespace {
 
 // Simple case folding for the scripts that show up in Windows user names:
@@ -36,13 +37,20 @@ char32_t fold(char32_t c) {
 }
 
 }  // namespace
+#endif
 
 bool same_path(std::string_view a, std::string_view b) {
+#ifdef _WIN32
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (fold(next_code_point(a, i)) != fold(next_code_point(b, j))) return false;
   }
   return i == a.size() && j == b.size();
+#else
+  // The native file systems tell case apart: two names differing only in
+  // it are two files.
+  return a == b;
+#endif
 }
 
 }  // namespace zw

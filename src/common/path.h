@@ -19,7 +19,8 @@ std::string path_join(std::string_view base, std::string_view name);
 // The folder part of a path ("" when there is none).
 std::string parent_path(std::string_view path);
 
-// Two paths name the same file when their texts are equal ignoring case.
+// Two paths name the same file when their texts are equal, ignoring case
+// where the file system does (on Windows).
 bool same_path(std::string_view a, std::string_view b);
 
 }  // namespace zw

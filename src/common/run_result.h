@@ -61,6 +61,8 @@ struct OperationResult {
   // Codes of what a script should know beyond the outcome (NOTICE_...),
   // whatever the language.
   std::vector<std::string> notices;
+  // The RustDesk client the run acted on (its application name).
+  std::string client = "RustDesk";
 
   bool failed() const { return outcome == RunOutcome::Failed; }
 };

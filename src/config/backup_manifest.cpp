@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/text.h"
+#include "common/path.h"
 
 namespace zw {
 namespace {
@@ -65,12 +66,20 @@ std::optional<BackupSet> set_from_json(const json& doc) {
                                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
       if (plain) set.servers = std::move(servers);
     }
-    for (const auto& f : doc.at("files")) {
+    // A set holds one entry per configuration file, and there are only a
+    // few: an edited manifest with thousands would make every undo and
+    // retention work through all of them.
+    const json& files = doc.at("files");
+    if (!files.is_array() || files.size() > MAX_SET_FILES) return std::nullopt;
+    for (const auto& f : files) {
       SetFile file{f.at("path").get<std::string>(), f.value("backup", std::string()),
                    f.value("written", std::string()), f.value("backup_fingerprint", std::string()),
                    f.value("backup_sha256", std::string())};
       if (file.path.empty() || (!file.backup.empty() && !is_backup_name(file.backup)))
         return std::nullopt;
+      // Two entries for one file could not both be what the run found.
+      for (const auto& earlier : set.files)
+        if (same_path(earlier.path, file.path)) return std::nullopt;
       set.files.push_back(std::move(file));
     }
   } catch (const json::exception&) {

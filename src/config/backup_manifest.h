@@ -2,6 +2,7 @@
 // The manifest of a backup set (zielweiche-set.{stamp}.json beside its
 // backups): it names the action, the time and each backup's original file.
 // The folder is the user's, so what is read back is checked before use.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ std::string fingerprint(std::string_view bytes);
 // Sets are counted from 1; a manifest numbered beyond this was not counted
 // here and is left out, so the count can never run over.
 inline constexpr long long MAX_SEQUENCE = 1LL << 53;
+
+// More entries than there are candidate configuration files (a set has one
+// per file at most): a manifest with more, or with two for one file, is
+// left out.
+inline constexpr size_t MAX_SET_FILES = 16;
 
 inline constexpr std::string_view MANIFEST_PREFIX = "zielweiche-set.";
 inline constexpr std::string_view MANIFEST_SUFFIX = ".json";

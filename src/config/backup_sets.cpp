@@ -18,6 +18,7 @@ namespace zw {
 std::vector<BackupSet> read_backup_sets(Machine& m) {
   const std::string dir = backup_dir(m.env);
   std::vector<BackupSet> sets;
+  refuse_profile_links(m, dir);
   if (!m.fs.exists(dir)) return sets;
   for (const DirEntry& e : m.fs.list(dir)) {
     if (e.is_dir || !is_manifest_name(e.name)) continue;
@@ -55,6 +56,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files, std::optional<std::string> id_server,
                               std::vector<BackupSet>& sets) {
   const std::string dir = backup_dir(m.env);
+  refuse_profile_links(m, dir);
   m.fs.create_dirs(dir);
   BackupSet set;
   // The order of sets comes from a counter, not the clock: a clock set back
@@ -129,15 +131,82 @@ bool names_backup(const std::vector<BackupSet>& sets, const std::string& backup)
   return false;
 }
 
+bool is_stamp(std::string_view s) {
+  if (s.size() != 15 || s[8] != '-') return false;
+  for (size_t i = 0; i < s.size(); ++i)
+    if (i != 8 && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// The time a backup's or a manifest's name carries ("20260707-090504", from
+// "NAME.20260707-090504[-N]" + suffix), or "" when it carries none. Both are
+// named after their run's time, so the stamps order them alike.
+std::string name_stamp(std::string_view name, std::string_view suffix) {
+  if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return "";
+  std::string_view rest = name.substr(0, name.size() - suffix.size());
+  for (int tries = 0; tries < 2; ++tries) {
+    if (rest.size() > 15 && rest[rest.size() - 16] == '.' && is_stamp(rest.substr(rest.size() - 15)))
+      return std::string(rest.substr(rest.size() - 15));
+    // A second file of the same second: "-N" follows the stamp.
+    const size_t dash = rest.rfind('-');
+    if (dash == std::string_view::npos || dash + 1 == rest.size() ||
+        rest.find_first_not_of("0123456789", dash + 1) != std::string_view::npos)
+      return "";
+    rest = rest.substr(0, dash);
+  }
+  return "";
+}
+
+// The backups a run left in no set, cut off between its backups and its
+// manifest: named by no manifest and no recorded set, and made after the
+// oldest set and before the newest. Earlier versions' backups (made before
+// any set) and anything made since the newest set (perhaps a run still at
+// work) are no orphans. Where the folder holds a manifest that wasn't
+// understood, what it names can't be told, and nothing is an orphan.
+std::vector<std::string> orphaned_backups(Machine& m, const std::vector<BackupSet>& sets,
+                                          const std::vector<BackupSet>& vouched) {
+  if (sets.empty()) return {};
+  const std::string dir = backup_dir(m.env);
+  const std::vector<DirEntry> entries = m.fs.list(dir);
+  size_t manifests = 0;
+  for (const DirEntry& e : entries) manifests += !e.is_dir && is_manifest_name(e.name);
+  if (manifests != sets.size()) return {};
+  std::string oldest, newest;
+  for (const auto* group : {&sets, &vouched})
+    for (const BackupSet& s : *group) {
+      const std::string stamp = name_stamp(s.manifest, MANIFEST_SUFFIX);
+      if (stamp.empty()) continue;
+      if (oldest.empty() || stamp < oldest) oldest = stamp;
+      if (stamp > newest) newest = stamp;
+    }
+  std::vector<std::string> orphans;
+  for (const DirEntry& e : entries) {
+    if (e.is_dir) continue;
+    const std::string stamp = name_stamp(e.name, ".bak");
+    if (stamp.empty() || stamp <= oldest || stamp >= newest) continue;
+    if (!names_backup(sets, e.name) && !names_backup(vouched, e.name)) orphans.push_back(e.name);
+  }
+  return orphans;
+}
+
 }  // namespace
 
 void prune_backup_sets(Machine& m, size_t keep) { prune_backup_sets(m, read_backup_sets(m), keep); }
 
 void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep,
                        const std::vector<BackupSet>& vouched) {
+  const std::string dir = backup_dir(m.env);
+  // Looked for before retention removes any manifest: what the sets named
+  // is what decides.
+  for (const std::string& orphan : orphaned_backups(m, sets, vouched)) {
+    try {
+      m.fs.remove(path_join(dir, orphan));
+    } catch (const IoError&) {
+      // It stays for the next run; the sets' own retention matters more.
+    }
+  }
   std::reverse(sets.begin(), sets.end());  // oldest first
   const auto after = retained(sets, keep);
-  const std::string dir = backup_dir(m.env);
   for (size_t i = 0; i < sets.size(); ++i) {
     const BackupSet& before = sets[i];
     if (after[i] && after[i]->first_backups_only == before.first_backups_only) continue;

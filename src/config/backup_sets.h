@@ -1,7 +1,7 @@
 #pragma once
 // Backup sets on disk: the backups one switch or undo made, found again
 // through their manifests (backup_manifest.h), and retention. Backups without
-// a manifest (made by earlier versions) are never touched here.
+// a manifest made before any set (by earlier versions) are never touched here.
 #include <ctime>
 #include <optional>
 #include <string>
@@ -39,8 +39,9 @@ std::optional<BackupSet> last_backup_set(Machine& m);
 // Keeps the newest `keep` complete sets and, for every file, the very first
 // backup a set holds of it (the state before the first change); deletes the
 // other backups and manifests of sets, but never a backup one of `vouched`
-// names (the record's sets, read_set_record()). Nothing else in the folder
-// is ever deleted. Throws IoError.
+// names (the record's sets, read_set_record()). Also deletes the backups a
+// cut-off run left in no set, between the oldest set and the newest. Nothing
+// else in the folder is ever deleted. Throws IoError.
 inline constexpr size_t SETS_KEPT = 20;
 void prune_backup_sets(Machine& m, size_t keep = SETS_KEPT);
 // The same for the sets as already read (read_backup_sets()).

@@ -30,7 +30,7 @@ Profile profile_from_current_or_settings(Machine& m, const Settings& settings) {
   ServerValues found;
   try {
     const std::string path = rustdesk_config_file(m.env);
-    if (m.fs.exists(path)) found = extract_server_values(m.fs.read(path));
+    if (const auto bytes = read_config_bytes(m, path)) found = extract_server_values(*bytes);
   } catch (const IoError&) {
     return p;
   }

@@ -124,6 +124,12 @@ std::string_view role_code(FileRole role) {
   return "user";
 }
 
+std::optional<std::string> read_config_bytes(Machine& m, const std::string& path) {
+  refuse_profile_links(m, parent_path(path));
+  if (!m.fs.exists(path)) return std::nullopt;
+  return m.fs.read_regular(path, CONFIG_LIMIT);
+}
+
 std::vector<ConfigFileState> scan_config_files(Machine& m) {
   std::vector<ConfigFileState> result;
   for (const auto& path : candidate_config_files(m.env)) {
@@ -133,9 +139,10 @@ std::vector<ConfigFileState> scan_config_files(Machine& m) {
              : same_path(path, rustdesk_service_config_file(m.env)) ? FileRole::Service
                                                                      : FileRole::Extra;
     try {
-      f.exists = m.fs.exists(path);
+      std::optional<std::string> bytes = read_config_bytes(m, path);
+      f.exists = bytes.has_value();
       if (f.exists) {
-        f.bytes = m.fs.read(path);
+        f.bytes = std::move(*bytes);
         f.view = rustdesk_view(f.bytes);
         f.mode = detect_mode(f.view);
       }

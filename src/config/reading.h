@@ -52,6 +52,15 @@ struct ConfigFileState {
   RustDeskView view;                   // what RustDesk reads from it
   Mode mode = Mode::Public;            // Partial when it can't be read
 };
+// Far more than RustDesk ever writes into a configuration file.
+inline constexpr unsigned long long CONFIG_LIMIT = 1024 * 1024;
+// A configuration file's bytes; nothing when it doesn't exist. A copy may
+// lie in the user's profile, where anybody signed in could put a link, a
+// pipe or a huge file in its place: it is read only as a regular file of
+// its own, of at most CONFIG_LIMIT bytes, reached through no link, and
+// otherwise throws IoError saying why.
+std::optional<std::string> read_config_bytes(Machine& m, const std::string& path);
+
 // Every candidate, in order, each read once.
 std::vector<ConfigFileState> scan_config_files(Machine& m);
 Mode effective_mode(const std::vector<ConfigFileState>& files);

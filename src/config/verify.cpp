@@ -29,6 +29,19 @@ RustDeskView readable_result(std::string_view old_text, std::string_view new_tex
   return view;
 }
 
+// The rewriting refuses forms it can't edit; a file RustDesk can't read at
+// all is named as that, whatever its form (a UTF-16 copy, a broken line).
+template <class Rewrite>
+std::string rewritten(std::string_view old_text, Rewrite rewrite) {
+  try {
+    return rewrite();
+  } catch (const UneditableOptionsError&) {
+    const RustDeskView before = rustdesk_view(old_text);
+    if (!before.readable()) refuse(Msg::rustdesk_cannot_read, before.parse_error);
+    throw;
+  }
+}
+
 // A value as it reads back from the file (invalid UTF-8 is written as U+FFFD).
 std::string as_written(const std::string& value) { return decode_utf8_lossy(value); }
 
@@ -83,7 +96,8 @@ void verify_public_result(std::string_view old_text, std::string_view new_text) 
 CheckedTransform custom_transform(const Profile& profile, const BuiltInSettings& built_in) {
   return [profile, wanted = custom_switch_entries(profile, built_in)](const std::string& old_text) {
     require_rendezvous(profile.trimmed());
-    std::string new_text = insert_server_entries(old_text, wanted.top, wanted.options);
+    std::string new_text =
+        rewritten(old_text, [&] { return insert_server_entries(old_text, wanted.top, wanted.options); });
     verify_entries(old_text, new_text, wanted, true);
     return new_text;
   };
@@ -91,7 +105,7 @@ CheckedTransform custom_transform(const Profile& profile, const BuiltInSettings&
 
 CheckedTransform public_transform(const BuiltInSettings& built_in) {
   return [wanted = public_switch_entries(built_in)](const std::string& old_text) {
-    std::string new_text = public_server_config(old_text, wanted.options);
+    std::string new_text = rewritten(old_text, [&] { return public_server_config(old_text, wanted.options); });
     verify_entries(old_text, new_text, wanted, false);
     return new_text;
   };

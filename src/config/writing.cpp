@@ -10,6 +10,7 @@
 #include "platform/sha256.h"
 #include "config/backup_manifest.h"
 #include "config/diff.h"
+#include "config/reading.h"
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/texts.h"
@@ -81,6 +82,9 @@ std::string backup_file_name(std::string_view path, const std::tm& local_time) {
 std::string make_backup_of(Machine& m, const std::string& cfg, const std::string& bytes,
                            const std::tm& when) {
   const std::string dir = backup_dir(m.env);
+  // The copies' bytes must not land where a link in the user's profile
+  // points: perhaps a folder the user could not otherwise read from.
+  refuse_profile_links(m, dir);
   m.fs.create_dirs(dir);
   const std::string base = path_join(dir, backup_file_name(cfg, when));
   remove_stale_temporary_files(m.fs, dir);
@@ -125,10 +129,10 @@ void set_preview_diff(FileResult& result, const std::optional<std::string>& old_
 
 namespace {
 
-// The file's bytes now; nothing when it doesn't exist.
+// The file's bytes now; nothing when it doesn't exist. Read again while
+// RustDesk is stopped, it has the same bounds as in the plan.
 std::optional<std::string> current_bytes(Machine& m, const std::string& cfg) {
-  if (!m.fs.exists(cfg)) return std::nullopt;
-  return m.fs.read(cfg);
+  return read_config_bytes(m, cfg);
 }
 
 // One file's new text from its bytes (nothing: it doesn't exist), with the

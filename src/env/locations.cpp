@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/sha256.h"
+#include "platform/file_io.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -148,6 +149,11 @@ bool is_optional_candidate(const Env& env, const std::string& path) {
       same_path(path, rustdesk_service_config_file(env)))
     return false;
   return same_path(path, system_profile_config(env)) || same_path(path, program_data_config(env));
+}
+
+void refuse_profile_links(Machine& m, const std::string& path) {
+  for (const char* name : {"APPDATA", "LOCALAPPDATA"})
+    if (const auto base = var(m.env, name)) refuse_links_below(m.fs, *base, path);
 }
 
 std::string program_files_dir(const Env& env) {

@@ -50,6 +50,11 @@ std::vector<std::string> candidate_config_files(const Env& env);
 // Whether a candidate is one of the optional ones (not user or service copy).
 bool is_optional_candidate(const Env& env, const std::string& path);
 
+// Refuses a path below the user's profile (%APPDATA%, %LOCALAPPDATA%) that
+// leads through a link (refuse_links_below): there a standard user decides
+// where the elevated program's reads and writes would land. Throws IoError.
+void refuse_profile_links(Machine& m, const std::string& path);
+
 // %ProgramFiles% (its usual place where unset).
 std::string program_files_dir(const Env& env);
 

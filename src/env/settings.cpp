@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/errors.h"
+#include "common/path.h"
 #include "common/text.h"
 #include "platform/file_io.h"
 #include "env/locations.h"
@@ -11,6 +12,9 @@
 namespace zw {
 
 namespace {
+
+// Far more than the few entries the file holds.
+constexpr unsigned long long SETTINGS_LIMIT = 64 * 1024;
 
 // The saved values found in the file's bytes; anything unusable is skipped.
 void merge_from_file(const std::string& bytes, Settings& settings) {
@@ -35,7 +39,10 @@ Settings load_settings(Machine& m) {
   Settings settings;
   const std::string path = settings_file(m.env);
   try {
-    if (m.fs.exists(path)) merge_from_file(m.fs.read(path), settings);
+    // The user's own file, read by elevated runs too: a pipe or a huge file
+    // put there must not hang or swamp them.
+    refuse_profile_links(m, parent_path(path));
+    if (m.fs.exists(path)) merge_from_file(m.fs.read_regular(path, SETTINGS_LIMIT), settings);
   } catch (const IoError&) {
     // An unreadable settings file is as good as none: the entries are a
     // convenience, and the program must still start.
@@ -53,6 +60,7 @@ void save_settings(Machine& m, const Settings& data) {
   doc["language"] = language_code(data.language);
   for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
   doc["app"] = is_valid_app_name(data.app) ? data.app : std::string(DEFAULT_APP_NAME);
+  refuse_profile_links(m, settings_dir(m.env));
   m.fs.create_dirs(settings_dir(m.env));
   write_file_atomically(m.fs, settings_file(m.env), doc.dump(2) + "\n");
 }

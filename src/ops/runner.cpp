@@ -140,13 +140,14 @@ std::optional<Wording> start_again(Machine& m, OperationResult& result) {
 // run that is killed meanwhile can't do that, so a note of the stop is left
 // for the next run until RustDesk is up again; a start that doesn't get it
 // up leaves the note too and fails the run, however well the files went.
+// The note goes down right before the stop is asked for, not before: a run
+// ended sooner stopped nothing, and the next one must not say it did.
 void run_stopped(Machine& m, bool restart, OperationResult& result, const std::function<void()>& work) {
   bool stopping = false;  // once a stop or taskkill was asked for
   std::optional<Wording> down;  // why RustDesk is not up again
-  if (restart) note_stop(m, result);
   try {
     if (restart) {
-      stop_rustdesk_runtime(m, result.notes, &stopping, &result.runtime);
+      stop_rustdesk_runtime(m, result.notes, &stopping, &result.runtime, [&] { note_stop(m, result); });
       // Files replaced under a service that is still shutting down may be
       // written over by it on its way out.
       if (result.runtime.stop == ServiceStep::Pending) throw Error(worded(Msg::service_not_stopped));
@@ -166,7 +167,9 @@ void run_stopped(Machine& m, bool restart, OperationResult& result, const std::f
   }
   if (!restart) return;
   if (!down) {
-    forget_stop(m);
+    // Without a stop of its own, a note there is an earlier run's, and
+    // RustDesk is as that one left it.
+    if (stopping) forget_stop(m);
     return;
   }
   if (!result.failed()) {
@@ -220,6 +223,7 @@ std::unique_ptr<LockHolder> lock_machine(Machine& m, std::vector<Note>& notes) {
 OperationResult run_change(Machine& m, Change& change, const SwitchOptions& options) {
   OperationResult result;
   result.operation = change.operation();
+  result.client = m.env.app_name();
   result.dry_run = options.dry_run;
   std::unique_ptr<LockHolder> lock;
   std::vector<Note> planned;
@@ -286,6 +290,7 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
 OperationResult restart_rustdesk(Machine& m) {
   OperationResult result;
   result.operation = Operation::Restart;
+  result.client = m.env.app_name();
   std::unique_ptr<LockHolder> lock;
   try {
     lock = lock_machine(m, result.notes);

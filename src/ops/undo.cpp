@@ -7,6 +7,7 @@
 #include "common/path.h"
 #include "common/text.h"
 #include "config/backup_sets.h"
+#include "config/reading.h"
 #include "config/rustdesk_view.h"
 #include "config/writing.h"
 #include "env/locations.h"
@@ -25,8 +26,7 @@ namespace {
 constexpr unsigned long long BACKUP_LIMIT = 16 * 1024 * 1024;
 
 std::optional<std::string> read_if_there(Machine& m, const std::string& path) {
-  if (!m.fs.exists(path)) return std::nullopt;
-  return m.fs.read(path);
+  return read_config_bytes(m, path);
 }
 
 // One file of the set: what is there now and what comes back.

@@ -12,6 +12,19 @@ std::string read_text_lossy(FileSystem& fs, const std::string& path) {
   return decode_utf8_lossy(strip_bom(fs.read(path)));
 }
 
+void refuse_links_below(FileSystem& fs, const std::string& base, const std::string& path) {
+  std::string top = base;
+  while (top.size() > 1 && top.back() == PATH_SEP) top.pop_back();
+  if (top.empty() || path.size() <= top.size() + 1 || path[top.size()] != PATH_SEP ||
+      !same_path(std::string_view(path).substr(0, top.size()), top))
+    return;
+  for (size_t end = top.size() + 1; end <= path.size(); ++end) {
+    if (end != path.size() && path[end] != PATH_SEP) continue;
+    const std::string folder = path.substr(0, end);
+    if (fs.is_link(folder)) throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
+  }
+}
+
 namespace {
 
 std::string temporary_name_for(const std::string& path) {

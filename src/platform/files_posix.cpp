@@ -65,9 +65,11 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
       throw io_error(e);
     }
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(st.st_mode) || st.st_nlink != 1) {
       ::close(fd);
-      throw IoError(worded(Msg::not_regular_file));
+      // A second name would let whoever made it have this program copy a
+      // file they may not read themselves.
+      throw IoError(worded(S_ISREG(st.st_mode) ? Msg::file_hard_link : Msg::not_regular_file));
     }
     if (static_cast<unsigned long long>(st.st_size) > limit) {
       ::close(fd);
@@ -78,6 +80,16 @@ class PosixFileSystem : public FileSystem {
     if (data.size() > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     return data;
   }
+
+  bool is_link(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) return S_ISLNK(st.st_mode);
+    if (errno == ENOENT || errno == ENOTDIR) return false;
+    throw io_error(errno);
+  }
+
+  // Programs here carry no version resource.
+  std::optional<ProgramNames> program_names(const std::string&) override { return std::nullopt; }
 
   // Reads to the end, or `most` bytes, and closes `fd`.
   static std::string read_all(int fd, unsigned long long most = ~0ULL) {

@@ -3,12 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
+#include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/path.h"
 #include "platform/folder_rights_win.h"
 #include "platform/long_path_win.h"
 #include "platform/machine_parts.h"
+#include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
 
@@ -94,6 +98,65 @@ class WinFileSystem : public FileSystem {
     }
     if (data.size() > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     return data;
+  }
+
+  bool is_link(const std::string& path) override {
+    const DWORD attrs = attributes(api_path(path));
+    if (attrs != INVALID_FILE_ATTRIBUTES) return (attrs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const DWORD err = ::GetLastError();
+    if (is_missing(err) && !failed_for_length(err, path)) return false;
+    throw path_error(err, path);
+  }
+
+  std::optional<ProgramNames> program_names(const std::string& path) override {
+    // version.dll is no KnownDLL: imported, one planted beside this program
+    // would be loaded instead, elevated. So it comes from the system folder,
+    // and only for the rare run that asks.
+    using SizeFn = DWORD(WINAPI*)(LPCWSTR, LPDWORD);
+    using InfoFn = BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID);
+    using QueryFn = BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT);
+    static const auto info_size = system_function<SizeFn>(L"version.dll", "GetFileVersionInfoSizeW");
+    static const auto info = system_function<InfoFn>(L"version.dll", "GetFileVersionInfoW");
+    static const auto query = system_function<QueryFn>(L"version.dll", "VerQueryValueW");
+    if (!info_size || !info || !query) return std::nullopt;
+    // The version calls load the program as data, through the loader, which
+    // takes a program's path in its usual form.
+    const std::wstring api = widen(path);
+    DWORD ignored = 0;
+    const DWORD size = info_size(api.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::vector<unsigned char> data(size);
+    if (!info(api.c_str(), 0, size, data.data())) return std::nullopt;
+    // The strings stand in a table per language and code page; the
+    // translation list says which tables there are.
+    struct Translation {
+      WORD language, code_page;
+    };
+    Translation* translations = nullptr;
+    UINT bytes = 0;
+    if (!query(data.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translations),
+                          &bytes) ||
+        bytes < sizeof(Translation))
+      return std::nullopt;
+    const auto value = [&](const Translation& t, const wchar_t* name) {
+      wchar_t key[64];
+      ::swprintf(key, 64, L"\\StringFileInfo\\%04x%04x\\%ls", t.language, t.code_page, name);
+      wchar_t* text = nullptr;
+      UINT length = 0;
+      if (!query(data.data(), key, reinterpret_cast<void**>(&text), &length) || !text || length == 0)
+        return std::string();
+      std::wstring_view view(text, length);
+      while (!view.empty() && view.back() == L'\0') view.remove_suffix(1);
+      return narrow(view);
+    };
+    ProgramNames names;
+    for (UINT i = 0; i < bytes / sizeof(Translation) && names.internal_name.empty() &&
+                     names.original_filename.empty();
+         ++i) {
+      names.internal_name = value(translations[i], L"InternalName");
+      names.original_filename = value(translations[i], L"OriginalFilename");
+    }
+    return names;
   }
 
   void create_dirs(const std::string& path) override {

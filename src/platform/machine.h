@@ -62,10 +62,17 @@ struct DirEntry {
   double age_seconds = 0;  // since its last write
 };
 
+// The names a program's version resource gives it (its "InternalName" and
+// "OriginalFilename"), as its maker wrote them.
+struct ProgramNames {
+  std::string internal_name;
+  std::string original_filename;
+};
+
 // Every call throws IoError (with the system's description) on failure.
 //
-// The calls that only read (exists, read, read_regular, list, size,
-// only_admins_can_write) may run on both threads at once: the real ones keep
+// The calls that only read (exists, read, read_regular, is_link,
+// program_names, list, size, only_admins_can_write) may run on both threads at once: the real ones keep
 // no state, and a reader sees a file whole, from before or after a replace.
 // The calls that change something come from one thread at a time, the
 // running operation's, or the window's while none runs: two writers of the
@@ -80,10 +87,17 @@ class FileSystem {
   // The whole file as bytes.
   virtual std::string read(const std::string& path) = 0;
   // The whole file, but only when the path itself is a regular file (not a
-  // link, reparse point, folder, pipe or device) of at most `limit` bytes;
-  // throws IoError otherwise. Never waits for a writer: for files that
-  // someone else could have put there.
+  // link, reparse point, folder, pipe or device) of at most `limit` bytes
+  // with no other name (no hard link); throws IoError otherwise. Never waits
+  // for a writer: for files that someone else could have put there.
   virtual std::string read_regular(const std::string& path, unsigned long long limit) = 0;
+  // Whether the path itself is a link (a symbolic link, a junction or
+  // another reparse point), without following it; false when nothing is
+  // there.
+  virtual bool is_link(const std::string& path) = 0;
+  // The names in the program's version resource; nothing when it has none
+  // (there are none outside Windows) or it can't be read.
+  virtual std::optional<ProgramNames> program_names(const std::string& path) = 0;
   // Creates the folder and all missing parents; an existing folder is fine.
   virtual void create_dirs(const std::string& path) = 0;
   // Creates a new file with these bytes and flushes it to disk. Returns false,

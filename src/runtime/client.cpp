@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "common/errors.h"
@@ -10,6 +11,7 @@
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/fill.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -25,35 +27,36 @@ constexpr std::string_view WINDOWS_NAMES[] = {
     "winlogon", "wmiprvse", "wuauclt",
 };
 
-// The program part of a service's command line and what follows it: quoted,
-// or (unquoted, as older installers register it) up to "\NAME.exe".
-bool service_runs_client(const std::string& command, const std::string& name) {
-  const std::string lower = ascii_lower(command);
-  const std::string tail = "\\" + ascii_lower(name) + ".exe";
+// The program a service's command line runs, when that is "...\NAME.exe"
+// with --service among its arguments: quoted, or (unquoted, as older
+// installers register it) up to "\NAME.exe".
+std::optional<std::string> service_client_program(const std::string& command, const std::string& name) {
+  const std::string tail = PATH_SEP + ascii_lower(name) + ".exe";
   std::string program, rest;
-  const std::string trimmed = trim(lower);
+  const std::string trimmed = trim(command);
   if (!trimmed.empty() && trimmed[0] == '"') {
     const size_t close = trimmed.find('"', 1);
-    if (close == std::string::npos) return false;
+    if (close == std::string::npos) return std::nullopt;
     program = trimmed.substr(1, close - 1);
     rest = trimmed.substr(close + 1);
   } else {
-    const size_t at = trimmed.find(tail);
-    if (at == std::string::npos) return false;
+    const size_t at = ascii_lower(trimmed).find(tail);
+    if (at == std::string::npos) return std::nullopt;
     program = trimmed.substr(0, at + tail.size());
     rest = trimmed.substr(at + tail.size());
-    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t') return false;
+    if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t') return std::nullopt;
   }
-  if (program.size() <= tail.size() || program.compare(program.size() - tail.size(), tail.size(), tail) != 0)
-    return false;
+  const std::string lower = ascii_lower(program);
+  if (lower.size() <= tail.size() || lower.compare(lower.size() - tail.size(), tail.size(), tail) != 0)
+    return std::nullopt;
   // "--service" as a word of its own among the arguments.
   for (size_t at = rest.find("--service"); at != std::string::npos; at = rest.find("--service", at + 1)) {
     const size_t end = at + 9;
     const bool starts = at == 0 || rest[at - 1] == ' ' || rest[at - 1] == '\t';
     const bool ends = end == rest.size() || rest[end] == ' ' || rest[end] == '\t';
-    if (starts && ends) return true;
+    if (starts && ends) return program;
   }
-  return false;
+  return std::nullopt;
 }
 
 // Where a client's program folder may lie: Program Files, and for a run
@@ -65,6 +68,22 @@ std::vector<std::string> client_folders(Machine& m) {
   return folders;
 }
 
+// Whether the program is RustDesk's own, built under another name: its core
+// library beside it (RustDesk's Windows program loads it from its own
+// folder), or its version resource naming RustDesk. Both are the program's
+// maker's, not anybody's who happens to name a folder after it.
+bool is_rustdesk_program(Machine& m, const std::string& program) {
+  try {
+    if (!m.fs.exists(program)) return false;
+    if (m.fs.exists(path_join(parent_path(program), "librustdesk.dll"))) return true;
+    const auto names = m.fs.program_names(program);
+    return names && (ascii_lower(trim(names->internal_name)) == "rustdesk" ||
+                     ascii_lower(trim(names->original_filename)) == "rustdesk.exe");
+  } catch (const std::exception&) {
+    return false;  // a folder that can't be looked into shows nothing
+  }
+}
+
 }  // namespace
 
 Wording ClientProof::looked_for() const {
@@ -72,7 +91,7 @@ Wording ClientProof::looked_for() const {
           programs = programs](Language language) {
     std::string text = sought(language);
     for (const auto& p : programs) text += ", " + p;
-    return text;
+    return text + " " + tr(Msg::client_program_sought, language);
   };
 }
 
@@ -114,19 +133,22 @@ ClientProof prove_client(Machine& m, const std::string& name) {
   proof.name = name;
   std::vector<std::string>& programs = proof.programs;
   for (const std::string& folder : client_folders(m)) programs.push_back(path_join(path_join(folder, name), name + ".exe"));
-  if (is_windows_own_name(name)) return proof;
-  if (const auto command = m.services.command_line(name); command && service_runs_client(*command, name)) {
-    proof.proven = true;
+  if (is_windows_own_name(name) || ascii_lower(name) == ascii_lower(SETTINGS_APP)) return proof;
+  // Elevated, the name is acted on with rights its user lacks, so the
+  // program must lie where that user can't have planted it. A run with the
+  // user's own rights can't be turned against them by their own files: the
+  // program's marks are enough there.
+  const bool elevated = is_admin(m);
+  const auto vouched = [&](const std::string& program) {
+    return (!elevated || m.fs.only_admins_can_write(parent_path(program))) && is_rustdesk_program(m, program);
+  };
+  // A service of that name decides which program is meant: the one it runs.
+  if (const auto command = m.services.command_line(name)) {
+    const auto program = service_client_program(*command, name);
+    proof.proven = program && vouched(*program);
     return proof;
   }
-  for (const auto& p : programs) {
-    try {
-      if (m.fs.exists(p)) proof.proven = true;
-    } catch (const std::exception&) {
-      // A folder that can't be looked into shows nothing.
-    }
-    if (proof.proven) break;
-  }
+  for (size_t i = 0; i < programs.size() && !proof.proven; ++i) proof.proven = vouched(programs[i]);
   return proof;
 }
 

@@ -25,11 +25,16 @@ struct ClientProof {
   Wording looked_for() const;
 };
 
-// RustDesk's own name is always a client. Another is one when it isn't
-// Windows' own and either a service of that name runs "...\NAME.exe" with
-// --service, or %ProgramFiles%\NAME\NAME.exe exists; the per-user program
-// folder counts only for a run without administrator rights (it is the
-// user's, and so is what lies there).
+// RustDesk's own name is always a client. Another, neither Windows' own nor
+// this program's, is one when NAME.exe is RustDesk's program (librustdesk.dll
+// beside it, or "rustdesk" / "rustdesk.exe" as the InternalName or
+// OriginalFilename of its version resource): the one the service of that
+// name runs with --service, or, without such a service, %ProgramFiles%\NAME.
+// A service of that name that runs anything else refuses it. An elevated run
+// also wants the program's folder to be one only administrators can change;
+// a run without administrator rights takes the program's marks alone, and
+// also looks in the per-user program folder (it is the user's, and so is
+// what lies there).
 ClientProof prove_client(Machine& m, const std::string& name);
 
 // The clients installed here, for the user to choose from: RustDesk first,

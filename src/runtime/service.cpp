@@ -1,5 +1,7 @@
 #include "runtime/service.h"
 
+#include <functional>
+
 #include "common/errors.h"
 #include "common/path.h"
 #include "env/locations.h"
@@ -27,8 +29,9 @@ struct ServiceDirection {
 // Brings an installed service to the step's state and notes how that went;
 // a missing service gets no note, and so does one the service manager can't
 // tell about: what can't be asked can't be stopped or started either.
+// `asking` comes right before the request, when one is made.
 ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::vector<Note>& notes,
-                          bool* touched = nullptr) {
+                          const std::function<void()>& asking = {}) {
   const std::string service = service_name(m.env);
   const ServiceState state = m.services.state(service);
   if (state.kind != ServiceState::Kind::Known) return ServiceStep::Missing;
@@ -36,7 +39,7 @@ ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::vector<
     notes.push_back({step.already_key, "", "", {}});
     return ServiceStep::AlreadyThere;
   }
-  if (touched) *touched = true;
+  if (asking) asking();
   const ServiceReply reply = (m.services.*step.request)(service);
   if (reply.accepted) {
     const bool reached = m.services.wait_for(service, step.target_state, STATE_WAIT);
@@ -49,13 +52,21 @@ ServiceStep drive_service(Machine& m, const ServiceDirection& step, std::vector<
 
 }  // namespace
 
-void stop_rustdesk_runtime(Machine& m, std::vector<Note>& notes, bool* touched, RuntimeRecord* record) {
+void stop_rustdesk_runtime(Machine& m, std::vector<Note>& notes, bool* touched, RuntimeRecord* record,
+                           const std::function<void()>& before_stop) {
   RuntimeRecord ignored;
   RuntimeRecord& rec = record ? *record : ignored;
+  bool asked = false;
+  const auto stopping = [&] {
+    if (asked) return;
+    asked = true;
+    if (before_stop) before_stop();
+    if (touched) *touched = true;
+  };
   rec.stop = drive_service(m, {&ServiceManager::stop, "STOPPED", Msg::service_already_stopped,
                     Msg::service_stopped, Msg::service_stop_pending, Msg::service_stop_failed},
-                notes, touched);
-  if (touched) *touched = true;
+                notes, stopping);
+  stopping();
   // No process left is no failure, so taskkill's result doesn't matter; that
   // it can be started at all does. One that hangs must not hang the switch
   // with the service stopped: past its limit it is ended and noted.

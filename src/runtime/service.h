@@ -1,5 +1,6 @@
 #pragma once
 // Stopping and starting RustDesk's service and program.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,11 @@ namespace zw {
 // Stop and start RustDesk's service and program, adding a line to `notes` as
 // each step is done, so a failure part-way keeps the lines of the steps
 // before it. `touched` becomes true once the stop was asked of the service or
-// taskkill. `record`, where given, gets what each step did.
+// taskkill; `before_stop` is called once, right before that (a service
+// already stopped is not asked). `record`, where given, gets what each step
+// did.
 void stop_rustdesk_runtime(Machine& m, std::vector<Note>& notes, bool* touched = nullptr,
-                           RuntimeRecord* record = nullptr);
+                           RuntimeRecord* record = nullptr, const std::function<void()>& before_stop = {});
 void start_rustdesk_runtime(Machine& m, std::vector<Note>& notes, RuntimeRecord* record = nullptr);
 
 // Whether RustDesk is up after start_rustdesk_runtime: its service running,

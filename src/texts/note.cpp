@@ -16,6 +16,14 @@ std::string action_text(const Note& note, Language language) {
 
 }  // namespace
 
+std::string for_client(std::string text, std::string_view client) {
+  constexpr std::string_view OWN = "RustDesk";
+  if (client.empty() || client == OWN) return text;
+  for (size_t at = text.find(OWN); at != std::string::npos; at = text.find(OWN, at + client.size()))
+    text.replace(at, OWN.size(), client);
+  return text;
+}
+
 std::string value_as(Values values, std::string_view value) {
   return values == Values::shown ? shown(value) : std::string(value);
 }
@@ -26,7 +34,7 @@ std::string say(const Note& given, Language language, Values values) {
   Note note = given;
   note.subject = value(given.subject);
   note.detail = value(given.detail);
-  const std::string what = tr(note.what, language);
+  const std::string what = for_client(tr(note.what, language), note.client);
   const std::string reason = note.reason ? value(note.reason(language)) : std::string();
   switch (note.what) {
     case Msg::built_in_keeps: {  // "RustDesk keeps using ID server h: ... (source)"
@@ -56,7 +64,7 @@ std::string say(const Note& given, Language language, Values values) {
     case Msg::interrupted_run:  // "... (2026-07-07 09:05:03)"
       return what + " (" + note.subject + ")";
     case Msg::started_again:  // the same, and that this run started RustDesk
-      return tr(Msg::interrupted_run, language) + " (" + note.subject + "); " + what;
+      return for_client(tr(Msg::interrupted_run, language), note.client) + " (" + note.subject + "); " + what;
     case Msg::changed:
       if (!note.detail.empty())
         return what + ": " + note.subject + " (" + tr(Msg::backup, language) + ": " + note.detail + ")";

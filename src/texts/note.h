@@ -25,7 +25,15 @@ struct Note {
   std::optional<Msg> label{};
   std::string number{};
   bool edited = false;
+  // The RustDesk client the run acted on, when it is a custom-built one:
+  // the line names it where the table says "RustDesk".
+  std::string client{};
 };
+
+// A line of the table for the client a run acted on: "RustDesk service was
+// stopped." becomes "ACME-Remote service was stopped." (RustDesk's own, or
+// no client given, leaves it as it is).
+std::string for_client(std::string text, std::string_view client);
 
 // How a line gives the values it names: escaped for people (shown(), in a
 // console or the window), or as they are, for the JSON, whose strings escape

@@ -30,7 +30,9 @@ void add_notes(const OperationResult& result, const std::vector<Note>& notes, La
                std::vector<std::string>& lines) {
   for (const Note& n : notes) {
     if (n.what != Msg::servers_written) {
-      lines.push_back(say(n, language, values));
+      Note named = n;
+      named.client = result.client;
+      lines.push_back(say(named, language, values));
     } else if (result.servers) {
       if (std::string line = servers_line(*result.servers, language, values); !line.empty())
         lines.push_back(std::move(line));
@@ -59,7 +61,7 @@ void add_preview(const OperationResult& result, Language language, Values values
         break;
     }
   }
-  lines.push_back(tr(result.rustdesk_stopped ? Msg::dry_run_stop : Msg::dry_run_no_stop, language));
+  lines.push_back(for_client(tr(result.rustdesk_stopped ? Msg::dry_run_stop : Msg::dry_run_no_stop, language), result.client));
   lines.push_back(tr(Msg::dry_run_note, language));
 }
 

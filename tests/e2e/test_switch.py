@@ -275,6 +275,26 @@ class Switch(unittest.TestCase):
                         r.lines)
         self.assertIn(w.program_data_config, r.lines[-2])
 
+    def test_a_hard_linked_user_copy_is_neither_copied_nor_written(self):
+        # The user copy as a second name of a file only administrators may
+        # read: its bytes would land in the user's backups.
+        w = self.w
+        secret = w.root / "admins-only.toml"
+        secret.write_bytes(on_disk("[options]\ncustom-rendezvous-server = 'only-admins-may-read.example'\n"))
+        w.write(w.service_config, on_disk(PUBLIC_TEXT))
+        user = wine.unix_path(w.user_config)
+        user.parent.mkdir(parents=True)
+        os.link(secret, user)
+        r = w.run(*CUSTOM_ARGS, "--no-restart")
+        self.assertEqual(r.status, 4, r.text)
+        self.assertIn("Configuration could not be changed: " + w.user_config +
+                      " (not a file of its own (a hard link))", r.lines)
+        backups = wine.unix_path(w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups")
+        self.assertEqual([b.read_bytes() for b in backups.glob("*.bak")], [on_disk(PUBLIC_TEXT)])
+        self.assertNotIn(b"only-admins", b"".join(b.read_bytes() for b in backups.iterdir()))
+        self.assertIn(b"only-admins-may-read.example", secret.read_bytes())
+        self.assertEqual(user.stat().st_ino, secret.stat().st_ino)
+
     def test_a_switch_again_after_rustdesk_saved_the_file_changes_nothing(self):
         # RustDesk saves its file back in its own form soon after it starts:
         # single quotes, its options in another order, the top-level server

@@ -155,34 +155,34 @@ def sc(*args, timeout=30):
     return r.returncode, r.stdout.decode("utf-8", "replace")
 
 
-def service_state():
+def service_state(name=SERVICE_NAME):
     """The service's state word ("RUNNING", "STOPPED", ...) or None without a service."""
-    status, out = sc("query", SERVICE_NAME)
+    status, out = sc("query", name)
     if status != 0:
         return None
     m = re.search(r"STATE\s*:\s*\d+\s+([A-Z_]+)", out, re.I)
     return m.group(1).upper() if m else "UNKNOWN"
 
 
-def wait_for_service(state, timeout=20):
+def wait_for_service(state, timeout=20, name=SERVICE_NAME):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if service_state() == state:
+        if service_state(name) == state:
             return True
         time.sleep(0.1)
-    return service_state() == state
+    return service_state(name) == state
 
 
-def remove_service():
-    if service_state() is None:
+def remove_service(name=SERVICE_NAME):
+    if service_state(name) is None:
         return
     set_stop_delay(0)
-    if service_state() != "STOPPED":
-        sc("stop", SERVICE_NAME)
-        wait_for_service("STOPPED")
-    sc("delete", SERVICE_NAME)
+    if service_state(name) != "STOPPED":
+        sc("stop", name)
+        wait_for_service("STOPPED", name=name)
+    sc("delete", name)
     deadline = time.monotonic() + 10
-    while service_state() is not None and time.monotonic() < deadline:
+    while service_state(name) is not None and time.monotonic() < deadline:
         time.sleep(0.1)
 
 

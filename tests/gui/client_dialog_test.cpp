@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "common/path.h"
 #include "env/settings.h"
 #include "gui/client_dialog.h"
 #include "gui/message_loop.h"
@@ -44,9 +45,14 @@ class ClientDialogTest : public WindowTest {
 };
 
 TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndAppliesAChosenOne) {
-  tm.write(tm.file("Program Files/ACME-Remote/ACME-Remote.exe"), "MZ");
+  // RustDesk's program under two names, one of them Windows' own.
+  for (const char* name : {"ACME-Remote", "explorer"}) {
+    const std::string folder = tm.file("Program Files/" + std::string(name));
+    tm.write(path_join(folder, std::string(name) + ".exe"), "MZ");
+    tm.write(path_join(folder, "librustdesk.dll"), "MZ");
+    tm.fs.admin_only_folders.insert(folder);
+  }
   tm.write(tm.file("Program Files/Tools/readme.txt"), "not a client");
-  tm.write(tm.file("Program Files/explorer/explorer.exe"), "MZ");  // Windows' own name
   save_settings_file(Language::German);
   open();
   EXPECT_EQ(text(ids::CLIENT_IN_USE), tr(Msg::app_name_label, Language::German) + " RustDesk");

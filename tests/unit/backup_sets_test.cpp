@@ -409,6 +409,51 @@ TEST_F(BackupSets, RetentionKeepsTwentySetsAndEachFilesFirstBackup) {
             std::string::npos);
 }
 
+// A run cut off between its backups and its manifest leaves backups in no
+// set. The next retention removes them, but neither what an earlier version
+// left before any set, nor what was made since the newest set, nor what the
+// record alone still names; and nothing beside a manifest it can't read.
+TEST(BackupSetsOrphans, RetentionRemovesWhatACutOffRunLeftInNoSet) {
+  struct Case {
+    const char* what;
+    bool admin;
+    bool drop_first_manifest;
+    bool unreadable_manifest;
+    bool removed;
+  } cases[] = {
+      {"as the user", false, false, false, true},
+      {"elevated, the first set known to the record alone", true, true, false, true},
+      {"beside a manifest not understood", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    TestMachine t;
+    t.rights.admin = c.admin;
+    const std::string user = rustdesk_config_file(t.env);
+    const std::string dir = backup_dir(t.env);
+    const std::string name = backup_safe_name(user);
+    t.write(user, "[options]\n");
+    const std::string legacy = path_join(dir, name + ".20250101-000000.bak");
+    const std::string later = path_join(dir, name + ".20991231-235959.bak");
+    t.write(legacy, "legacy");
+    t.write(later, "a run at work");
+    ASSERT_EQ(switch_to_custom(t.machine, Profile{"192.0.2.10", "", "", ""}, NO_RESTART).outcome, RunOutcome::Done);
+    const BackupSet first = *last_backup_set(t.machine);
+    ++t.clock.local.tm_min;
+    const std::string stamp = backup_stamp(t.clock.local);
+    const std::string orphans[] = {path_join(dir, name + "." + stamp + ".bak"),
+                                   path_join(dir, name + "." + stamp + "-2.bak")};
+    for (const auto& o : orphans) t.write(o, "cut off");
+    if (c.drop_first_manifest) std::filesystem::remove(path_join(dir, first.manifest));
+    if (c.unreadable_manifest) t.write(path_join(dir, "zielweiche-set.20260707-090000.json"), "{}");
+    ++t.clock.local.tm_min;
+    ASSERT_EQ(switch_to_public(t.machine, NO_RESTART).outcome, RunOutcome::Done) << c.what;
+    for (const auto& o : orphans) EXPECT_EQ(t.exists(o), !c.removed) << c.what << ": " << o;
+    EXPECT_EQ(t.read(legacy), "legacy") << c.what;
+    EXPECT_TRUE(t.exists(later)) << c.what;
+    EXPECT_TRUE(t.exists(path_join(dir, first.files.at(0).backup))) << c.what;
+  }
+}
+
 // Twenty sets an older version left (numbered 2 to 21, no record), then a
 // switch with administrator rights: its set is the record's first, and its
 // manifest is numbered after those beside it, so retention drops the oldest

@@ -166,6 +166,8 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
   run.t.services.set("ACME-Remote", ServiceState::Kind::Known, "RUNNING");
   const std::string program = run.t.file("Program Files/ACME-Remote/ACME-Remote.exe");
   run.t.write(program, "");
+  run.t.write(run.t.file("Program Files/ACME-Remote/librustdesk.dll"), "");
+  run.t.fs.admin_only_folders.insert(run.t.file("Program Files/ACME-Remote"));
 
   EXPECT_EQ(run({"--custom", "--app", "ACME-Remote", "--rendezvous", "id.example:21116",
                  "--no-check", "--save-settings", "--language", "en"}),
@@ -179,6 +181,11 @@ TEST(Cli, ACustomBuiltClientIsSwitchedByItsName) {
             std::string::npos);
   EXPECT_EQ(run.t.read(rustdesks), own);
   EXPECT_NE(run.output.out_text.find("Configuration newly written: " + acme), std::string::npos);
+  // Every line names the client acted on.
+  EXPECT_EQ(run.output.out_text.rfind("ACME-Remote service was stopped.\nACME-Remote processes were terminated.\n", 0), 0u)
+      << run.output.out_text;
+  EXPECT_NE(run.output.out_text.find("\nACME-Remote service was started.\n"), std::string::npos) << run.output.out_text;
+  EXPECT_EQ(run.output.out_text.find("RustDesk service"), std::string::npos) << run.output.out_text;
   const std::vector<std::string> taskkill = {run.t.proc.system_program("taskkill.exe"), "/IM",
                                              "ACME-Remote.exe", "/F"};
   EXPECT_NE(std::find(run.t.proc.calls.begin(), run.t.proc.calls.end(), taskkill),
@@ -419,7 +426,8 @@ TEST(CliCheck, AnswersWithOneLineAndTheStatusAndChangesNothing) {
     EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
     EXPECT_EQ(run.output.out_text.size() + run.output.err_text.size(), line.size());
     for (const auto& call : run.t.fs.calls)
-      EXPECT_TRUE(call.rfind("exists", 0) == 0 || call.rfind("read", 0) == 0) << call;
+      EXPECT_TRUE(call.rfind("exists", 0) == 0 || call.rfind("read", 0) == 0 || call.rfind("is_link", 0) == 0)
+          << call;
   }
 }
 

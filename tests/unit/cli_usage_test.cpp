@@ -55,7 +55,8 @@ TEST(Cli, UsageErrorsEndWithStatusTwoBeforeSettingsAreTouched) {
     EXPECT_NE(run.output.err_text.find("\nZielweiche: Fehler: "), std::string::npos) << shown;
     EXPECT_EQ(run.output.err_text.back(), '\n');
     for (const std::string& call : run.t.fs.calls)
-      EXPECT_TRUE(call == "exists " + run.settings_path() || call == "read " + run.settings_path())
+      EXPECT_TRUE(call == "exists " + run.settings_path() || call == "read " + run.settings_path() ||
+                  call.rfind("is_link ", 0) == 0)
           << shown << call;
     EXPECT_EQ(run.window_opened, 0);
   }

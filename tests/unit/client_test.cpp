@@ -17,8 +17,23 @@ namespace {
 
 using test::TestMachine;
 
-TEST(Client, OnlyAnInstalledClientThatIsNotWindowsOwnIsProven) {
-  const std::string quoted = "\"C:\\Program Files\\ACME\\ACME.exe\" --service";
+// NAME.exe in an administrators' folder, and how it shows itself as
+// RustDesk's program: its library beside it, its version resource, or
+// neither (any other program).
+enum class Shows { library, internal_name, original_filename, nothing };
+std::string install(TestMachine& t, const std::string& folder, const std::string& name, Shows shows,
+                    bool admin_only = true) {
+  const std::string dir = t.file(folder + "/" + name);
+  const std::string exe = path_join(dir, name + ".exe");
+  t.write(exe, "MZ");
+  if (shows == Shows::library) t.write(path_join(dir, "librustdesk.dll"), "MZ");
+  if (shows == Shows::internal_name) t.fs.versions[exe] = {"RustDesk", name + ".exe"};
+  if (shows == Shows::original_filename) t.fs.versions[exe] = {name, "rustdesk.exe"};
+  if (admin_only) t.fs.admin_only_folders.insert(dir);
+  return exe;
+}
+
+TEST(Client, OnlyRustDesksProgramIsProvenInAnAdministratorsFolderWhenElevated) {
   struct Case {
     const char* name;
     std::string app;
@@ -26,33 +41,87 @@ TEST(Client, OnlyAnInstalledClientThatIsNotWindowsOwnIsProven) {
     bool proven;
   } cases[] = {
       {"RustDesk's own name", "rustdesk", [](TestMachine&) {}, true},
-      {"a service that runs the client", "ACME",
-       [&](TestMachine& t) { t.services.command_lines["ACME"] = quoted; }, true},
+      {"its library beside it", "ACME", [](TestMachine& t) { install(t, "Program Files", "ACME", Shows::library); }, true},
+      {"its InternalName", "ACME", [](TestMachine& t) { install(t, "Program Files", "ACME", Shows::internal_name); }, true},
+      {"its OriginalFilename", "ACME",
+       [](TestMachine& t) { install(t, "Program Files", "ACME", Shows::original_filename); }, true},
+      {"another program in Program Files", "TeamViewer",
+       [](TestMachine& t) { install(t, "Program Files", "TeamViewer", Shows::nothing); }, false},
+      {"RustDesk's program where users can write", "ACME",
+       [](TestMachine& t) { install(t, "Program Files", "ACME", Shows::library, false); }, false},
+      // With the user's own rights the folder's owner doesn't matter: only
+      // the program's marks do.
+      {"RustDesk's program where users can write, run as the user", "ACME",
+       [](TestMachine& t) {
+         install(t, "Program Files", "ACME", Shows::internal_name, false);
+         t.rights.admin = false;
+       },
+       true},
+      {"the service runs it where users can write, run as the user", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library, false) + "\" --service";
+         t.rights.admin = false;
+       },
+       true},
+      {"the service runs it where users can write, run as administrator", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library, false) + "\" --service";
+       },
+       false},
+      {"another program, run as the user", "TeamViewer",
+       [](TestMachine& t) {
+         install(t, "Program Files", "TeamViewer", Shows::nothing, false);
+         t.rights.admin = false;
+       },
+       false},
+      {"this program's own name, run as the user", "zielweiche",
+       [](TestMachine& t) {
+         install(t, "Program Files", "zielweiche", Shows::library, false);
+         t.rights.admin = false;
+       },
+       false},
+      {"the service runs it", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Apps", "ACME", Shows::library) + "\" --service";
+       },
+       true},
       {"unquoted, as older installers register it", "ACME",
-       [](TestMachine& t) { t.services.command_lines["ACME"] = "C:\\Program Files\\ACME\\acme.exe  --service"; }, true},
-      {"a service without --service", "ACME",
-       [](TestMachine& t) { t.services.command_lines["ACME"] = "\"C:\\tools\\ACME.exe\" --services"; }, false},
-      {"a service that runs another program", "ACME",
-       [](TestMachine& t) { t.services.command_lines["ACME"] = "\"C:\\tools\\other.exe\" --service"; }, false},
-      {"the program in Program Files", "winword",
-       [](TestMachine& t) { t.write(t.file("Program Files/winword/winword.exe"), "MZ"); }, true},
-      {"a program elsewhere", "winword",
-       [](TestMachine& t) { t.write(t.file("tools/winword.exe"), "MZ"); }, false},
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = install(t, "Apps", "acme", Shows::library) + "  --service";
+       },
+       true},
+      {"the service runs it without --service", "ACME",
+       [](TestMachine& t) {
+         t.services.command_lines["ACME"] = "\"" + install(t, "Program Files", "ACME", Shows::library) + "\" --services";
+       },
+       false},
+      {"the service runs another program", "ACME",
+       [](TestMachine& t) {
+         install(t, "Program Files", "ACME", Shows::library);
+         t.services.command_lines["ACME"] = "\"" + install(t, "Tools", "ACME", Shows::nothing) + "\" --service";
+       },
+       false},
+      {"the service runs a service-less program", "Tailscale",
+       [](TestMachine& t) {
+         t.services.command_lines["Tailscale"] = "\"" + install(t, "Program Files", "Tailscale", Shows::nothing) + "\" --service";
+       },
+       false},
       {"the per-user folder, run as administrator", "ACME",
-       [](TestMachine& t) { t.write(t.file("Local/ACME/ACME.exe"), "MZ"); }, false},
+       [](TestMachine& t) { install(t, "Local", "ACME", Shows::library, false); }, false},
       {"the per-user folder, run as the user", "ACME",
        [](TestMachine& t) {
-         t.write(t.file("Local/ACME/ACME.exe"), "MZ");
+         install(t, "Local", "ACME", Shows::library, false);
          t.rights.admin = false;
        },
        true},
       {"Windows' own, installed however", "Explorer",
        [](TestMachine& t) {
-         t.services.command_lines["Explorer"] = "C:\\Windows\\Explorer.exe --service";
-         t.write(t.file("Program Files/Explorer/Explorer.exe"), "MZ");
+         t.services.command_lines["Explorer"] = "\"" + install(t, "Program Files", "Explorer", Shows::library) + "\" --service";
        },
        false},
       {"Windows' own, with its extension", "svchost.exe", [](TestMachine&) {}, false},
+      {"this program's own name", "zielweiche",
+       [](TestMachine& t) { install(t, "Program Files", "zielweiche", Shows::library); }, false},
   };
   for (const auto& c : cases) {
     TestMachine t;
@@ -76,12 +145,12 @@ TEST(Client, OnlyAnInstalledClientThatIsNotWindowsOwnIsProven) {
 TEST(Client, InstalledClientsAreTheProvenProgramFolders) {
   TestMachine t;
   EXPECT_EQ(installed_clients(t.machine), std::vector<std::string>{"RustDesk"}) << "no Program Files at all";
-  t.write(t.file("Program Files/Zeta-Desk/Zeta-Desk.exe"), "MZ");
-  t.write(t.file("Program Files/ACME/ACME.exe"), "MZ");
-  t.write(t.file("Program Files/RustDesk/RustDesk.exe"), "MZ");
-  t.write(t.file("Program Files/Tools/other.exe"), "MZ");
-  t.write(t.file("Program Files/explorer/explorer.exe"), "MZ");
-  t.write(t.file("Local/Mine/Mine.exe"), "MZ");
+  install(t, "Program Files", "Zeta-Desk", Shows::internal_name);
+  install(t, "Program Files", "ACME", Shows::library);
+  install(t, "Program Files", "RustDesk", Shows::library);
+  install(t, "Program Files", "Tools", Shows::nothing);
+  install(t, "Program Files", "explorer", Shows::library);
+  install(t, "Local", "Mine", Shows::library, false);
   EXPECT_EQ(installed_clients(t.machine), (std::vector<std::string>{"RustDesk", "ACME", "Zeta-Desk"}));
   t.rights.admin = false;
   EXPECT_EQ(installed_clients(t.machine), (std::vector<std::string>{"RustDesk", "ACME", "Mine", "Zeta-Desk"}));
@@ -103,12 +172,14 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
     output.err_text.clear();
     return run_main(t.machine, output, args, [](Machine&, const Settings&) { return 0; }, true);
   };
-  t.write(t.file("tools/winword.exe"), "MZ");
+  // A real program with a real service, but no RustDesk client.
+  const std::string winword = install(t, "Program Files", "winword", Shows::nothing);
+  t.services.command_lines["winword"] = "\"" + winword + "\" --service";
   t.services.set("winword", ServiceState::Kind::Known, "RUNNING");
   EXPECT_EQ(run({"--restart", "--app", "winword", "--language", "en"}), 2);
   EXPECT_NE(output.err_text.find("argument --app: no RustDesk client 'winword' is installed here (looked for "
                                  "a service winword that runs …\\winword.exe --service, " +
-                                 path_join(path_join(t.file("Program Files"), "winword"), "winword.exe")),
+                                 winword + " " + tr(Msg::client_program_sought, Language::English) + ")"),
             std::string::npos)
       << output.err_text;
   EXPECT_TRUE(t.proc.calls.empty());
@@ -116,13 +187,13 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
 
   Settings saved;
   saved.language = Language::English;
-  saved.app = "explorer";
+  saved.app = "winword";
   save_settings(t.machine, saved);
   t.write(rustdesk_config_file(t.env), "[options]\r\n");
   t.write(rustdesk_service_config_file(t.env), "[options]\r\n");
   EXPECT_EQ(run({"--public"}), 0) << output.err_text;
   EXPECT_EQ(output.out_text.substr(0, output.out_text.find('\n')),
-            tr(Msg::saved_app_not_client, Language::English) + ": explorer");
+            tr(Msg::saved_app_not_client, Language::English) + ": winword");
   EXPECT_EQ(t.env.app_name(), "RustDesk");
   EXPECT_TRUE(t.proc.calls.empty());
 }

@@ -49,18 +49,36 @@ class InterruptedRun : public ::testing::Test {
   }
 };
 
-// The note is there from before the stop until after the start: a run
-// killed anywhere in between leaves it behind.
+// The note is there from right before the stop is asked for until after the
+// start: a run killed anywhere in between leaves it behind, and one killed
+// sooner (while the service is asked how it is) has stopped nothing and
+// leaves none. A service already stopped is not asked to stop; ending the
+// program is the stop then.
 TEST_F(InterruptedRun, TheNoteCoversExactlyTheTimeRustDeskIsStopped) {
-  t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
-  t.service_in("RUNNING");
-  std::vector<bool> noted_at_command;
-  t.services.on_call = [&] { noted_at_command.push_back(pending_stopped_record(m).has_value()); };
-  const OperationResult r = switch_to_public(m, RUN_RESTART);
-  EXPECT_EQ(r.outcome, RunOutcome::Done);
-  EXPECT_EQ(noted_at_command, std::vector<bool>(6, true));
-  EXPECT_FALSE(t.exists(record));
-  EXPECT_FALSE(r.recovered);
+  struct Case {
+    const char* service;
+    std::vector<bool> at_service_calls;  // state, [stop, wait,] state, start, wait
+  } cases[] = {
+      {"RUNNING", {false, true, true, true, true, true}},
+      {"STOPPED", {false, true, true, true}},
+  };
+  for (const Case& c : cases) {
+    t.services = test::FakeServices();
+    t.proc.calls.clear();
+    t.write(user, "[options]\ncustom-rendezvous-server = '192.0.2.10'\n");
+    t.service_in(c.service);
+    std::vector<bool> at_service_calls, at_taskkill;
+    t.services.on_call = [&] { at_service_calls.push_back(pending_stopped_record(m).has_value()); };
+    t.proc.on_run = [&] { at_taskkill.push_back(pending_stopped_record(m).has_value()); };
+    const OperationResult r = switch_to_public(m, RUN_RESTART);
+    EXPECT_EQ(r.outcome, RunOutcome::Done) << c.service;
+    EXPECT_EQ(at_service_calls, c.at_service_calls) << c.service;
+    EXPECT_EQ(at_taskkill, std::vector<bool>{true}) << c.service;
+    EXPECT_FALSE(t.exists(record)) << c.service;
+    EXPECT_FALSE(r.recovered) << c.service;
+  }
+  t.services.on_call = nullptr;
+  t.proc.on_run = nullptr;
 
   // A failure after the stop: RustDesk is started again and the note goes.
   t.services = test::FakeServices();

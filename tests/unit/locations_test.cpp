@@ -81,8 +81,13 @@ TEST(Locations, DefaultsForUnsetSystemFolders) {
 
 TEST(Locations, SystemProfileAsAppDataIsListedOnceInFirstPlace) {
   TestMachine t;
-  // The service account's roaming folder, spelt in another letter case.
+  // The service account's roaming folder, spelt in another letter case
+  // where the file system ignores it.
+#ifdef _WIN32
   t.env.vars["APPDATA"] = t.file("WINDOWS/system32/Config/SystemProfile/appdata/ROAMING");
+#else
+  t.env.vars["APPDATA"] = t.file("Windows/System32/config/systemprofile/AppData/Roaming");
+#endif
   t.env.vars["SystemRoot"] = t.file("Windows");
   const auto c = candidate_config_files(t.env);
   ASSERT_EQ(c.size(), 3u);

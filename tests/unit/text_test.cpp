@@ -73,9 +73,17 @@ TEST(Text, ShownEscapesWhatCouldBreakALineAndKeepsTheRest) {
   EXPECT_EQ(shown_lines("- a\x1b\n+\tb\xE2\x80\xA8\r\n"), "- a\\x1b\n+\tb\\u2028\\r\n");
 }
 
-TEST(Path, SamePathIgnoresCase) {
-  EXPECT_TRUE(same_path("C:\\Windows\\System32", "c:\\WINDOWS\\system32"));
-  EXPECT_TRUE(same_path("C:\\Users\\J\xC3\x96RG", "c:\\users\\j\xC3\xB6rg"));
+// Case counts where the file system tells it apart: natively two names that
+// differ only in case are two files.
+TEST(Path, SamePathIgnoresCaseOnlyOnWindows) {
+#ifdef _WIN32
+  const bool folds = true;
+#else
+  const bool folds = false;
+#endif
+  EXPECT_EQ(same_path("C:\\Windows\\System32", "c:\\WINDOWS\\system32"), folds);
+  EXPECT_EQ(same_path("C:\\Users\\J\xC3\x96RG", "c:\\users\\j\xC3\xB6rg"), folds);
+  EXPECT_TRUE(same_path("C:\\Users\\J\xC3\x96RG", "C:\\Users\\J\xC3\x96RG"));
   EXPECT_FALSE(same_path("C:\\a", "C:\\ab"));
   EXPECT_EQ(strip_bom("\xEF\xBB\xBFx"), "x");
 }

@@ -37,6 +37,12 @@ TEST(Verify, AFileIsWrittenOnlyWhenRustDeskWouldReadTheIntendedServers) {
        "[\"options\"]\ncustom-rendezvous-server = 'old'\n", "written", "written"},
       {"UTF-16", std::string("\xFF\xFE[\0o\0]\0\n\0", 10),
        "RustDesk cannot read this file: ", "RustDesk cannot read this file: "},
+      // Not read at all, whatever else its form would refuse: an array left
+      // open, in UTF-16 and in UTF-8.
+      {"UTF-16, an array left open", std::string("\xFF\xFEa\0 \0=\0 \0[\0\n\0", 12),
+       "RustDesk cannot read this file: ", "RustDesk cannot read this file: "},
+      {"an array left open", "a = [\n",
+       "RustDesk cannot read this file: Error while parsing array", "RustDesk cannot read this file: "},
       {"a NUL byte", std::string("nat_type = 1\n#\0\n[options]\n", 26),
        "RustDesk cannot read this file: NUL byte", "RustDesk cannot read this file: NUL byte"},
       {"a sub-table of options",

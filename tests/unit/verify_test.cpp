@@ -39,7 +39,7 @@ TEST(Verify, AFileIsWrittenOnlyWhenRustDeskWouldReadTheIntendedServers) {
        "RustDesk cannot read this file: ", "RustDesk cannot read this file: "},
       // Not read at all, whatever else its form would refuse: an array left
       // open, in UTF-16 and in UTF-8.
-      {"UTF-16, an array left open", std::string("\xFF\xFEa\0 \0=\0 \0[\0\n\0", 12),
+      {"UTF-16, an array left open", std::string("\xFF\xFE" "a\0 \0=\0 \0[\0\n\0", 12),
        "RustDesk cannot read this file: ", "RustDesk cannot read this file: "},
       {"an array left open", "a = [\n",
        "RustDesk cannot read this file: Error while parsing array", "RustDesk cannot read this file: "},

@@ -14,6 +14,9 @@ namespace zw {
 struct CheckWanted {
   Mode mode = Mode::Public;  // Public or Custom
   std::string server;        // for Custom: the ID server HOST[:PORT] wanted, or "" for any
+  // For Custom: the ID server in effect must also report this computer's
+  // RustDesk online, for monitors that want it reachable, not only set up.
+  bool online = false;
 };
 // "public", "custom" or "custom=HOST[:PORT]"; nothing for anything else.
 std::optional<CheckWanted> parse_check(std::string_view value);
@@ -33,7 +36,9 @@ struct CheckResult {
 // exists; with a server, that copy names it. A copy that can't be read passes
 // neither, nor does a machine where a run was ended with RustDesk stopped:
 // the files may be right, but RustDesk isn't running them, and a failed check
-// is what makes a deployment tool run the switch that starts it again.
+// is what makes a deployment tool run the switch that starts it again. With
+// `online`, a machine that passes so far is asked about at its ID server
+// (ops/flow.h: ask_this_computer) and passes only when it is online there.
 CheckResult check_machine(Machine& m, const CheckWanted& wanted);
 
 }  // namespace zw

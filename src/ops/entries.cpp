@@ -2,6 +2,7 @@
 
 #include "config/prefill.h"
 #include "config/server_string.h"
+#include "ops/flow.h"
 
 namespace zw {
 
@@ -21,6 +22,10 @@ std::string export_server_string(const Profile& profile) { return encode_server_
 
 Profile import_server_string(std::string_view text) { return decode_server_string(text); }
 
-CheckReport check_entries(Machine& m, const Profile& profile) { return check_servers(m, profile); }
+CheckReport check_entries(Machine& m, const Profile& profile) {
+  CheckReport report = check_servers(m, profile);
+  report.this_computer = ask_this_computer(m, profile.trimmed().rendezvous);
+  return report;
+}
 
 }  // namespace zw

@@ -34,8 +34,9 @@ std::string export_server_string(const Profile& profile);
 Profile import_server_string(std::string_view text);
 
 // Checks the servers of the entries that are not blank, all at once, each
-// within ENTRY_CHECK_SECONDS. A blank ID server is the caller's to refuse
-// (refuse_entries).
+// within ENTRY_CHECK_SECONDS, then asks the ID server whether this
+// computer's RustDesk is online there (where one is installed). A blank ID
+// server is the caller's to refuse (refuse_entries).
 CheckReport check_entries(Machine& m, const Profile& profile);
 inline constexpr double ENTRY_CHECK_SECONDS = CHECK_SECONDS;
 

@@ -10,8 +10,8 @@ Settings saved_settings(Machine& m) { return load_settings(m); }
 
 void write_settings(Machine& m, const Settings& settings) { save_settings(m, settings); }
 
-Settings settings_to_save(Machine& m, Language language, const Profile& profile) {
-  return Settings{language, profile, m.env.app_name()};
+Settings settings_to_save(Machine& m, const Settings& kept, Language language, const Profile& profile) {
+  return Settings{language, profile, m.env.app_name(), kept.put_back_unless_online};
 }
 
 Profile starting_entries(Machine& m, const Settings& settings) {

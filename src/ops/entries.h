@@ -19,8 +19,9 @@ Settings saved_settings(Machine& m);
 // Errors travel up.
 void write_settings(Machine& m, const Settings& settings);
 // What keeping these entries in this language saves: the client with them is
-// the one `m` means now, so a later start means the same client.
-Settings settings_to_save(Machine& m, Language language, const Profile& profile);
+// the one `m` means now, so a later start means the same client; the
+// window's preferences stay as in `kept`.
+Settings settings_to_save(Machine& m, const Settings& kept, Language language, const Profile& profile);
 
 // The saved entries, and where those are empty, what the user's RustDesk
 // configuration already names (never RustDesk's public servers).

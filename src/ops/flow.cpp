@@ -7,6 +7,7 @@
 
 #include "check/online_query.h"
 #include "common/path.h"
+#include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/confirming.h"
 #include "env/locations.h"
@@ -195,6 +196,12 @@ std::optional<Confirmation> ask_this_computer(Machine& m, const std::string& id_
   // No time to wait: one ID read and one question, as at the first poll.
   NoChoice none;
   return confirm_online_at(m, id_server, *program, 0, none);
+}
+
+Wording PutBack::failure_reason() const {
+  if (!run) return failure;
+  if (run->failed()) return run->error;
+  return [lines = run->partial_warning](Language l) { return join_lines(say_all(lines, l)); };
 }
 
 std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {

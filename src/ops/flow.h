@@ -102,6 +102,9 @@ struct PutBack {
   // A restore that left some file as the switch wrote it has not put the
   // switch back either.
   bool failed() const { return !run || run->failed() || run->outcome == RunOutcome::Partial; }
+  // Why it failed: it could not begin, the restore failed, or the files it
+  // could not restore.
+  Wording failure_reason() const;
 };
 
 struct ActivationResult {

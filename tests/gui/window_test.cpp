@@ -97,7 +97,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus
   expect_language(*this, *app, Language::English);
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()),
-            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
+            "{\n  \"language\": \"en\",\n  \"put_back_unless_online\": true,\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   choose_language("Deutsch");
   expect_language(*this, *app, Language::German);
@@ -148,7 +148,7 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
   click(ids::SAVE);
   EXPECT_EQ(log(), "[09:05:03] Entries were saved locally.\n\n[09:05:04] Entries were saved locally.\n\n");
   EXPECT_EQ(tm.read(settings_path()),
-            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
+            "{\n  \"language\": \"en\",\n  \"put_back_unless_online\": true,\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
             "  \"api\": \"https://api.example.net\",\n  \"key\": \"\",\n  \"app\": \"RustDesk\"\n}\n");
   // The edit control holds CR LF.
   EXPECT_NE(gui::get_text(item(ids::LOG)).find("locally.\r\n\r\n["), std::string::npos);
@@ -276,7 +276,8 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
 
   const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API,
                        ids::KEY, ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC,
-                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
+                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::PUT_BACK_CHOICE, ids::LOG,
+                       ids::LANGUAGE_CHOICE};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 

@@ -222,12 +222,18 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
   HWND choice = item(ids::PUT_BACK_CHOICE);
   const int choice_w = std::min<int>(pass.extent(choice, pass.font).cx + box_w,
                                      std::max(0, width - answers_w - s(GAP)));
-  pass.place(choice, x0, pass.y + (button_h - pass.font_h - s(4)) / 2, choice_w, pass.font_h + s(4));
+  // A narrow window (a long translation) wraps the choice's words.
+  const int choice_h =
+      std::max(pass.font_h, gui::wrapped_height(root_, pass.font, gui::get_text(choice), std::max(0, choice_w - box_w))) +
+      s(4);
+  const int row_h = std::max(button_h, choice_h);
+  pass.place(choice, x0, pass.y + (row_h - choice_h) / 2, choice_w, choice_h);
   int ax = x0 + width - answers_w;
-  pass.place(item(ids::KEEP_ANYWAY), ax, pass.y, answer_w[0], button_h);
+  const int answer_y = pass.y + (row_h - button_h) / 2;
+  pass.place(item(ids::KEEP_ANYWAY), ax, answer_y, answer_w[0], button_h);
   ax += answer_w[0] + s(BUTTON_GAP);
-  pass.place(item(ids::PUT_BACK_NOW), ax, pass.y, answer_w[1], button_h);
-  pass.y += button_h;
+  pass.place(item(ids::PUT_BACK_NOW), ax, answer_y, answer_w[1], button_h);
+  pass.y += row_h;
 }
 
 // The status panel in a grooved frame, as tall as its text unless that

@@ -159,7 +159,7 @@ void SwitcherApp::build_ui(const Profile& prefill) {
     const Msg entry = b.tooltip;
     tooltips_.push_back(std::make_unique<Tooltip>(button, [this, entry] { return tr(entry, lang_); }));
   }
-  HWND put_back = add_control(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, ids::PUT_BACK_CHOICE);
+  HWND put_back = add_control(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 0, ids::PUT_BACK_CHOICE);
   SendMessageW(put_back, BM_SETCHECK, settings_.put_back_unless_online ? BST_CHECKED : BST_UNCHECKED, 0);
   // Shown only while a switch waits for RustDesk to come online.
   for (int id : {ids::KEEP_ANYWAY, ids::PUT_BACK_NOW})

@@ -167,6 +167,18 @@ TEST_F(OnlineWait, ClosingWhileItWaitsAsksAndYesKeepsTheSwitch) {
   EXPECT_TRUE(switched()) << "closing keeps the switch";
 }
 
+// Test servers asks the ID server about this computer too; that never
+// fails the check.
+TEST_F(OnlineWait, TestServersEndsWithTheLineForThisComputer) {
+  open();
+  type(ids::RENDEZVOUS, "id.example.com");
+  click(ids::CHECK_SERVERS);
+  wait_idle();
+  EXPECT_EQ(split_lines(trim(log())).back(), "This computer (ID 123 456 789): not registered at id.example.com");
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Server check passed (1 of 1)");
+  EXPECT_FALSE(switched());
+}
+
 // The choice is kept with the language, not with the entries.
 TEST_F(OnlineWait, ThePutBackChoiceIsSavedAsAWindowPreference) {
   open();

@@ -179,7 +179,7 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
   const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE, ids::CLIENT_IN_USE,
                           ids::RENDEZVOUS_LABEL, ids::RELAY_LABEL, ids::API_LABEL, ids::KEY_LABEL,
                           ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
-                          ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL};
+                          ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL, ids::KEEP_ANYWAY, ids::PUT_BACK_NOW};
   RECT client;
   GetClientRect(app.root(), &client);
   for (int id : text_ids) {
@@ -193,6 +193,19 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
     EXPECT_GE(r.bottom - r.top, need.cy) << t.label(id);
     EXPECT_GE(r.left, 0) << t.label(id);
     EXPECT_LE(r.right, client.right) << t.label(id);
+  }
+  // The put-back choice may wrap, but shows all its words beside its box.
+  {
+    HWND choice = GetDlgItem(app.root(), ids::PUT_BACK_CHOICE);
+    RECT r;
+    GetWindowRect(choice, &r);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(choice, WM_GETFONT, 0, 0));
+    const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, GetDpiForWindow(app.root()));
+    EXPECT_GE(r.bottom - r.top, gui::wrapped_height(choice, font, gui::get_text(choice), r.right - r.left - box))
+        << t.label(ids::PUT_BACK_CHOICE);
+    RECT keep;
+    GetWindowRect(GetDlgItem(app.root(), ids::KEEP_ANYWAY), &keep);
+    EXPECT_LT(r.right, keep.left) << "the choice and the answers to a wait don't overlap";
   }
   // The buttons stay in one row without overlapping.
   const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,

@@ -37,8 +37,11 @@ home="$prefix/drive_c/users/$user"
 settings_dir="$home/AppData/Local/Kelvora/Zielweiche"
 config_dir="$home/AppData/Roaming/RustDesk/config"
 mkdir -p "$settings_dir" "$config_dir"
-printf "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\ncustom-rendezvous-server = 'rustdesk.example.com'\nrelay-server = 'rustdesk.example.com'\nkey = 'OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw='\n" \
-  > "$config_dir/RustDesk2.toml"
+seed_config() {
+  printf "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\ncustom-rendezvous-server = 'rustdesk.example.com'\nrelay-server = 'rustdesk.example.com'\nkey = 'OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw='\n" \
+    > "$config_dir/RustDesk2.toml"
+}
+seed_config
 
 settings() {
   printf '{\n  "language": "%s",\n  "rendezvous": "rustdesk.example.com",\n  "relay": "",\n  "api": "",\n  "key": ""\n}\n' "$1" \
@@ -56,7 +59,8 @@ shot() {
     sleep 0.1
   done
   if [ ! -s "$marker" ]; then
-    echo "screenshots: $name did not appear" >&2
+    echo "screenshots: $name did not appear (the screen then: $out/$name-missing.png)" >&2
+    import -window root "$out/$name-missing.png" || true
     kill "$pid" 2>/dev/null || true
     return 1
   fi
@@ -95,6 +99,23 @@ rm -f "$service_copy"
 mkdir -p "$service_copy"
 shot partial-en partial
 rmdir "$service_copy"
+
+# The wait for RustDesk to come online after a switch, and Put back now:
+# a RustDesk program that tells its ID, for these shots only (any other
+# switch would wait for it too).
+program_dir="$prefix/drive_c/Program Files/RustDesk"
+mkdir -p "$program_dir"
+cp build/windows/tests/stub_rustdesk.exe "$program_dir/rustdesk.exe"
+# Each from RustDesk on rustdesk.example.com: a shot ended while it waits
+# leaves the switch to id.example.com in place.
+for lang in en de; do
+  settings "$lang"
+  seed_config
+  shot "waiting-$lang" waiting
+  seed_config
+  shot "put-back-$lang" put-back
+done
+rm -rf "$program_dir"
 
 # The same at 150 % (144 DPI): Wine takes the DPI from LogPixels when it starts.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1

@@ -142,11 +142,8 @@ void take_confirmation(const ActionContext& c, ActionResult& r, const Activation
   r.details["put_back"] = put_back_json(back);
   if (back.run) add_lines(r, run_lines(*back.run, c.language, values_of(c)));
   if (back.failed()) {
-    Wording why = back.failure;
-    if (back.run && back.run->failed()) why = back.run->error;
-    else if (back.run) why = [lines = back.run->partial_warning](Language l) { return join_lines(say_all(lines, l)); };
     r.exit_status = 1;
-    r.error = put_back_failed_line(why, c.language, Values::verbatim);
+    r.error = put_back_failed_line(back.failure_reason(), c.language, Values::verbatim);
     return;
   }
   add_line(r, put_back_line(back.run->id_server, c.language, values_of(c)));
@@ -199,7 +196,7 @@ void run_check_servers(ActionContext& c, ActionResult& r) {
 void switch_custom(ActionContext& c, const Profile& profile, ActionResult& r) {
   Activation activation{profile, !c.request.no_check, std::nullopt, switch_options(c), confirming(c)};
   if (c.request.save_settings) {
-    activation.save = settings_to_save(c.m, c.settings.language, profile);
+    activation.save = settings_to_save(c.m, c.settings, c.settings.language, profile);
     // The language saved is the one the text was asked in, not --json's.
     if (c.request.language) activation.save->language = *c.request.language;
   }

@@ -21,6 +21,8 @@ OptionParser build_parser() {
            "status 0 when RustDesk is in this mode, else status 1 and why: public, custom or "
            "custom=HOST[:PORT]",
            "MODE"},
+          {"--online", K::Flag, {},
+           "with --check custom: pass only when the ID server also reports this computer online"},
           {"--export-config", K::Flag, {},
            "print RustDesk's server configuration string for the entries"},
           {"--public", K::Flag, {}, "remove own server settings and use public RustDesk servers"},

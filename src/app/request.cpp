@@ -73,6 +73,11 @@ CliRequest read_request(const ParsedArgs& parsed) {
     if (!r.check)
       throw UsageError(worded(Msg::usage_invalid_check, {{"value", *check}}));
   }
+  // Only own servers have an ID server to ask.
+  if (parsed.flag("--online")) {
+    if (!r.check || r.check->mode != Mode::Custom) throw UsageError(worded(Msg::usage_online_needs));
+    r.check->online = true;
+  }
   if (const auto n = text_of(parsed, "--undo")) {
     const bool digits = !n->empty() && n->find_first_not_of("0123456789") == std::string::npos;
     if (!digits || n->find_first_not_of('0') == std::string::npos)

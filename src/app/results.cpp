@@ -182,6 +182,8 @@ json check_json(const CheckWanted& wanted, const CheckResult& result) {
   d["passed"] = result.passed;
   d["server_in_effect"] = text_or_null(result.server_in_effect);
   d["interrupted_run"] = text_or_null(result.interrupted_run);
+  d["online"] = wanted.online;
+  d["this_computer"] = confirmation_json(result.verdict.online);
   return d;
 }
 
@@ -243,6 +245,7 @@ json server_check_json(const CheckReport& report) {
     servers.push_back(std::move(s));
   }
   d["servers"] = std::move(servers);
+  d["this_computer"] = confirmation_json(report.this_computer);
   return d;
 }
 

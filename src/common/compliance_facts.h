@@ -1,8 +1,10 @@
 #pragma once
 // Why a machine passes or fails the compliance check, as facts; the
 // reader words it (texts/check_lines.h: compliance_line).
+#include <optional>
 #include <string>
 
+#include "common/online_facts.h"
 #include "common/operation.h"
 
 namespace zw {
@@ -16,9 +18,12 @@ struct ComplianceVerdict {
     no_config,      // no copy that counts
     other_server,   // `path` names `server` ("" for none)
     not_installed,  // no RustDesk service and no program, whatever the files say
+    not_online,     // on `server`, but its ID server does not report this computer online (`online` says why)
   } kind = Kind::passed;
   Mode mode = Mode::Public;
   std::string path, detail, server, time;
+  // With --online: what the ID server said about this computer.
+  std::optional<Confirmation> online;
 };
 
 }  // namespace zw

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/online_facts.h"
 
 namespace zw {
 
@@ -63,6 +64,9 @@ struct ServerCheck {
 
 struct CheckReport {
   std::vector<ServerCheck> servers;  // rendezvous, key, relay, API, as far as given
+  // Whether the ID server has this computer's RustDesk online, where RustDesk
+  // is installed. Before a switch it usually has not: it never fails the check.
+  std::optional<Confirmation> this_computer;
   bool passed() const;
 };
 

@@ -29,6 +29,8 @@ void merge_from_file(const std::string& bytes, Settings& settings) {
   std::string code;
   take("language", code);
   settings.language = language_from_code(code);
+  if (auto it = doc.find("put_back_unless_online"); it != doc.end() && it->is_boolean())
+    settings.put_back_unless_online = it->get<bool>();
   for (const auto& f : PROFILE_FIELDS) take(f.name, settings.profile.*f.member);
   take("app", settings.app);
 }
@@ -58,6 +60,7 @@ void save_settings(Machine& m, const Settings& data) {
   // Values can come from raw command-line bytes; the file must stay valid
   // UTF-8, or the next load would drop every entry in it.
   doc["language"] = language_code(data.language);
+  doc["put_back_unless_online"] = data.put_back_unless_online;
   for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
   doc["app"] = is_valid_app_name(data.app) ? data.app : std::string(DEFAULT_APP_NAME);
   refuse_profile_links(m, settings_dir(m.env));

@@ -22,6 +22,7 @@
 #include "ops/switch.h"
 #include "ops/undo.h"
 #include "texts/check_lines.h"
+#include "texts/confirm_lines.h"
 #include "texts/fill.h"
 #include "texts/run_lines.h"
 #include "texts/texts.h"
@@ -30,20 +31,27 @@ namespace zw {
 namespace {
 
 // Controls and menu items that start something that touches the machine.
+// The put-back choice too: a running switch has taken it already.
 constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
-                                   ids::RESTART, ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
+                                   ids::RESTART, ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE, ids::PUT_BACK_CHOICE};
 constexpr int ACTION_MENU_ITEMS[] = {ids::MENU_RELOAD, ids::MENU_CHECK, ids::MENU_RESTART,
                                      ids::MENU_UNDO};
 
 // The window always restarts RustDesk around a change: it is there to make
 // the change take effect.
 constexpr SwitchOptions WINDOW_SWITCH{true, false};
+// How long the window waits for RustDesk to come online at own servers: the
+// put-back choice names these 2 minutes.
+constexpr int WINDOW_CONFIRM_SECONDS = 120;
 
 // The window's part in the flows: its busy line follows them; the question
 // after a failed check is asked on the window's thread while the worker
 // waits for the answer; the go-ahead of a run that drops RustDesk's
 // connections was asked on that thread before the run started (No is the
-// default), and is what it answers then.
+// default), and is what it answers then. While RustDesk is not online at the
+// new servers yet, each poll tells the window the time left and takes the
+// answer its buttons gave meanwhile: nobody has to be there for the run to
+// end, or to put the switch back.
 class WindowFront : public RunFront {
  public:
   explicit WindowFront(const gui::OperationWorker& worker, bool go_ahead = false)
@@ -52,7 +60,10 @@ class WindowFront : public RunFront {
   bool go_ahead(const Question&) override { return go_ahead_; }
   void reached(ActivationStep step) override {
     if (step == ActivationStep::switching) worker_.post_step(gui::WorkStep::switching);
+    if (step == ActivationStep::confirming) worker_.post_step(gui::WorkStep::confirming);
+    if (step == ActivationStep::putting_back) worker_.post_step(gui::WorkStep::putting_back);
   }
+  ConfirmChoice waiting_online(const WaitingFacts& facts) override { return worker_.waiting(facts); }
 
  private:
   const gui::OperationWorker& worker_;
@@ -71,13 +82,18 @@ void SwitcherApp::activate_custom() {
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   // The entries are saved by the flow, once the switch goes ahead.
-  const Activation activation{profile, true, settings_to_save(machine_, lang_, profile), WINDOW_SWITCH, {}};
+  const Activation activation{profile, true, settings_to_save(machine_, settings_, lang_, profile), WINDOW_SWITCH,
+                              Confirming{WINDOW_CONFIRM_SECONDS, settings_.put_back_unless_online}};
+  waiting_ = {profile.rendezvous, "", WINDOW_CONFIRM_SECONDS};
+  choice_ = ConfirmChoice::go_on;
   start_operation(gui::WorkStep::checking, [&m, &worker, activation] {
     auto done = gui::WorkResult::of(Operation::Custom, activation.profile.rendezvous);
     WindowFront front(worker);
     ActivationResult a = activate_own_servers(m, activation, front);
     done.check = std::move(a.check);
     done.run = std::move(a.run);
+    done.confirmation = std::move(a.confirmation);
+    done.put_back = std::move(a.put_back);
     done.declined = a.declined;
     if (a.saved) done.saved = activation.save;
     return done;
@@ -223,6 +239,8 @@ SwitcherApp::Phase phase_of(gui::WorkStep step) {
     case gui::WorkStep::checking: return SwitcherApp::Phase::checking;
     case gui::WorkStep::switching: return SwitcherApp::Phase::switching;
     case gui::WorkStep::undoing: return SwitcherApp::Phase::undoing;
+    case gui::WorkStep::confirming: return SwitcherApp::Phase::confirming;
+    case gui::WorkStep::putting_back: return SwitcherApp::Phase::putting_back;
     case gui::WorkStep::restarting: break;
   }
   return SwitcherApp::Phase::restarting;
@@ -246,6 +264,31 @@ void SwitcherApp::on_step(gui::WorkStep step) {
   // A window that is to close still says what the run does until it ends.
   if (phase_ != Phase::closing) enter(phase_of(step));
   show_step(step);
+}
+
+ConfirmChoice SwitcherApp::on_waiting(const WaitingFacts& facts) {
+  waiting_ = facts;
+  if (busy()) show_step(gui::WorkStep::confirming);
+  // Each answer is given once; until the next click the run waits on.
+  return std::exchange(choice_, ConfirmChoice::go_on);
+}
+
+void SwitcherApp::answer_waiting(ConfirmChoice choice) {
+  if (phase_ != Phase::confirming) return;
+  choice_ = choice;
+  // Taken at the next poll, within 2 s; a second click would say nothing new.
+  EnableWindow(item(ids::KEEP_ANYWAY), FALSE);
+  EnableWindow(item(ids::PUT_BACK_NOW), FALSE);
+}
+
+void SwitcherApp::show_waiting_answers() {
+  const bool on = phase_ == Phase::confirming;
+  for (int id : {ids::KEEP_ANYWAY, ids::PUT_BACK_NOW}) {
+    HWND button = item(id);
+    if (!on && GetFocus() == button) SetFocus(item(ids::LOG));
+    EnableWindow(button, on ? TRUE : FALSE);
+    ShowWindow(button, on ? SW_SHOWNA : SW_HIDE);
+  }
 }
 
 void SwitcherApp::finish_operation() {
@@ -278,6 +321,10 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
   const bool files_touched = done.operation && *done.operation != Operation::Restart;
   if (!done.run_failed()) {
     if (files_touched) guarded([this] { reload_status(); });
+    // The switch stays on servers where RustDesk is not online: that needs
+    // someone at the machine, and the box waits for them.
+    if (done.put_back && done.put_back->failed())
+      boxes_.show(root_, gui::BoxKind::error, APP_NAME, put_back_failed_line(done.put_back->failure_reason(), lang_));
     // Some file kept its old servers: the mode above now shows what RustDesk
     // really has, and the warning says which files to check.
     if (done.run && done.run->outcome == RunOutcome::Partial)
@@ -293,8 +340,10 @@ void SwitcherApp::show_done(const gui::WorkResult& done) {
 
 void SwitcherApp::enter(Phase next) {
   const bool was_busy = busy();
+  const bool was_confirming = phase_ == Phase::confirming;
   phase_ = next;
   if (busy() != was_busy) show_busy(busy());
+  if ((phase_ == Phase::confirming) != was_confirming) show_waiting_answers();
 }
 
 void SwitcherApp::show_busy(bool on) {

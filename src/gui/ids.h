@@ -35,6 +35,11 @@ inline constexpr int SAVE = 1022;
 inline constexpr int RESTART = 1023;
 inline constexpr int STATUS_BUTTON = 1024;
 inline constexpr int CHECK_SERVERS = 1025;
+// Under the button row: the put-back choice, and while a switch waits for
+// RustDesk to come online, the two answers that end the wait.
+inline constexpr int PUT_BACK_CHOICE = 1026;
+inline constexpr int KEEP_ANYWAY = 1027;
+inline constexpr int PUT_BACK_NOW = 1028;
 
 // Main window: status panel, log and the busy indicator.
 inline constexpr int STATUS_FRAME = 1030;

@@ -218,6 +218,34 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
   pass.place(item(ids::BUTTON_ROW[count - 1]), x0 + width - button_width(count - 1), pass.y,
              button_width(count - 1), button_h);
   pass.y += button_h;
+
+  // Below: the put-back choice at the left, and at the right the answers
+  // to a wait, whose room is kept while they are hidden so nothing moves
+  // when they come.
+  pass.y += s(6);
+  int answers_w = 0;
+  std::vector<int> answer_w;
+  for (int id : {ids::KEEP_ANYWAY, ids::PUT_BACK_NOW}) {
+    answer_w.push_back(std::max<int>(pass.extent(item(id), pass.font).cx + s(BUTTON_PAD_X), s(BUTTON_MIN_WIDTH)));
+    answers_w += answer_w.back();
+  }
+  answers_w += s(BUTTON_GAP);
+  const int box_w = GetSystemMetricsForDpi(SM_CXMENUCHECK, dpi_) + s(6);
+  HWND choice = item(ids::PUT_BACK_CHOICE);
+  const int choice_w = std::min<int>(pass.extent(choice, pass.font).cx + box_w,
+                                     std::max(0, width - answers_w - s(GAP)));
+  // A narrow window (a long translation) wraps the choice's words.
+  const int choice_h =
+      std::max(pass.font_h, gui::wrapped_height(root_, pass.font, gui::get_text(choice), std::max(0, choice_w - box_w))) +
+      s(4);
+  const int row_h = std::max(button_h, choice_h);
+  pass.place(choice, x0, pass.y + (row_h - choice_h) / 2, choice_w, choice_h);
+  int ax = x0 + width - answers_w;
+  const int answer_y = pass.y + (row_h - button_h) / 2;
+  pass.place(item(ids::KEEP_ANYWAY), ax, answer_y, answer_w[0], button_h);
+  ax += answer_w[0] + s(BUTTON_GAP);
+  pass.place(item(ids::PUT_BACK_NOW), ax, answer_y, answer_w[1], button_h);
+  pass.y += row_h;
 }
 
 // The status panel in a grooved frame, as tall as its text unless that

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "ops/entries.h"
 #include "texts/check_lines.h"
+#include "texts/confirm_lines.h"
 #include "texts/fill.h"
 #include "texts/run_lines.h"
 #include "texts/texts.h"
@@ -40,6 +41,8 @@ Msg run_name(Operation op) {
 LastResult WorkResult::summary() const {
   if (declined) return LastResult::declined;
   if (!escaped.empty() || stopped_by_check() || run_failed()) return LastResult::failed;
+  if (put_back) return put_back->failed() ? LastResult::failed : LastResult::partial;
+  if (confirmation && confirmation->state != OnlineState::online) return LastResult::partial;
   if (run && run->outcome == RunOutcome::Partial) return LastResult::partial;
   return LastResult::done;
 }
@@ -70,13 +73,27 @@ std::string WorkResult::headline(Language language) const {
            (escaped.empty() ? run_error(*run, language) : shown(escaped_in(language)));
   }
   if (run->outcome == RunOutcome::NothingToDo) return tr(Msg::result_nothing, language);
-  std::string text = tr_filled(done_words(*op), language, {{"subject", shown(subject)}});
-  if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
+  if (put_back && put_back->failed()) return put_back_failed_line(put_back->failure_reason(), language);
+  // What the user wants to know first is whether the machine can be reached
+  // through RustDesk now: online at the new server, or on the old ones again.
+  const std::string server = confirmation ? shown(confirmation->server) : "";
+  if (put_back) return tr_filled(Msg::result_put_back, language, {{"server", server}});
+  std::string text;
+  if (confirmation && confirmation->state == OnlineState::online) {
+    text = tr_filled(Msg::result_online, language, {{"server", server}, {"id", grouped_id(confirmation->id)}});
+  } else if (confirmation && confirmation->state == OnlineState::not_online) {
+    text = tr_filled(Msg::result_not_online, language, {{"server", server}});
+  } else {
+    text = tr_filled(done_words(*op), language, {{"subject", shown(subject)}});
+    if (run->rustdesk_stopped && *op != Operation::Restart) text += tr(Msg::result_restarted_too, language);
+    if (confirmation)
+      text += tr_filled(Msg::result_unconfirmed, language, {{"reason", confirmation_reason(*confirmation, language)}});
+  }
   if (run->outcome == RunOutcome::Partial) text += tr(Msg::result_partial, language);
   return text;
 }
 
-std::string step_text(WorkStep step, Language language) {
+std::string step_text(WorkStep step, Language language, const WaitingFacts& waiting) {
   switch (step) {
     case WorkStep::checking: {
       // The longest a check takes: its servers are checked at once.
@@ -85,6 +102,10 @@ std::string step_text(WorkStep step, Language language) {
     }
     case WorkStep::switching: return tr(Msg::step_switching, language);
     case WorkStep::undoing: return tr(Msg::step_undoing, language);
+    case WorkStep::confirming:
+      return tr_filled(Msg::step_waiting, language,
+                       {{"server", shown(waiting.server)}, {"seconds", std::to_string(waiting.seconds_left)}});
+    case WorkStep::putting_back: return tr(Msg::step_putting_back, language);
     case WorkStep::restarting: break;
   }
   return tr(Msg::step_restarting, language);
@@ -97,6 +118,17 @@ std::vector<std::string> WorkResult::log_lines(Language language) const {
     const auto said = run_lines(*run, language);
     lines.insert(lines.end(), said.begin(), said.end());
     if (run->failed()) lines.push_back("Error: " + run_error(*run, language));
+  }
+  const auto add = [&lines](const std::vector<std::string>& more) { lines.insert(lines.end(), more.begin(), more.end()); };
+  if (confirmation) add(confirmation_lines(*confirmation, language));
+  if (put_back) {
+    if (put_back->run) add(run_lines(*put_back->run, language));
+    if (put_back->failed()) {
+      lines.push_back(put_back_failed_line(put_back->failure_reason(), language));
+    } else {
+      lines.push_back(put_back_line(put_back->run->id_server, language));
+      if (put_back->confirmation) add(confirmation_lines(*put_back->confirmation, language));
+    }
   }
   return lines;
 }

@@ -17,6 +17,7 @@
 #include "common/errors.h"
 #include "common/server_check_facts.h"
 #include "ops/entries.h"
+#include "ops/flow.h"
 #include "ops/result.h"
 #include "texts/language.h"
 
@@ -37,6 +38,10 @@ struct WorkResult {
   std::string subject;
   std::optional<CheckReport> check;
   std::optional<OperationResult> run;
+  // After a switch to own servers: whether RustDesk came online there, and
+  // the put-back when it did not.
+  std::optional<Confirmation> confirmation;
+  std::optional<PutBack> put_back;
   std::string escaped;  // a failure that escaped the operation itself
   Wording escaped_in;   // the same in the window's language
   bool declined = false;
@@ -56,9 +61,11 @@ struct WorkResult {
   bool run_failed() const { return run && run->failed(); }
   LastResult summary() const;
   // The last-result line: the action and how it ended ("Switched to own
-  // servers (id.example.com); RustDesk restarted").
+  // servers (id.example.com); RustDesk restarted"); after a confirmation,
+  // how that ended ("Online at id.example.com as 123 456 789").
   std::string headline(Language language) const;
-  // The log's entry: the check's lines, then the run's, then its error.
+  // The log's entry: the check's lines, then the run's, then its error;
+  // then the confirmation's and the put-back's.
   std::vector<std::string> log_lines(Language language) const;
 };
 
@@ -66,8 +73,9 @@ struct WorkResult {
 std::vector<std::string> failed_lines(const CheckReport& report, Language language);
 
 // What the window is doing while an operation runs, as the busy line says it.
-enum class WorkStep { checking, switching, restarting, undoing };
-std::string step_text(WorkStep step, Language language);
+enum class WorkStep { checking, switching, restarting, undoing, confirming, putting_back };
+// `waiting`: for confirming, the server and the time left.
+std::string step_text(WorkStep step, Language language, const WaitingFacts& waiting = {});
 
 class OperationWorker {
  public:
@@ -77,8 +85,9 @@ class OperationWorker {
   OperationWorker& operator=(const OperationWorker&) = delete;
 
   // `step` is the message that posts a WorkStep (as its wParam) from the
-  // work, `ask` the one the work sends with its question.
-  OperationWorker(UINT done, UINT step, UINT ask) : done_(done), step_(step), ask_(ask) {}
+  // work, `ask` the one the work sends with its question, `wait` the one it
+  // sends at each poll while RustDesk is not online yet.
+  OperationWorker(UINT done, UINT step, UINT ask, UINT wait) : done_(done), step_(step), ask_(ask), wait_(wait) {}
   // Throws when no thread can be started.
   void start(HWND target, std::function<WorkResult()> work);
   // From the work: the window is told the step it has come to.
@@ -88,6 +97,12 @@ class OperationWorker {
   bool ask(const void* question) const {
     return SendMessageW(target_, ask_, 0, reinterpret_cast<LPARAM>(question)) != 0;
   }
+  // From the work, while it waits for RustDesk to come online: tells the
+  // window the time left and takes its answer (wait on when the window is
+  // gone: the run then ends as it would without anyone there).
+  ConfirmChoice waiting(const WaitingFacts& facts) const {
+    return static_cast<ConfirmChoice>(SendMessageW(target_, wait_, 0, reinterpret_cast<LPARAM>(&facts)));
+  }
   bool running() const { return thread_.joinable(); }
   // After `done` arrived: waits for the thread and hands over its result.
   // Questions the work sends meanwhile are answered, so waiting for a run
@@ -95,7 +110,7 @@ class OperationWorker {
   WorkResult finish();
 
  private:
-  UINT done_, step_, ask_;
+  UINT done_, step_, ask_, wait_;
   std::atomic<bool> returned_{false};
   HWND target_ = nullptr;
   std::thread thread_;

@@ -11,6 +11,8 @@
 #include "gui/message_loop.h"
 #include "gui/shell.h"
 #include "gui/top_level.h"
+#include "common/text.h"
+#include "texts/fill.h"
 #include "texts/texts.h"
 
 namespace zw {
@@ -59,6 +61,11 @@ void SwitcherApp::on_command(int id, int code) {
     case ids::MENU_RELOAD:
       if (!busy()) guarded([this] { reload_status(); });
       return;
+    case ids::PUT_BACK_CHOICE:
+      if (code == BN_CLICKED) on_put_back_choice();
+      return;
+    case ids::KEEP_ANYWAY: answer_waiting(ConfirmChoice::keep); return;
+    case ids::PUT_BACK_NOW: answer_waiting(ConfirmChoice::put_back_now); return;
     case ids::MENU_QUIT: on_close(); return;
     case ids::MENU_HELP: show_text_window(tr(Msg::help_title, lang_), HELP_TEXT.at(lang_)); return;
     case ids::MENU_INFO: show_about(); return;
@@ -88,10 +95,18 @@ void SwitcherApp::on_close() {
   // closes the window.
   if (phase_ == Phase::closing || asking_to_close_) return;
   asking_to_close_ = true;
+  // While the run waits for RustDesk, the window is often all that would put
+  // the switch back: closing keeps the switch, and only after a Yes.
+  const bool waiting = phase_ == Phase::confirming;
   const bool yes =
-      boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::close_while_busy, lang_)) == IDYES;
+      waiting ? boxes_.ask(root_, APP_NAME,
+                           tr_filled(Msg::close_while_confirming, lang_, {{"server", shown(waiting_.server)}}),
+                           gui::DefaultButton::no)
+              : boxes_.show(root_, gui::BoxKind::question, APP_NAME, tr(Msg::close_while_busy, lang_)) == IDYES;
   asking_to_close_ = false;
   if (!yes || !root_) return;
+  // An answer clicked before stands.
+  if (waiting && choice_ == ConfirmChoice::go_on) choice_ = ConfirmChoice::keep;
   // The box runs its own message loop: the operation may have ended while
   // the question was open, and then nothing else will close the window.
   if (busy())
@@ -155,6 +170,8 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_OPERATION_ASK:
       return ask_switch_anyway(*reinterpret_cast<const CheckReport*>(lp)) ? 1 : 0;
+    case WM_OPERATION_WAITING:
+      return static_cast<LRESULT>(on_waiting(*reinterpret_cast<const WaitingFacts*>(lp)));
     case WM_CLOSE:
       on_close();
       return 0;

@@ -52,8 +52,11 @@ class SwitcherApp {
     switching,   // RustDesk's files are being switched, RustDesk stopped around it
     restarting,  // RustDesk is being restarted, nothing else
     undoing,     // a backup set is being put back
+    confirming,  // switched: waiting for RustDesk to come online at the new servers, Keep anyway and Put back now shown
+    putting_back,  // RustDesk did not come online (or the user said Put back now): the switch is undone
     closing,     // the user chose to close: the window goes when the worker returns
   };
+  Phase phase() const { return phase_; }
   // Whether an operation is running on the worker thread.
   bool busy() const { return phase_ != Phase::idle; }
   // The hover help of a button; null for a widget without one.
@@ -122,6 +125,14 @@ class SwitcherApp {
   void activate_custom();
   // On the window's thread, while the worker waits: switch after a failed check?
   bool ask_switch_anyway(const CheckReport& report);
+  // At each poll while RustDesk is not online yet: shows the time left and
+  // gives the answer Keep anyway or Put back now left, once.
+  ConfirmChoice on_waiting(const WaitingFacts& facts);
+  void answer_waiting(ConfirmChoice choice);
+  // The two answers are there only while the run waits.
+  void show_waiting_answers();
+  // The put-back choice was clicked: kept like the language.
+  void on_put_back_choice();
   void activate_public();
   void restart_only();
   void check_servers();
@@ -165,6 +176,9 @@ class SwitcherApp {
   // Sent by the worker thread, which waits for the answer: the question of
   // its operation (lParam: the CheckReport), answered as 1 for yes.
   static constexpr UINT WM_OPERATION_ASK = WM_APP + 3;
+  // Sent by the worker thread at each poll while RustDesk is not online yet
+  // (lParam: the WaitingFacts), answered with a ConfirmChoice.
+  static constexpr UINT WM_OPERATION_WAITING = WM_APP + 4;
 
   Machine& machine_;
   // F5 and F1, for the window and every control in it.
@@ -174,6 +188,10 @@ class SwitcherApp {
   std::optional<gui::WorkResult> last_work_;
   // What the busy line says: the step the worker last came to.
   gui::WorkStep step_ = gui::WorkStep::restarting;
+  // While a switch waits: the server and the time left, as the busy line
+  // says them, and the answer to give at the next poll.
+  WaitingFacts waiting_;
+  ConfirmChoice choice_ = ConfirmChoice::go_on;
   bool entries_note_shown_ = false;
   // The system's sign for the last result at the window's DPI.
   HICON result_icon_ = nullptr;
@@ -203,7 +221,7 @@ class SwitcherApp {
   // The mode as last read, for its badge.
   Mode mode_ = Mode::Public;
   bool rustdesk_absent_ = false;  // no service, no program: the badge says so
-  gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP, WM_OPERATION_ASK};
+  gui::OperationWorker worker_{WM_OPERATION_DONE, WM_OPERATION_STEP, WM_OPERATION_ASK, WM_OPERATION_WAITING};
 };
 
 }  // namespace zw

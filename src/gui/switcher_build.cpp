@@ -159,6 +159,11 @@ void SwitcherApp::build_ui(const Profile& prefill) {
     const Msg entry = b.tooltip;
     tooltips_.push_back(std::make_unique<Tooltip>(button, [this, entry] { return tr(entry, lang_); }));
   }
+  HWND put_back = add_control(L"BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX | BS_MULTILINE, 0, ids::PUT_BACK_CHOICE);
+  SendMessageW(put_back, BM_SETCHECK, settings_.put_back_unless_online ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Shown only while a switch waits for RustDesk to come online.
+  for (int id : {ids::KEEP_ANYWAY, ids::PUT_BACK_NOW})
+    ShowWindow(add_control(L"BUTTON", WS_TABSTOP | BS_PUSHBUTTON, 0, id), SW_HIDE);
   add_control(L"STATIC", SS_ETCHEDFRAME, 0, ids::STATUS_FRAME);
   // The status is an edit so that its paths can be selected and copied.
   HWND status_box = add_control(L"EDIT", ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, ids::STATUS);
@@ -217,6 +222,9 @@ void SwitcherApp::apply_language() {
   DrawMenuBar(root_);
 
   for (const ButtonDef& b : BUTTONS) gui::set_text(item(b.id), gui::with_mnemonic(tr(b.label, lang_), taken));
+  gui::set_text(item(ids::PUT_BACK_CHOICE), gui::with_mnemonic(tr(Msg::put_back_choice, lang_), taken));
+  gui::set_text(item(ids::KEEP_ANYWAY), gui::with_mnemonic(tr(Msg::keep_anyway, lang_), taken));
+  gui::set_text(item(ids::PUT_BACK_NOW), gui::with_mnemonic(tr(Msg::put_back_now, lang_), taken));
   gui::set_text(item(ids::LANGUAGE_LABEL), gui::with_mnemonic(tr(Msg::language, lang_), taken));
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
     gui::set_text(item(ids::FIELD_ROWS[row].label), gui::with_mnemonic(tr(FIELD_LABELS[row], lang_), taken));
@@ -227,7 +235,7 @@ void SwitcherApp::apply_language() {
   gui::set_text(item(ids::ACTIVE_MODE_LABEL), tr(Msg::active_mode, lang_));
   gui::set_text(item(ids::CLIENT_IN_USE), tr(Msg::app_name_label, lang_) + " " + shown(machine_.env.app_name()));
   gui::set_text(item(ids::CUSTOM_GROUP), gui::escape_mnemonic(tr(Msg::custom_group, lang_)));
-  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_));
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step_, lang_, waiting_));
   gui::set_text(item(ids::ENTRIES_NOTE), tr(Msg::entries_not_active, lang_));
   show_last_result();
   // An open hover help would still speak the old language.

@@ -65,6 +65,12 @@ std::string SwitcherApp::choose_client(const std::string& name) {
   return "";
 }
 
+void SwitcherApp::on_put_back_choice() {
+  if (busy()) return;
+  settings_.put_back_unless_online = SendMessageW(item(ids::PUT_BACK_CHOICE), BM_GETCHECK, 0, 0) == BST_CHECKED;
+  guarded([this] { save_entries(true); });
+}
+
 Profile SwitcherApp::current_profile() const {
   Profile p;
   for (size_t row = 0; row < std::size(ids::FIELD_ROWS); ++row)
@@ -73,7 +79,7 @@ Profile SwitcherApp::current_profile() const {
 }
 
 void SwitcherApp::save_entries(bool silent) {
-  settings_ = settings_to_save(machine_, lang_, current_profile());
+  settings_ = settings_to_save(machine_, settings_, lang_, current_profile());
   write_settings(machine_, settings_);
   if (!silent) append_log(tr(Msg::settings_saved, lang_));
 }
@@ -223,7 +229,7 @@ LRESULT SwitcherApp::mode_badge_colours(HDC dc) const {
 
 void SwitcherApp::show_step(gui::WorkStep step) {
   step_ = step;
-  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step, lang_));
+  gui::set_text(item(ids::BUSY_TEXT), gui::step_text(step, lang_, waiting_));
   layout();
 }
 

@@ -1,6 +1,7 @@
 #include "ops/compliance.h"
 
 #include "common/text.h"
+#include "ops/flow.h"
 #include "ops/status.h"
 #include "runtime/interrupted.h"
 #include "runtime/service_state.h"
@@ -87,6 +88,17 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
   result.verdict.server = result.server_in_effect;
   if (!already_uses(counts->view, built_in, id_server_request(wanted.server)))
     return failed(Kind::other_server, counts->path);
+  if (wanted.online) {
+    Confirmation online;
+    if (auto asked = ask_this_computer(m, result.server_in_effect)) {
+      online = std::move(*asked);
+    } else {
+      online.server = result.server_in_effect;
+      online.gap = ConfirmGap::no_program;
+    }
+    result.verdict.online = online;
+    if (online.state != OnlineState::online) return failed(Kind::not_online, counts->path);
+  }
   result.passed = true;
   return result;
 }

@@ -15,6 +15,9 @@ namespace zw {
 struct CheckWanted {
   Mode mode = Mode::Public;  // Public or Custom
   std::string server;        // for Custom: the ID server HOST[:PORT] wanted, or "" for any
+  // For Custom: the ID server in effect must also report this computer's
+  // RustDesk online, for monitors that want it reachable, not only set up.
+  bool online = false;
 };
 // "public", "custom" or "custom=HOST[:PORT]"; nothing for anything else.
 std::optional<CheckWanted> parse_check(std::string_view value);
@@ -32,6 +35,9 @@ struct CheckResult {
 // the files may be right, but RustDesk isn't running them, and a failed check
 // is what makes a deployment tool run the switch that starts it again. Nor
 // does a machine without RustDesk's service and program (rustdesk_absent).
+// is what makes a deployment tool run the switch that starts it again. With
+// `online`, a machine that passes so far is asked about at its ID server
+// (ops/flow.h: ask_this_computer) and passes only when it is online there.
 CheckResult check_machine(Machine& m, const CheckWanted& wanted);
 
 }  // namespace zw

@@ -19,8 +19,9 @@ Settings saved_settings(Machine& m);
 // Errors travel up.
 void write_settings(Machine& m, const Settings& settings);
 // What keeping these entries in this language saves: the client with them is
-// the one `m` means now, so a later start means the same client.
-Settings settings_to_save(Machine& m, Language language, const Profile& profile);
+// the one `m` means now, so a later start means the same client; the
+// window's preferences stay as in `kept`.
+Settings settings_to_save(Machine& m, const Settings& kept, Language language, const Profile& profile);
 
 // The saved entries, and where those are empty, what the user's RustDesk
 // configuration already names (never RustDesk's public servers).
@@ -34,8 +35,9 @@ std::string export_server_string(const Profile& profile);
 Profile import_server_string(std::string_view text);
 
 // Checks the servers of the entries that are not blank, all at once, each
-// within ENTRY_CHECK_SECONDS. A blank ID server is the caller's to refuse
-// (refuse_entries).
+// within ENTRY_CHECK_SECONDS, then asks the ID server whether this
+// computer's RustDesk is online there (where one is installed). A blank ID
+// server is the caller's to refuse (refuse_entries).
 CheckReport check_entries(Machine& m, const Profile& profile);
 inline constexpr double ENTRY_CHECK_SECONDS = CHECK_SECONDS;
 

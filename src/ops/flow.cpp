@@ -7,9 +7,11 @@
 
 #include "check/online_query.h"
 #include "common/path.h"
+#include "common/text.h"
 #include "config/backup_sets.h"
 #include "env/confirming.h"
 #include "env/events.h"
+#include "env/locations.h"
 #include "env/trail.h"
 #include "ops/runner.h"
 #include "ops/switch.h"
@@ -109,19 +111,21 @@ int whole_seconds(double seconds) { return static_cast<int>(std::lround(std::max
 
 }  // namespace
 
-Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds, RunFront& front) {
+namespace {
+
+Confirmation confirm_online_at(Machine& m, const std::string& id_server, const std::string& program, int seconds,
+                               RunFront& front) {
   Confirmation c;
   c.limit = seconds;
-  const ParsedEntry entry = parse_host_port(run.id_server.value_or(""), RENDEZVOUS_PORT);
+  const ParsedEntry entry = parse_host_port(id_server, RENDEZVOUS_PORT);
   const Endpoint* server = std::get_if<Endpoint>(&entry);
   if (!server) {
-    c.server = run.id_server.value_or("");
+    c.server = id_server;
     c.gap = ConfirmGap::no_server;
     return c;
   }
   c.server = server->host;
   c.port = server->port - 1;
-  const std::string& program = run.runtime.program;
   if (program.empty()) {
     c.gap = ConfirmGap::no_program;
     return c;
@@ -185,6 +189,27 @@ Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds,
     }
     m.clock.sleep(std::min(CONFIRM_POLL_SECONDS, left));
   }
+}
+
+}  // namespace
+
+Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds, RunFront& front) {
+  return confirm_online_at(m, run.id_server.value_or(""), run.runtime.program, seconds, front);
+}
+
+std::optional<Confirmation> ask_this_computer(Machine& m, const std::string& id_server) {
+  if (!std::holds_alternative<Endpoint>(parse_host_port(id_server, RENDEZVOUS_PORT))) return std::nullopt;
+  const auto program = find_rustdesk_exe(m);
+  if (!program) return std::nullopt;
+  // No time to wait: one ID read and one question, as at the first poll.
+  NoChoice none;
+  return confirm_online_at(m, id_server, *program, 0, none);
+}
+
+Wording PutBack::failure_reason() const {
+  if (!run) return failure;
+  if (run->failed()) return run->error;
+  return [lines = run->partial_warning](Language l) { return join_lines(say_all(lines, l)); };
 }
 
 std::optional<EntriesRefusal> refuse_entries(const Profile& profile) {

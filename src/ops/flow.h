@@ -102,6 +102,9 @@ struct PutBack {
   // A restore that left some file as the switch wrote it has not put the
   // switch back either.
   bool failed() const { return !run || run->failed() || run->outcome == RunOutcome::Partial; }
+  // Why it failed: it could not begin, the restore failed, or the files it
+  // could not restore.
+  Wording failure_reason() const;
 };
 
 struct ActivationResult {
@@ -133,6 +136,11 @@ ActivationResult undo_switch(Machine& m, const SetChoice& choice, const SwitchOp
 // there, every CONFIRM_POLL_SECONDS until it is or `seconds` have passed; the
 // ID comes from the program `run` started. Never throws.
 Confirmation confirm_online(Machine& m, const OperationResult& run, int seconds, RunFront& front);
+// Asks the ID server `id_server` (an entry, HOST[:PORT]) once whether this
+// computer's installed RustDesk is online there, its ID from the program a
+// run would start. Nothing where no RustDesk program is installed, or the
+// entry names no server to ask. Never throws.
+std::optional<Confirmation> ask_this_computer(Machine& m, const std::string& id_server);
 ActivationResult restart_runtime(Machine& m, RunFront& front);
 
 }  // namespace zw

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "texts/confirm_lines.h"
 #include "texts/note.h"
 #include "texts/texts.h"
 
@@ -87,6 +88,7 @@ std::string check_text(const CheckReport& report, Language language, Values valu
   std::vector<std::string> lines;
   lines.reserve(report.servers.size());
   for (const ServerCheck& s : report.servers) lines.push_back(check_line(s, language, values));
+  if (report.this_computer) lines.push_back(this_computer_line(*report.this_computer, language, values));
   return join_lines(lines);
 }
 
@@ -102,7 +104,8 @@ std::string compliance_line(const ComplianceVerdict& v, Language language, Value
   switch (v.kind) {
     case Kind::passed:
       return tr(Msg::compliance_passed, language) + ": " + mode_label(v.mode, language) +
-             (v.mode == Mode::Custom && !server.empty() ? " (ID " + server + ")" : "");
+             (v.mode == Mode::Custom && !server.empty() ? " (ID " + server + ")" : "") +
+             (v.online ? "; " + this_computer_line(*v.online, language, values) : "");
     case Kind::interrupted:
       why = say({Msg::interrupted_run, v.time, "", {}}, language, values) + "; " + tr(Msg::starts_again_next, language);
       break;
@@ -121,6 +124,9 @@ std::string compliance_line(const ComplianceVerdict& v, Language language, Value
       break;
     case Kind::other_server:
       why = path + ": " + tr(Msg::compliance_other_server, language) + " " + (server.empty() ? "-" : server);
+      break;
+    case Kind::not_online:
+      why = v.online ? this_computer_line(*v.online, language, values) : tr(Msg::unknown_error, language);
       break;
   }
   return tr(Msg::compliance_failed, language) + ": " + why;

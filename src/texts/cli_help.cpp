@@ -20,6 +20,8 @@ läuft die erste in dieser Reihenfolge):
   --restart             RustDesk neu starten
   --check MODUS         Status 0, wenn RustDesk in diesem Modus ist, sonst 1
                         und warum: public, custom oder custom=HOST[:PORT]
+  --online              mit --check custom: nur bestanden, wenn der
+                        ID-Server auch diesen Rechner als online meldet
   --check-servers       die angegebenen (sonst die gespeicherten) Server
                         prüfen; ändert nichts
   --list-backups        die Sicherungssätze zeigen, nummeriert ab 1 (der
@@ -96,6 +98,8 @@ first in this order runs):
   --restart             restart RustDesk
   --check MODE          status 0 when RustDesk is in this mode, else status
                         1 and why: public, custom or custom=HOST[:PORT]
+  --online              with --check custom: pass only when the ID server
+                        also reports this computer online
   --check-servers       check the given (else the saved) servers; changes
                         nothing
   --list-backups        list the backup sets, numbered from 1 (the newest)

@@ -74,6 +74,20 @@ std::vector<std::string> confirmation_lines(const Confirmation& c, Language lang
   return lines;
 }
 
+std::string this_computer_line(const Confirmation& c, Language language, Values values) {
+  const std::string who = c.id.empty() ? tr(Msg::this_computer_no_id, language)
+                                       : tr_filled(Msg::this_computer, language, {{"id", grouped_id(c.id)}});
+  const std::string server = value_as(values, c.server);
+  switch (c.state) {
+    case OnlineState::online: return who + ": " + tr_filled(Msg::this_computer_online, language, {{"server", server}});
+    case OnlineState::not_online:
+      return who + ": " + tr_filled(Msg::this_computer_not_registered, language, {{"server", server}});
+    case OnlineState::unknown: break;
+  }
+  return who + ": " +
+         tr_filled(Msg::this_computer_unknown, language, {{"reason", confirmation_reason(c, language, values)}});
+}
+
 std::string put_back_line(const std::optional<std::string>& servers, Language language, Values values) {
   const std::string on = !servers         ? tr(Msg::put_back_before, language)
                          : servers->empty() ? tr(Msg::put_back_public, language)

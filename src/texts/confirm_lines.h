@@ -24,6 +24,10 @@ std::string confirmation_reason(const Confirmation& c, Language language, Values
 // The ID's change first, where there was one, then how it ended.
 std::vector<std::string> confirmation_lines(const Confirmation& c, Language language, Values values = Values::shown);
 
+// "This computer (ID 123 456 789): online at id.example.com", "... not
+// registered at ...", "...: can't be asked: why".
+std::string this_computer_line(const Confirmation& c, Language language, Values values = Values::shown);
+
 // "The switch was put back: RustDesk is on id.example.com again." `servers`:
 // the ID server RustDesk reads again ("" the public servers, nothing when it
 // can't be told).

@@ -48,6 +48,12 @@ const std::map<Language, std::string> HELP_TEXT = {
          "Schlüssel ab, fragt das Programm, ob trotzdem umgeschaltet werden soll.",
          "5. RustDesk wird gestoppt, die Konfiguration wird geschrieben und RustDesk wird wieder "
          "gestartet.",
+         "6. Dann wartet das Fenster bis zu 2 Minuten, bis der neue ID-Server RustDesk auf diesem "
+         "Rechner als online meldet; die Zeile über dem Protokoll zählt herunter. \"Trotzdem "
+         "behalten\" beendet das Warten, \"Jetzt zurückholen\" holt die alten Server zurück. Ist "
+         "\"Die alten Server zurückholen…\" angekreuzt, geschieht das ohne Klick, wenn RustDesk "
+         "nicht online geht: auch wenn Ihre Verbindung zu diesem Rechner mit dem Neustart abgerissen "
+         "ist.",
          "",
          "Server testen",
          "\"Server testen\" prüft die eingetragenen Server, ohne etwas zu ändern: ob der ID-Server "
@@ -55,7 +61,9 @@ const std::map<Language, std::string> HELP_TEXT = {
          "ob der Relay-Server zwei Verbindungen mit dem Schlüssel paart und Daten weiterleitet und ob "
          "der API-Server als RustDesk-API-Server antwortet. Jede Prüfung dauert höchstens 3 Sekunden. "
          "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Diese Prüfung "
-         "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server.",
+         "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server. "
+         "Ist RustDesk installiert, sagt eine letzte Zeile, ob der ID-Server diesen Rechner als "
+         "online meldet; sie lässt die Prüfung nie scheitern.",
          "",
          "Öffentliche Server nutzen",
          "\"Öffentliche Server nutzen\" entfernt eigene Servereinträge aus der "
@@ -122,6 +130,11 @@ const std::map<Language, std::string> HELP_TEXT = {
          "4. The servers are checked first. If one does not answer, or the ID server rejects the key, "
          "the program asks whether to switch anyway.",
          "5. RustDesk is stopped, the configuration is written, and RustDesk is started again.",
+         "6. Then the window waits up to 2 minutes for the new ID server to report RustDesk on this "
+         "computer online; the line above the log counts down. \"Keep anyway\" ends the wait, \"Put "
+         "back now\" puts the old servers back. With \"Put the old servers back…\" ticked, that "
+         "happens without a click when RustDesk does not come online: also when your connection to "
+         "this computer dropped with the restart.",
          "",
          "Test servers",
          "\"Test servers\" checks the entered servers without changing anything: whether the ID "
@@ -129,7 +142,9 @@ const std::map<Language, std::string> HELP_TEXT = {
          "key, whether the relay server pairs two connections with the key and passes data on, and "
          "whether the API server answers as a RustDesk API server. Each check takes at most 3 "
          "seconds. An ID server started without a key accepts every key. This check is the only "
-         "network traffic the program makes, and it goes only to the servers entered.",
+         "network traffic the program makes, and it goes only to the servers entered. Where RustDesk "
+         "is installed, a last line says whether the ID server reports this computer online; it never "
+         "fails the check.",
          "",
          "Use public servers",
          "\"Use public servers\" removes own server entries from the RustDesk configuration. "

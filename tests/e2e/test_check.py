@@ -139,6 +139,35 @@ class Check(unittest.TestCase):
             "Key: warning: not the usual form of a RustDesk key (44 characters, the base64 form of 32 bytes)",
             ""])
 
+    def test_with_rustdesk_installed_the_check_ends_with_a_line_for_this_computer(self):
+        """Under Wine every run is elevated and every folder the user's, so the
+        program's ID is never asked for: the line says why, and neither the
+        server check nor its status depends on it. --check custom --online
+        fails then, with the same reason."""
+        unsafe = ("This computer: can't be asked: RustDesk's program is in a folder its user can change, "
+                  "so it is not run with administrator rights")
+        w = self.w
+        with FakeIdServer("answers") as server:
+            target = f"127.0.0.1:{server.port}"
+            r = w.run("--check-servers", "--rendezvous", target, "--language", "en")
+            self.assertEqual((r.status, len(r.lines)), (0, 2), r.out)  # no program: no line
+            w.install_rustdesk_exe()
+            r = w.run("--check-servers", "--rendezvous", target, "--language", "en")
+            self.assertEqual((r.status, r.err), (0, b""), r.out)
+            self.assertEqual(r.lines[1:], [unsafe, ""])
+            doc = w.run("--check-servers", "--rendezvous", target, "--json").json()
+            self.assertEqual(doc["server_check"]["this_computer"]["reason"], "unsafe_program")
+            self.assertTrue(doc["server_check"]["passed"])
+            self.assertEqual(w.rustdesk_starts(), [], "a check starts no RustDesk")
+
+            w.write(w.user_config, f"[options]\r\ncustom-rendezvous-server = '{target}'\r\n")
+            r = w.run("--check", f"custom={target}", "--language", "en")
+            self.assertEqual((r.status, r.lines), (0, [f"Check passed: Own server settings (ID {target})", ""]))
+            r = w.run("--check", f"custom={target}", "--online", "--language", "en")
+            self.assertEqual(r.status, 1, r.out)
+            self.assertEqual(r.out, b"")
+            self.assertEqual(r.err.decode().strip(), "Check failed: " + unsafe)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

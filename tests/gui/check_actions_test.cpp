@@ -95,7 +95,8 @@ TEST_F(CheckActions, YesSwitchesAnywayWithoutCheckingAgain) {
       << entry;
   EXPECT_NE(entry.find(tr(Msg::custom_done, Language::German)), std::string::npos) << entry;
   EXPECT_NE(tm.read(user_config_path()).find("id.example.net"), std::string::npos);
-  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::done);
+  // Switched; without a RustDesk program here nothing confirms it.
+  EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
 }
 
 TEST_F(CheckActions, APassedCheckSwitchesAndLogsItsLinesFirst) {

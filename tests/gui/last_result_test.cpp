@@ -38,7 +38,10 @@ TEST_F(LastResults, TheLineNamesTheActionAndItsOutcomeWithItsSign) {
   type(ids::KEY, "");
   no_service();
   click(ids::ACTIVATE_CUSTOM);
-  shows("Switched to own servers (id.example.net); RustDesk restarted", R::done);
+  // No RustDesk program here gives an ID: the switch is done, not confirmed.
+  shows("Switched to own servers (id.example.net); RustDesk restarted; not confirmed: RustDesk's program was not "
+        "found",
+        R::partial);
 
   no_service();
   confirm(ids::ACTIVATE_PUBLIC);

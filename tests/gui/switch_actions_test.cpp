@@ -34,7 +34,10 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   EXPECT_EQ(count(entry, "[09:05:03]"), 1u);
   EXPECT_NE(entry.find(user_config_path()), std::string::npos);
   EXPECT_NE(entry.find(service_config_path()), std::string::npos);
-  EXPECT_EQ(entry.substr(entry.size() - tr(Msg::exe_not_found, Language::English).size() - 2), tr(Msg::exe_not_found, Language::English) + "\n\n");
+  // Without a program to ask for its ID, the confirmation can only say so.
+  const std::string end = tr(Msg::exe_not_found, Language::English) +
+                          "\nRustDesk's registration could not be confirmed: RustDesk's program was not found\n\n";
+  EXPECT_EQ(entry.substr(entry.size() - end.size()), end);
   EXPECT_TRUE(boxes.shown.empty());
 
   const std::string config = tm.read(user_config_path());
@@ -42,7 +45,7 @@ TEST_F(SwitchActions, OwnServersSwitchSavesWritesAndLogsUnderOneTimeStamp) {
   EXPECT_NE(config.find("relay-server = \"relay.example.net\""), std::string::npos) << config;
   EXPECT_TRUE(tm.exists(service_config_path()));
   EXPECT_EQ(tm.read(settings_path()),
-            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
+            "{\n  \"language\": \"en\",\n  \"put_back_unless_online\": true,\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"relay.example.net\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   // Mode and status were read again; with neither RustDesk's service nor its
   // program here, both say that nothing uses the files yet.

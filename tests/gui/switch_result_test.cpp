@@ -29,10 +29,12 @@ TEST_F(SwitchResults, ASwitchThatMissedAFileWarnsWithItsLastLineAndShowsTheRealM
   EXPECT_EQ(boxes.shown[0].kind, gui::BoxKind::warning);
   const std::string warning = boxes.shown[0].text;
   EXPECT_EQ(warning.rfind(tr(Msg::partial_warning, Language::English), 0), 0u) << warning;
-  // The box says what the log entry's last line says.
-  EXPECT_EQ(log().substr(log().size() - warning.size() - 2), warning + "\n\n");
+  // The box says what the run's last line says; the confirmation follows it.
+  const std::string end = warning + "\nRustDesk's registration could not be confirmed: RustDesk's program was not found\n\n";
+  EXPECT_EQ(log().substr(log().size() - end.size()), end);
   EXPECT_EQ(app->last_result(), SwitcherApp::LastResult::partial);
-  EXPECT_EQ(text(ids::RESULT_TEXT), "Switched to own servers (id.example.net); RustDesk restarted; not for every file (see the log)");
+  EXPECT_EQ(text(ids::RESULT_TEXT), "Switched to own servers (id.example.net); RustDesk restarted; not confirmed: "
+                                    "RustDesk's program was not found; not for every file (see the log)");
   // The mode and status were read again, so they show what the files hold now.
   const StatusReport now = status_report(tm.machine);
   EXPECT_EQ(text(ids::MODE), mode_label(now.mode, Language::English) +

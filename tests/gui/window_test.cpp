@@ -97,7 +97,7 @@ TEST_F(MainWindow, LanguageSwitchRelabelsEverythingStoresEntriesAndRereadsStatus
   expect_language(*this, *app, Language::English);
   EXPECT_EQ(log(), "");
   EXPECT_EQ(tm.read(settings_path()),
-            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
+            "{\n  \"language\": \"en\",\n  \"put_back_unless_online\": true,\n  \"rendezvous\": \"id.example.net\",\n  \"relay\": \"\",\n"
             "  \"api\": \"\",\n  \"key\": \"K=\",\n  \"app\": \"RustDesk\"\n}\n");
   choose_language("Deutsch");
   expect_language(*this, *app, Language::German);
@@ -148,7 +148,7 @@ TEST_F(MainWindow, SaveLogsOneEntryPerClickAndWritesTheSettings) {
   click(ids::SAVE);
   EXPECT_EQ(log(), "[09:05:03] Entries were saved locally.\n\n[09:05:04] Entries were saved locally.\n\n");
   EXPECT_EQ(tm.read(settings_path()),
-            "{\n  \"language\": \"en\",\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
+            "{\n  \"language\": \"en\",\n  \"put_back_unless_online\": true,\n  \"rendezvous\": \"192.0.2.10:21116\",\n  \"relay\": \"\",\n"
             "  \"api\": \"https://api.example.net\",\n  \"key\": \"\",\n  \"app\": \"RustDesk\"\n}\n");
   // The edit control holds CR LF.
   EXPECT_NE(gui::get_text(item(ids::LOG)).find("locally.\r\n\r\n["), std::string::npos);
@@ -179,7 +179,7 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
   const int text_ids[] = {ids::TITLE, ids::LANGUAGE_LABEL, ids::ACTIVE_MODE_LABEL, ids::MODE, ids::CLIENT_IN_USE,
                           ids::RENDEZVOUS_LABEL, ids::RELAY_LABEL, ids::API_LABEL, ids::KEY_LABEL,
                           ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
-                          ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL};
+                          ids::RESTART, ids::STATUS_BUTTON, ids::LOG_LABEL, ids::KEEP_ANYWAY, ids::PUT_BACK_NOW};
   RECT client;
   GetClientRect(app.root(), &client);
   for (int id : text_ids) {
@@ -193,6 +193,19 @@ void expect_nothing_clipped(WindowTest& t, SwitcherApp& app) {
     EXPECT_GE(r.bottom - r.top, need.cy) << t.label(id);
     EXPECT_GE(r.left, 0) << t.label(id);
     EXPECT_LE(r.right, client.right) << t.label(id);
+  }
+  // The put-back choice may wrap, but shows all its words beside its box.
+  {
+    HWND choice = GetDlgItem(app.root(), ids::PUT_BACK_CHOICE);
+    RECT r;
+    GetWindowRect(choice, &r);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(choice, WM_GETFONT, 0, 0));
+    const int box = GetSystemMetricsForDpi(SM_CXMENUCHECK, GetDpiForWindow(app.root()));
+    EXPECT_GE(r.bottom - r.top, gui::wrapped_height(choice, font, gui::get_text(choice), r.right - r.left - box))
+        << t.label(ids::PUT_BACK_CHOICE);
+    RECT keep;
+    GetWindowRect(GetDlgItem(app.root(), ids::KEEP_ANYWAY), &keep);
+    EXPECT_LT(r.right, keep.left) << "the choice and the answers to a wait don't overlap";
   }
   // The buttons stay in one row without overlapping.
   const int buttons[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE, ids::RESTART,
@@ -276,7 +289,8 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
 
   const int order[] = {ids::LANGUAGE_CHOICE, ids::RENDEZVOUS, ids::RELAY, ids::API,
                        ids::KEY, ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC,
-                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::LOG, ids::LANGUAGE_CHOICE};
+                       ids::SAVE, ids::RESTART, ids::STATUS_BUTTON, ids::PUT_BACK_CHOICE, ids::LOG,
+                       ids::LANGUAGE_CHOICE};
   for (size_t i = 0; i + 1 < std::size(order); ++i)
     EXPECT_EQ(GetNextDlgTabItem(app->root(), item(order[i]), FALSE), item(order[i + 1])) << i;
 

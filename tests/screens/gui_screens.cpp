@@ -1,11 +1,13 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm|client|client-refused
-//               <marker file>
+//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm|client|client-refused|
+//               waiting|put-back <marker file>
 // (hover: the pointer on "Save entries locally" and its hover help open;
 // confirm: the question before a restart;
 // partial: a switch to own servers that misses a file, and its warning box;
 // client: Actions -> RustDesk client; client-refused: the same after a name
-// of no client installed here).
+// of no client installed here; waiting: a switch to id.example.com waiting
+// for RustDesk to come online there; put-back: the same after Put back now,
+// RustDesk online at the old servers again).
 // It runs against the machine it is started on (a throwaway Wine prefix the
 // script seeds). Once the state is on screen it writes the rectangle to
 // capture ("x y width height") to the marker file and waits to be ended.
@@ -46,29 +48,52 @@ HWND find_owned(DWORD thread, const wchar_t* cls) {
 }
 
 // Servers that answer as RustDesk's do, at once: the pictures show a switch
-// whose check passed, and nothing leaves the machine.
+// whose check passed, and nothing leaves the machine. Every ID server but
+// id.example.com has this computer online.
 class AnsweringNetwork : public zw::Network {
   class Answering : public zw::Connection {
    public:
+    explicit Answering(bool online) : online_(online) {}
     void send(const std::string& bytes) override {
+      // The relay check's payload is no message: as a relay it gets no
+      // answer (and its check's thread may still be sending long after the
+      // check, where nothing would catch the parser's complaint).
+      try {
+        answer(bytes);
+      } catch (const zw::rendezvous::NotRendezvous&) {
+      }
+    }
+    std::string receive() override { return std::exchange(pending_, std::string()); }
+
+   private:
+    void answer(const std::string& bytes) {
       zw::rendezvous::Reader reader;
       reader.add(bytes);
       while (const auto m = reader.next()) {
         if (m->member == zw::rendezvous::TEST_NAT_REQUEST)
           pending_ += zw::rendezvous::frame(std::string("\xAA\x01\x04\x08\xB1\xA8\x03", 7));
         if (m->member == zw::rendezvous::PUNCH_HOLE_REQUEST) pending_ += zw::rendezvous::frame(std::string("\x5A\x00", 2));
+        // OnlineResponse{states}: the first peer's bit.
+        if (m->member == zw::rendezvous::ONLINE_REQUEST)
+          pending_ += zw::rendezvous::frame(std::string("\xC2\x01\x03\x0A\x01", 5) + (online_ ? '\x80' : '\x00'));
       }
     }
-    std::string receive() override { return std::exchange(pending_, std::string()); }
-
-   private:
+    bool online_;
     std::string pending_;
   };
 
  public:
-  std::unique_ptr<zw::Connection> connect(const std::string&, int, double) override {
-    return std::make_unique<Answering>();
+  std::unique_ptr<zw::Connection> connect(const std::string& host, int, double) override {
+    return std::make_unique<Answering>(host != "id.example.com");
   }
+};
+
+// Under Wine every folder is the user's to change, so elevated the window
+// would not run RustDesk's program for its ID: the wait's pictures are of a
+// window without administrator rights.
+class NotAdmin : public zw::Rights {
+ public:
+  bool is_admin() override { return false; }
 };
 
 // The system's boxes, but a question is answered Yes unseen: for the
@@ -91,7 +116,9 @@ int wmain(int argc, wchar_t** argv) {
   SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
   AnsweringNetwork network;
   zw::Machine& real = zw::real_machine();
-  zw::Machine machine{real.env, real.fs, real.proc, real.clock, real.rights, real.lock, network,
+  NotAdmin not_admin;
+  const bool waits = scenario == L"waiting" || scenario == L"put-back";
+  zw::Machine machine{real.env, real.fs, real.proc, real.clock, waits ? not_admin : real.rights, real.lock, network,
                       real.services, real.events};
   YesBoxes yes_boxes;
   zw::gui::MessageBoxes& boxes = scenario == L"confirm" ? zw::gui::system_message_boxes() : yes_boxes;
@@ -138,6 +165,9 @@ int wmain(int argc, wchar_t** argv) {
     zw::switch_to_custom(machine, saved.profile, {false, false});
     SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_BACKUP_SETS, 0), 0);
     target_class = L"ZielweicheBackupsWindow";
+  } else if (scenario == L"waiting" || scenario == L"put-back") {
+    SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"id.example.com");
+    PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
   } else if (scenario == L"warning") {
     SetWindowTextW(GetDlgItem(root, zw::ids::RENDEZVOUS), L"");
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
@@ -145,14 +175,29 @@ int wmain(int argc, wchar_t** argv) {
   }
   // Waits for the state to be painted, then tells the script where it is.
   const bool busy = scenario == L"busy", logged = scenario == L"custom", hover = scenario == L"hover";
+  const bool waiting = scenario == L"waiting", put_back = scenario == L"put-back";
   HWND bar = GetDlgItem(root, zw::ids::BUSY_BAR);
   HWND log = GetDlgItem(root, zw::ids::LOG);
   HWND save = GetDlgItem(root, zw::ids::SAVE);
-  std::thread watcher([thread, target_class, marker, busy, bar, logged, log, hover, save] {
+  HWND keep = GetDlgItem(root, zw::ids::KEEP_ANYWAY), put_back_now = GetDlgItem(root, zw::ids::PUT_BACK_NOW);
+  HWND result = GetDlgItem(root, zw::ids::RESULT_TEXT);
+  std::thread watcher([thread, target_class, marker, busy, bar, logged, log, hover, save, waiting, put_back, keep,
+                       put_back_now, result] {
+    bool answered = false;
     for (int i = 0; i < 600; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(busy ? 20 : 100));
       HWND w = find_owned(thread, target_class);
       if (!w || (busy && !IsWindowVisible(bar)) || (logged && GetWindowTextLengthW(log) == 0)) continue;
+      // A few seconds into the wait, so the countdown has moved.
+      if (waiting && (!IsWindowVisible(keep) || i < 40)) continue;
+      if (put_back && !answered) {
+        if (IsWindowVisible(put_back_now)) {
+          PostMessageW(put_back_now, BM_CLICK, 0, 0);
+          answered = true;
+        }
+        continue;
+      }
+      if (put_back && !IsWindowVisible(result)) continue;
       HWND help = nullptr;
       if (hover && !(help = find_owned(thread, L"ZielweicheHoverHelp"))) {
         // The pointer onto the button, and the move the button would get from

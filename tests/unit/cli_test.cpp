@@ -135,7 +135,7 @@ TEST(Cli, CustomWithoutRendezvousChangesNothing) {
 TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
   CliRun run;
   save_settings(run.t.machine,
-                {Language::German, {"saved.example:21116", "saved-relay", "saved-api", "K0"}});
+                {Language::German, {"saved.example:21116", "saved-relay", "saved-api", "K0"}, "RustDesk", false});
   // A switch with restart fails here (RustDesk's service can't be stopped);
   // the entries are stored first all the same.
   run.t.service_in("RUNNING");
@@ -145,8 +145,8 @@ TEST(Cli, SaveSettingsStoresTheProfileBeforeSwitching) {
             1);
   EXPECT_EQ(run.output.err_text.rfind("Error: ", 0), 0u);
   EXPECT_EQ(load_settings(run.t.machine),
-            (Settings{Language::English, {"saved.example:21116", "", "saved-api", "K1"}}))
-      << "an explicitly empty value clears the entry";
+            (Settings{Language::English, {"saved.example:21116", "", "saved-api", "K1"}, "RustDesk", false}))
+      << "an explicitly empty value clears the entry; the window's put-back choice stays";
 
   // Without --save-settings nothing is stored.
   CliRun plain;

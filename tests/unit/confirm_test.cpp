@@ -15,6 +15,7 @@
 #include "fakes.h"
 #include "ops/flow.h"
 #include "texts/confirm_lines.h"
+#include "texts/texts.h"
 
 namespace zw {
 namespace {
@@ -400,6 +401,99 @@ TEST(ConfirmCli, ASecondRunSaysASwitchIsWaitingForRustDesk) {
                                      "server; after waiting 30 seconds, nothing was changed."),
             std::string::npos)
       << run.output.err_text;
+}
+
+// The check of the entries asks the ID server about this computer too; what
+// it says never fails the check, and without RustDesk there is no line.
+TEST(ThisComputer, TheServerCheckSaysWhetherTheIdServerHasThisComputerOnline) {
+  const struct Case {
+    const char* name;
+    std::function<void(Rig&)> arrange;
+    const char* line;  // "": none
+    const char* state;
+  } cases[] = {
+      {"online", [](Rig&) {}, "This computer (ID 123 456 789): online at id.example.com", "online"},
+      {"not registered", [](Rig& r) { r.registers_after = -1; },
+       "This computer (ID 123 456 789): not registered at id.example.com", "not_online"},
+      {"query port closed", [](Rig& r) { r.query_port_fails = NetFailure::refused; },
+       "This computer (ID 123 456 789): can't be asked: id.example.com refuses connections on port 21115", "unknown"},
+      {"no ID", [](Rig& r) { r.ids = {"RustDesk is not running"}; },
+       "This computer: can't be asked: RustDesk's program gave no ID for --get-id", "unknown"},
+      {"not installed", [](Rig& r) { r.t.fs.remove(r.exe); }, "", nullptr},
+  };
+  for (const Case& c : cases) {
+    CliRun run;
+    Rig rig(run.t);
+    c.arrange(rig);
+    rig.serve();
+    run.t.net.add("id.example.com", 21116, test::fake_id_server(IdServerMode::answers));
+    EXPECT_EQ(run({"--check-servers", "--rendezvous", "id.example.com", "--language", "en"}), 0)
+        << c.name << run.output.out_text;
+    const std::vector<std::string> lines = split_lines(run.output.out_text);
+    ASSERT_EQ(lines.size(), *c.line ? 2u : 1u) << c.name << run.output.out_text;
+    if (*c.line) {
+      EXPECT_EQ(lines.back(), c.line) << c.name;
+    }
+    EXPECT_LE(rig.get_ids, 1) << c.name << ": asked once, with no wait";
+    EXPECT_EQ(run.t.read(rig.user), OLD) << c.name << ": a check changes nothing";
+
+    CliRun json;
+    Rig again(json.t);
+    c.arrange(again);
+    again.serve();
+    json.t.net.add("id.example.com", 21116, test::fake_id_server(IdServerMode::answers));
+    json({"--check-servers", "--rendezvous", "id.example.com", "--json"});
+    const auto doc = nlohmann::json::parse(json.output.out_text)["server_check"];
+    EXPECT_TRUE(doc["passed"]) << c.name;
+    if (c.state) {
+      EXPECT_EQ(doc["this_computer"]["state"], c.state) << c.name;
+    } else {
+      EXPECT_TRUE(doc["this_computer"].is_null()) << c.name;
+    }
+  }
+  Confirmation de;
+  de.server = "id.example.com";
+  de.id = "123456789";
+  de.state = OnlineState::not_online;
+  EXPECT_EQ(this_computer_line(de, Language::German), "Dieser Rechner (ID 123 456 789): bei id.example.com nicht angemeldet");
+}
+
+// --check custom --online: on the server, and online there.
+TEST(ThisComputer, TheComplianceCheckWithOnlinePassesOnlyWhenTheServerHasItOnline) {
+  const struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::function<void(Rig&)> arrange;
+    int status;
+    const char* line;
+  } cases[] = {
+      {"online", {"--check", "custom=id.example.com", "--online"}, [](Rig&) {}, 0,
+       "Check passed: Own server settings (ID id.example.com); This computer (ID 123 456 789): online at id.example.com"},
+      {"not registered", {"--check", "custom", "--online"}, [](Rig& r) { r.registers_after = -1; }, 1,
+       "Check failed: This computer (ID 123 456 789): not registered at id.example.com"},
+      {"no program", {"--check", "custom=id.example.com", "--online"}, [](Rig& r) { r.t.fs.remove(r.exe); }, 1,
+       "Check failed: This computer: can't be asked: RustDesk's program was not found"},
+      // Without --online the files alone decide, and nothing is asked.
+      {"files only", {"--check", "custom=id.example.com"}, [](Rig& r) { r.registers_after = -1; }, 0,
+       "Check passed: Own server settings (ID id.example.com)"},
+  };
+  for (const Case& c : cases) {
+    CliRun run;
+    Rig rig(run.t);
+    // RustDesk's service runs: its copy is the one that counts.
+    run.t.write(rustdesk_service_config_file(run.t.env), "[options]\ncustom-rendezvous-server = 'id.example.com'\n");
+    run.t.fs.remove(rig.user);
+    c.arrange(rig);
+    rig.serve();
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--language", "en"});
+    EXPECT_EQ(run(args), c.status) << c.name;
+    EXPECT_EQ(trim(run.output.out_text + run.output.err_text), c.line) << c.name;
+    if (c.args.size() == 2) {
+      EXPECT_EQ(rig.get_ids, 0) << c.name;
+      EXPECT_TRUE(run.t.net.connects().empty()) << c.name;
+    }
+  }
 }
 
 }  // namespace

@@ -153,6 +153,9 @@ TEST(CliRequest, WaitingOnlineTakesItsSecondsAndNeedsARunThatRestarts) {
       {{"--undo", "--revert-unless-online", "--no-restart"}, "--revert-unless-online can't be combined with --no-restart"},
       {{"--public", "--wait-online"}, "--wait-online goes with --custom or --undo"},
       {{"--wait-online"}, "--wait-online goes with --custom or --undo"},
+      // Only own servers have an ID server to ask.
+      {{"--check", "public", "--online"}, "--online goes with --check custom or --check custom=HOST"},
+      {{"--status", "--online"}, "--online goes with --check custom or --check custom=HOST"},
   };
   for (const auto& c : refused) {
     try {
@@ -168,7 +171,7 @@ TEST(CliRequest, WaitingOnlineTakesItsSecondsAndNeedsARunThatRestarts) {
 // do nothing.
 TEST(CliRequest, EveryListedOptionIsRead) {
   std::set<std::string> read = {"--check", "--import-config", "--language", "--version", "--wait-online",
-                                "--revert-unless-online"};
+                                "--revert-unless-online", "--online"};
   for (const FlagField& f : FLAGS) read.insert(f.option);
   for (const TextField& t : TEXTS) read.insert(t.option);
   for (const Action& a : action_table()) read.insert(a.option);

@@ -24,7 +24,7 @@ Settings with(std::map<std::string, std::string> changes) {
   return s;
 }
 
-TEST(Settings, LoadTakesOnlyStringMembersOfTheSixKeys) {
+TEST(Settings, LoadTakesOnlyTheMembersOfTheSevenKeysInTheirTypes) {
   struct Case {
     const char* name;
     std::string file;  // "" = no file
@@ -46,6 +46,9 @@ TEST(Settings, LoadTakesOnlyStringMembersOfTheSixKeys) {
        with({{"key", "k"}})},
       {"an empty app name", R"({"app": ""})", Settings{}},
       {"extra member", R"({"extra": "x", "key": "k"})", with({{"key", "k"}})},
+      // The window's put-back choice is a boolean; anything else keeps it on.
+      {"put-back choice off", R"({"put_back_unless_online": false})", {Language::German, {}, "RustDesk", false}},
+      {"put-back choice as a string", R"({"put_back_unless_online": "false"})", Settings{}},
       {"byte-order mark", "\xEF\xBB\xBF{\"rendezvous\": \"r\"}", with({{"rendezvous", "r"}})},
       {"umlauts and escapes", R"({"key": "\u00e4\"\\ \u00fc"})",
        with({{"key", "\xC3\xA4\"\\ \xC3\xBC"}})},
@@ -87,6 +90,7 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
   EXPECT_EQ(t.read(settings_file(t.env)),
             "{\n"
             "  \"language\": \"de\",\n"
+            "  \"put_back_unless_online\": true,\n"
             "  \"rendezvous\": \"192.0.2.10:21116\",\n"
             "  \"relay\": \"\",\n"
             "  \"api\": \"\",\n"
@@ -100,6 +104,7 @@ TEST(Settings, SaveWritesTheExactFileFormat) {
   EXPECT_EQ(t.read(settings_file(t.env)),
             "{\n"
             "  \"language\": \"en\",\n"
+            "  \"put_back_unless_online\": true,\n"
             "  \"rendezvous\": \"\",\n"
             "  \"relay\": \"r\xC3\xA9lais \xE2\x82\xAC /\",\n"
             "  \"api\": \"a\\\"b\\\\c\",\n"
@@ -112,7 +117,7 @@ TEST(Settings, SaveThenLoadGivesTheSameEntries) {
   TestMachine t;
   t.env.vars["LOCALAPPDATA"] = "";  // settings below APPDATA, folder created on the way
   const Settings s = {Language::English, {"h\xC3\xB6st:21116", " r ", "https://api.example", "ab+/="},
-                      "ACME-Remote"};
+                      "ACME-Remote", false};
   save_settings(t.machine, s);
   EXPECT_TRUE(t.exists(t.file("Roaming/Kelvora/Zielweiche/settings.json")));
   EXPECT_EQ(load_settings(t.machine), s);

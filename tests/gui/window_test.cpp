@@ -299,8 +299,8 @@ TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   // leaves it again (a multi-line edit would keep it); Esc closes nothing.
   gui::set_text(item(ids::LOG), "[09:05:03] first\r\n\r\n[09:05:04] second\r\n");
   const LRESULT caret = SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0);
-  SetFocus(item(ids::STATUS_BUTTON));
-  PostMessageW(item(ids::STATUS_BUTTON), WM_KEYDOWN, VK_TAB, 0);
+  SetFocus(item(ids::PUT_BACK_CHOICE));
+  PostMessageW(item(ids::PUT_BACK_CHOICE), WM_KEYDOWN, VK_TAB, 0);
   pump();
   EXPECT_EQ(GetFocus(), item(ids::LOG));
   EXPECT_EQ(SendMessageW(item(ids::LOG), EM_GETSEL, 0, 0), caret);

@@ -29,6 +29,13 @@
 namespace zw {
 namespace {
 
+// Where a restore leads, as its own paragraph of the question; nothing when
+// the set's backups can't tell.
+std::string after_restore_paragraph(const BackupSet& set, Language language) {
+  if (!set.restores) return "";
+  return "\n\n" + tr_filled(Msg::after_restore_uses, language, {{"servers", servers_used(set.restores, language)}});
+}
+
 // Controls and menu items that start something that touches the machine.
 constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
                                    ids::RESTART, ids::STATUS_BUTTON, ids::LANGUAGE_CHOICE};
@@ -159,7 +166,7 @@ void SwitcherApp::undo_last() {
   }
   const std::string question =
       tr_filled(Msg::undo_confirm, lang_, {{"time", shown(set->time) + " (" + action_name(set->action, lang_) + ")"}}) +
-      "\n\n" + tr(Msg::undo_confirm_note, lang_);
+      after_restore_paragraph(*set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
@@ -200,7 +207,7 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
   }
   const std::string question =
       tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) +
-      "\n\n" + tr(Msg::undo_confirm_note, lang_);
+      after_restore_paragraph(set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
   if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;

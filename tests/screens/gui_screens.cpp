@@ -127,9 +127,15 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_CLIENT, 0), 0);
     target_class = zw::gui::CLIENT_DIALOG_CLASS;
     if (scenario == L"client-refused") {
+      // Typed and Enter, as a user refuses himself a name: the keys go
+      // through the message loop as the keyboard's would.
       HWND dialog = find_owned(thread, target_class);
-      SetWindowTextW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), L"ACME-Remote");
-      SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_USE), BM_CLICK, 0, 0);
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      GetComboBoxInfo(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), &info);
+      SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+      for (const wchar_t c : std::wstring(L"ACME-Remote")) PostMessageW(info.hwndItem, WM_CHAR, c, 0);
+      PostMessageW(info.hwndItem, WM_KEYDOWN, VK_RETURN, 0);
     }
   } else if (scenario == L"backups") {
     // Two switches without a restart make two sets to list.

@@ -23,6 +23,7 @@ constexpr int GROUP_PAD = 12;
 constexpr int BUTTON_GAP = 8;
 constexpr int BUTTON_PAD_X = 24, BUTTON_MIN_WIDTH = 88, BUTTON_MIN_HEIGHT = 26, BUTTON_PAD_Y = 10;
 constexpr int LOG_MIN_LINES = 3;
+constexpr int STATUS_MIN_LINES = 2;
 
 // Whether a multi-line edit shows its last line.
 bool shows_last_line(HWND edit, int line_h) {
@@ -190,7 +191,9 @@ void SwitcherApp::layout_entries(LayoutPass& pass) const {
 // All buttons but the last from the left, the last (the status button) at
 // the right edge. When the row is narrow, the buttons give up side padding
 // before any text is cut; what the row needs then is the window's minimum
-// width.
+// width. A window narrower still (a screen too small for its DPI: 200 % on
+// 1280 pixels) wraps the buttons into rows, in their order, the status
+// button at the right end of the last.
 void SwitcherApp::layout_buttons(LayoutPass& pass) {
   auto s = [&pass](int px) { return pass.s(px); };
   const int x0 = pass.x0, width = pass.width;
@@ -205,16 +208,22 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
   constexpr int count = static_cast<int>(std::size(ids::BUTTON_ROW));
   const int spare = width - text_sum - (count - 1) * s(BUTTON_GAP);
   min_client_width_ = 2 * s(PAD) + text_sum + count * s(8) + (count - 1) * s(BUTTON_GAP);
-  const int pad_x = std::clamp(spare / count, s(8), s(BUTTON_PAD_X));
+  const bool wraps = spare < count * s(8);
+  const int pad_x = wraps ? s(BUTTON_PAD_X) : std::clamp(spare / count, s(8), s(BUTTON_PAD_X));
   auto button_width = [&](int i) {
     const int w = text_w[static_cast<size_t>(i)] + pad_x;
-    return pad_x < s(BUTTON_PAD_X) ? w : std::max(w, s(BUTTON_MIN_WIDTH));
+    return std::min(width, pad_x < s(BUTTON_PAD_X) ? w : std::max(w, s(BUTTON_MIN_WIDTH)));
   };
   int bx = x0;
   for (int i = 0; i < count - 1; ++i) {
+    if (bx > x0 && bx + button_width(i) > x0 + width) {
+      bx = x0;
+      pass.y += button_h + s(BUTTON_GAP);
+    }
     pass.place(item(ids::BUTTON_ROW[i]), bx, pass.y, button_width(i), button_h);
     bx += button_width(i) + s(BUTTON_GAP);
   }
+  if (bx > x0 && bx + button_width(count - 1) > x0 + width) pass.y += button_h + s(BUTTON_GAP);
   pass.place(item(ids::BUTTON_ROW[count - 1]), x0 + width - button_width(count - 1), pass.y,
              button_width(count - 1), button_h);
   pass.y += button_h;
@@ -222,7 +231,7 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
 
 // The status panel in a grooved frame, as tall as its text unless that
 // would squeeze the log below a few lines; then it scrolls.
-void SwitcherApp::layout_status(LayoutPass& pass) const {
+void SwitcherApp::layout_status(LayoutPass& pass) {
   auto s = [&pass](int px) { return pass.s(px); };
   const int font_h = pass.font_h;
   pass.y += s(GAP);
@@ -239,9 +248,10 @@ void SwitcherApp::layout_status(LayoutPass& pass) const {
   const int log_min = LOG_MIN_LINES * font_h + s(8);
   const int room = static_cast<int>(pass.client.bottom) - pass.y - below_status - log_min;
   if (status_h > room) {
-    status_h = std::max(2 * font_h, room);
+    status_h = std::max(STATUS_MIN_LINES * font_h, room);
     pass.status_scrolls = true;
   }
+  min_client_height_ = pass.y + STATUS_MIN_LINES * font_h + 2 * (s(STATUS_PAD) + edge) + below_status + log_min;
   const int frame_h = status_h + 2 * (s(STATUS_PAD) + edge);
   pass.place(item(ids::STATUS_FRAME), pass.x0, pass.y, pass.width, frame_h);
   pass.place(status_box, pass.x0 + edge + s(STATUS_PAD), pass.y + edge + s(STATUS_PAD), status_w, status_h);
@@ -272,8 +282,11 @@ void SwitcherApp::layout_log(LayoutPass& pass) const {
   pass.place(item(ids::BUSY_BAR), x0 + width - bar_w, y, bar_w, caption_h);
   pass.place(busy_text, x0 + width - bar_w - s(8) - busy_text_w, y, busy_text_w, caption_h);
   pass.y += caption_h + s(4);
+  // Never less than a few lines: in a window smaller than its minimum (a
+  // screen too small for the DPI) the log runs past the bottom rather than
+  // under the rows above it.
   pass.place(item(ids::LOG), x0, pass.y, width,
-             std::max(0, static_cast<int>(pass.client.bottom) - s(PAD) - pass.y));
+             std::max(LOG_MIN_LINES * caption_h + s(8), static_cast<int>(pass.client.bottom) - s(PAD) - pass.y));
 }
 
 }  // namespace zw

@@ -121,10 +121,13 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      // The button row's need is measured in pixels at the current DPI.
+      // What the button row and the rows over the status and the log need
+      // is measured in pixels at the current DPI: fonts don't grow exactly
+      // with it.
       const int dpi = static_cast<int>(gui::window_dpi(root_));
-      const int needed_at_96 = (min_client_width_ * 96 + dpi - 1) / dpi;  // rounded up
-      gui::set_min_track_size(root_, lp, std::max(780, needed_at_96), 600, true);
+      const auto at_96 = [dpi](int px) { return (px * 96 + dpi - 1) / dpi; };  // rounded up
+      gui::set_min_track_size(root_, lp, std::max(780, at_96(min_client_width_)),
+                              std::max(600, at_96(min_client_height_)), true);
       return 0;
     }
     case WM_DPICHANGED:

@@ -129,7 +129,11 @@ void SwitcherApp::activate_public() {
   if (busy()) return;
   // Both restart RustDesk, which drops a connection through it: often the
   // one of the admin using this window.
-  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) {
+    // As after a failed check: the answer is part of what happened.
+    append_log(tr(Msg::result_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   start_operation(gui::WorkStep::switching, [&m, &worker] {
@@ -167,7 +171,10 @@ void SwitcherApp::undo_last() {
   const std::string question =
       tr_filled(Msg::undo_confirm, lang_, {{"time", shown(set->time) + " (" + action_name(set->action, lang_) + ")"}}) +
       after_restore_paragraph(*set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
-  if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
+  if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) {
+    append_log(tr(Msg::undo_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   // The minute is what the user knows the switch by.
@@ -208,7 +215,10 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
   const std::string question =
       tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) +
       after_restore_paragraph(set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
-  if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
+  if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) {
+    append_log(tr(Msg::restore_declined, lang_));
+    return false;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   const SetChoice choice{number, set.manifest};

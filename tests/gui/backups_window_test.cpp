@@ -98,7 +98,8 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   expect_previews_of_both_sets();
   EXPECT_EQ(preview().find("Secret"), std::string::npos) << preview();
 
-  // No, the default: nothing happens and the window stays.
+  // No, the default: nothing happens but the answer's line in the log, and
+  // the window stays.
   SendMessageW(part(ids::BACKUPS_RESTORE), BM_CLICK, 0, 0);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
@@ -109,6 +110,7 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
             0u)
       << boxes.shown[0].text;
   EXPECT_EQ(tm.read(user_config_path()), last);
+  EXPECT_NE(log().find("Not restored: you chose No"), std::string::npos) << log();
   ASSERT_NE(window(), nullptr);
 
   // Yes: the older set comes back, the window closes, the log says so.

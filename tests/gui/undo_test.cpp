@@ -30,7 +30,7 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   const std::string after = tm.read(user_config_path());
   ++tm.clock.local.tm_sec;
 
-  // No: nothing happens.
+  // No: nothing happens but the answer's line in the log.
   command(ids::MENU_UNDO);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].kind, gui::BoxKind::question);
@@ -40,7 +40,7 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
       << boxes.shown[1].text;
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), after);
-  EXPECT_EQ(log(), "");
+  EXPECT_NE(log().find("Not undone: you chose No"), std::string::npos) << log();
 
   // Yes: RustDesk stopped and started around the restore, the mode read again.
   boxes.answers.push_back(IDYES);

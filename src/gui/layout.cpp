@@ -93,17 +93,63 @@ void SwitcherApp::layout() {
   layout_status(pass);
   layout_log(pass);
 
+  // A window smaller than the rows need (a screen too small for the DPI:
+  // 200 % on 1280 x 900) scrolls them, so the status and the log can still
+  // be reached. The bar takes width, which may wrap the buttons further and
+  // so only ever needs it more: showing or hiding it lays out anew (WM_SIZE)
+  // and settles.
+  const int client_h = static_cast<int>(pass.client.bottom);
+  const bool scrolls = min_client_height_ > client_h;
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof(bar);
+  const bool bar_shown = GetScrollBarInfo(root_, OBJID_VSCROLL, &bar) && !(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  if (scrolls != bar_shown) {
+    ShowScrollBar(root_, SB_VERT, scrolls);
+    RECT now;
+    GetClientRect(root_, &now);
+    if (now.right != pass.client.right) return;  // laid out in the WM_SIZE that came of it
+  }
+  scroll_y_ = scrolls ? std::clamp(scroll_y_, 0, min_client_height_ - client_h) : 0;
+  if (scrolls) {
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, min_client_height_ - 1,
+                    static_cast<UINT>(client_h), scroll_y_, 0};
+    SetScrollInfo(root_, SB_VERT, &info, TRUE);
+  }
+
   // A new size wraps the log anew and keeps its first line in view: a log
   // that showed its newest entry would show older ones now.
   const bool log_at_end = shows_last_line(log, pass.font_h);
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(pass.places.size()));
   for (const LayoutPass::Place& p : pass.places)
-    if (dwp) dwp = DeferWindowPos(dwp, p.w, nullptr, p.x, p.y, std::max(0, p.cx), std::max(0, p.cy),
+    if (dwp) dwp = DeferWindowPos(dwp, p.w, nullptr, p.x, p.y - scroll_y_, std::max(0, p.cx), std::max(0, p.cy),
                                   SWP_NOZORDER | SWP_NOACTIVATE);
   if (dwp) EndDeferWindowPos(dwp);
   if (log_at_end) SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
   if (pass.status_scrolls) ShowScrollBar(item(ids::STATUS), SB_VERT, TRUE);
   InvalidateRect(root_, nullptr, TRUE);
+}
+
+void SwitcherApp::scroll_rows(int request, int lines) {
+  RECT client;
+  GetClientRect(root_, &client);
+  const int line = gui::line_height(root_, font_.get()), page = std::max(line, static_cast<int>(client.bottom) - line);
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!GetScrollInfo(root_, SB_VERT, &info) || min_client_height_ <= client.bottom) return;
+  int y = scroll_y_;
+  switch (request) {
+    case SB_LINEUP: y -= line; break;
+    case SB_LINEDOWN: y += line; break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = min_client_height_; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: y = info.nTrackPos; break;
+    default: y += lines * line; break;
+  }
+  if (std::clamp(y, 0, min_client_height_ - static_cast<int>(client.bottom)) == scroll_y_) return;
+  scroll_y_ = y;
+  layout();
 }
 
 // Title at the left; the language caption and its drop-down at the right;

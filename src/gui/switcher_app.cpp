@@ -141,6 +141,12 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NEXTDLGCTL:
       gui::move_to_next_control(root_, wp, lp);
       return 0;
+    case WM_VSCROLL:
+      if (!lp) scroll_rows(LOWORD(wp));  // the window's own bar, not a control's
+      return 0;
+    case WM_MOUSEWHEEL:
+      scroll_rows(-1, -GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA);
+      return 0;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:
       // The user may have changed the message font or the look.

@@ -276,8 +276,8 @@ std::vector<std::string> overlapping(HWND root) {
 }
 
 // At 200 % and 250 % a screen of 1280 x 900 is too small for the window's
-// rows in one line: the buttons wrap, the status and the log keep a few
-// lines, and no control lies over another, in either language. (A window
+// rows: the buttons wrap, the status and the log keep a few lines, the rows
+// scroll, and no control lies over another, in either language. (A window
 // can't be made wider than the test's display; the screenshots show
 // 1920 x 1080, which leaves more room.)
 TEST_F(MainWindow, NothingOverlapsAt200And250PercentOnASmallScreen) {
@@ -306,6 +306,19 @@ TEST_F(MainWindow, NothingOverlapsAt200And250PercentOnASmallScreen) {
       GetClientRect(item(ids::LOG), &log);
       EXPECT_GE(status.bottom, 2 * line_h);
       EXPECT_GE(log.bottom, 3 * line_h);
+      // Taller than the screen: the rows scroll, and the log comes into view
+      // whole; nothing overlaps there either.
+      SendMessageW(app->root(), WM_VSCROLL, SB_BOTTOM, 0);
+      pump();
+      RECT log_at;
+      GetWindowRect(item(ids::LOG), &log_at);
+      MapWindowPoints(nullptr, app->root(), reinterpret_cast<POINT*>(&log_at), 2);
+      GetClientRect(app->root(), &client);
+      EXPECT_GE(log_at.top, 0);
+      EXPECT_LE(log_at.bottom, client.bottom);
+      EXPECT_EQ(overlapping(app->root()), std::vector<std::string>{});
+      SendMessageW(app->root(), WM_VSCROLL, SB_TOP, 0);
+      pump();
       // The minimum size grows with the DPI.
       MINMAXINFO mmi{};
       SendMessageW(app->root(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));

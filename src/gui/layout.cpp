@@ -196,11 +196,20 @@ void SwitcherApp::layout_mode_row(LayoutPass& pass) const {
   pass.place(item(ids::ACTIVE_MODE_LABEL), x0, pass.y + (badge_row_h - caption.cy) / 2, caption.cx, caption.cy);
   pass.place(item(ids::MODE), mode_x, pass.y + (badge_row_h - badge_h) / 2, badge_w, badge_h);
   // The client in use, quietly at the right: it is chosen once per machine.
+  // Where the badge leaves it no room (a narrow window at a high DPI), it
+  // goes on a line of its own below rather than being cut.
   HWND client = item(ids::CLIENT_IN_USE);
-  const int client_w = std::min<int>(pass.extent(client, pass.font).cx + pass.s(2),
-                                     std::max(0, x0 + pass.width - (mode_x + badge_w + pass.s(16))));
-  pass.place(client, x0 + pass.width - client_w, pass.y + (badge_row_h - font_h) / 2, client_w, font_h);
-  pass.y += badge_row_h;
+  const int client_need = pass.extent(client, pass.font).cx + pass.s(2);
+  const int beside = std::max(0, x0 + pass.width - (mode_x + badge_w + pass.s(16)));
+  if (client_need <= beside) {
+    pass.place(client, x0 + pass.width - client_need, pass.y + (badge_row_h - font_h) / 2, client_need, font_h);
+    pass.y += badge_row_h;
+    return;
+  }
+  pass.y += badge_row_h + pass.s(4);
+  const int client_w = std::min(client_need, pass.width);
+  pass.place(client, x0 + pass.width - client_w, pass.y, client_w, font_h);
+  pass.y += font_h;
 }
 
 // The group of entry fields: captions in one column, entries taking the

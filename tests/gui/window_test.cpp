@@ -281,8 +281,7 @@ std::vector<std::string> overlapping(HWND root) {
 // can't be made wider than the test's display; the screenshots show
 // 1920 x 1080, which leaves more room.)
 TEST_F(MainWindow, NothingOverlapsAt200And250PercentOnASmallScreen) {
-  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'id.example.net'\n");
-  tm.write(service_config_path(), "[options]\n");
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'rustdesk.example.com'\n");
   open();
   const struct { UINT dpi; int width, height; } screens[] = {
       {192, 1280, 900}, {240, 1280, 900}};
@@ -293,13 +292,21 @@ TEST_F(MainWindow, NothingOverlapsAt200And250PercentOnASmallScreen) {
                    std::to_string(screen.width) + "x" + std::to_string(screen.height));
       RECT suggested{0, 0, screen.width, screen.height};
       SendMessageW(app->root(), WM_DPICHANGED, MAKEWPARAM(screen.dpi, screen.dpi), reinterpret_cast<LPARAM>(&suggested));
-      // Maximised on that screen: its client area below the caption and the menu.
-      resize_client(app->root(), screen.width, screen.height - 80, screen.dpi);
+      // As maximised on that screen, above a taskbar of 40 pixels.
+      SetWindowPos(app->root(), nullptr, 0, 0, screen.width, screen.height - 40, SWP_NOZORDER | SWP_NOACTIVATE);
       pump();
       RECT client;
       GetClientRect(app->root(), &client);
       ASSERT_GE(client.right, screen.width * 9 / 10);
       EXPECT_EQ(overlapping(app->root()), std::vector<std::string>{});
+      // The client in use keeps its whole text, on a line of its own if need be.
+      RECT client_in_use;
+      GetWindowRect(item(ids::CLIENT_IN_USE), &client_in_use);
+      EXPECT_GE(client_in_use.right - client_in_use.left,
+                gui::text_size(item(ids::CLIENT_IN_USE),
+                               reinterpret_cast<HFONT>(SendMessageW(item(ids::CLIENT_IN_USE), WM_GETFONT, 0, 0)),
+                               gui::get_text(item(ids::CLIENT_IN_USE)))
+                    .cx);
       const int line_h = gui::line_height(app->root(), reinterpret_cast<HFONT>(SendMessageW(item(ids::LOG), WM_GETFONT, 0, 0)));
       RECT status, log;
       GetClientRect(item(ids::STATUS), &status);

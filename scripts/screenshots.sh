@@ -82,6 +82,10 @@ shot main-en main
 shot main-en-minimum minimum
 shot confirm-en confirm
 shot main-en-hover hover
+# A switch that changes something (the Backups shots left the files on the
+# saved servers already): RustDesk on the public servers before it.
+printf "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\n" > "$config_dir/RustDesk2.toml"
+rm -f "$prefix/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml"
 shot main-en-switched custom
 # Last of the window's shots: the restart it catches is ended halfway, which
 # the next switch would report.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Renders the main window in German and English, the Help, About and Backups
+# Renders the main window in German and English (also as maximised on
+# screens of 1280x900 and 1920x1080 at 100 to 250 %), the Help, About and Backups
 # windows, the RustDesk client dialog (also with a refused name), the warning
 # box and the box after a switch that missed a file to PNG files
 # under build/screenshots/ (Wine under Xvfb; the window is put into each state
-# by build/windows/tests/gui_screens.exe).
+# by build/windows/tests/gui_screens.exe), and puts the README's pictures
+# into docs/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$(pwd)"
@@ -84,6 +86,10 @@ shot main-en main
 shot main-en-minimum minimum
 shot confirm-en confirm
 shot main-en-hover hover
+# A switch that changes something (the Backups shots left the files on the
+# saved servers already): RustDesk on the public servers before it.
+printf "rendezvous_server = 'rs-ny.rustdesk.com:21116'\nnat_type = 1\nserial = 0\n\n[options]\n" > "$config_dir/RustDesk2.toml"
+rm -f "$prefix/drive_c/windows/ServiceProfiles/LocalService/AppData/Roaming/RustDesk/config/RustDesk2.toml"
 shot main-en-switched custom
 # Last of the window's shots: the restart it catches is ended halfway, which
 # the next switch would report.
@@ -126,4 +132,29 @@ settings de
 shot main-de-150 main
 settings en
 shot help-en-150 help
+
+# The window as maximised on a small and a wide screen at 100, 150, 200 and
+# 250 %: German, whose texts are the longer, at each; English at 200 and 250 %
+# on the small screen, where the button row wraps.
+for dpi in 96 144 192 240; do
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+  /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w >/dev/null 2>&1 || true
+  scripts/wine-prefix.sh "$prefix"
+  percent=$((dpi * 100 / 96))
+  settings de
+  for screen in 1280x900 1920x1080; do
+    shot "main-de-$percent-$screen" "screen-$screen"
+  done
+  if [ "$dpi" -ge 192 ]; then
+    settings en
+    shot "main-en-$percent-1280x900" screen-1280x900
+  fi
+done
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+
+# The README's pictures.
+cp "$out/main-en-switched.png" docs/screenshot-en.png
+cp "$out/main-de.png" docs/screenshot-de.png
+cp "$out/client-en.png" docs/client-en.png
+echo "screenshots: docs/screenshot-en.png, docs/screenshot-de.png, docs/client-en.png"

@@ -14,6 +14,7 @@
 #include "ops/status.h"
 #include "ops/switch.h"
 #include "ops/undo.h"
+#include "texts/backup_lines.h"
 #include "texts/check_lines.h"
 #include "texts/confirm_lines.h"
 #include "texts/note.h"
@@ -174,6 +175,10 @@ void run_undo(ActionContext& c, ActionResult& r) {
   CliFront front;
   const ActivationResult done = undo_switch(c.m, SetChoice{n, ""}, switch_options(c), front, confirming(c));
   take_operation(c, r, *done.run);
+  // Whoever undoes wants to know where RustDesk ended up.
+  const OperationResult& run = *done.run;
+  if (!run.failed() && !run.dry_run && writes_any(run.files))
+    add_line(r, now_uses_line(run.id_server, c.language, values_of(c)));
   take_confirmation(c, r, done);
 }
 

@@ -17,8 +17,11 @@ std::string backup_sets_text(Machine& m, Language language) {
   for (const auto& s : sets)
     if (!s.first_backups_only) complete.push_back(s);
   const std::vector<std::string> headings = backup_set_lines(complete, language);
-  const std::string indent(std::to_string(complete.size()).size() + 2, ' ');
+  // The paths stand under the time, past the numbers.
+  const std::string indent(
+      headings.empty() ? 0 : headings.front().find(' ', headings.front().find_first_not_of(' ')) + 2, ' ');
   std::vector<std::string> lines;
+  if (!complete.empty()) lines.push_back(backup_set_header(complete, language));
   for (size_t i = 0; i < complete.size(); ++i) {
     lines.push_back(headings[i]);
     for (const auto& f : complete[i].files) lines.push_back(indent + shown(f.path));

@@ -7,9 +7,10 @@
 
 namespace zw {
 
-// One line per complete set, numbered from 1 (the newest): time, action, the
-// servers it switched to, the number of files, within LISTING_COLUMNS; its
-// files indented below. Then the first backups kept from older sets.
+// The column headers, then one line per complete set, numbered from 1 (the
+// newest): time, what its run switched to, what a restore brings back, the
+// number of files, within LISTING_COLUMNS; its files indented below. Then
+// the first backups kept from older sets.
 std::string backup_sets_text(Machine& m, Language language);
 
 }  // namespace zw

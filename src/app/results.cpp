@@ -268,6 +268,9 @@ json backup_sets_json(const std::vector<BackupSet>& sets) {
     j["switched_to"] = set.servers ? json(set.servers->empty() ? "public" : *set.servers)
                        : set.action == Operation::Public ? json("public")
                                                          : json(nullptr);
+    // What a restore brings back, told from the backups: the ID server,
+    // "public", or null when a backup can't be read or has changed since.
+    j["restores"] = set.restores ? json(set.restores->empty() ? "public" : *set.restores) : json(nullptr);
     json files = json::array();
     for (const SetFile& f : set.files) {
       json file = json::object();

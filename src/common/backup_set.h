@@ -33,6 +33,11 @@ struct BackupSet {
   // The ID server the run left RustDesk with, empty for the public servers;
   // nothing in the sets of versions that didn't record it.
   std::optional<std::string> servers;
+  // The ID server RustDesk reads from what a restore of the set brings back
+  // ("" for the public servers): told from its backups when the sets are
+  // listed (ops/backups.h), never kept in a manifest; nothing when a backup
+  // can't be read or has changed since.
+  std::optional<std::string> restores;
   // Found by a run with administrator rights only in the user's backup
   // folder, not in the program's own record: listed, never restored.
   bool unvouched = false;

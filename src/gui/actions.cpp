@@ -30,6 +30,13 @@
 namespace zw {
 namespace {
 
+// Where a restore leads, as its own paragraph of the question; nothing when
+// the set's backups can't tell.
+std::string after_restore_paragraph(const BackupSet& set, Language language) {
+  if (!set.restores) return "";
+  return "\n\n" + tr_filled(Msg::after_restore_uses, language, {{"servers", servers_used(set.restores, language)}});
+}
+
 // Controls and menu items that start something that touches the machine.
 // The put-back choice too: a running switch has taken it already.
 constexpr int ACTION_CONTROLS[] = {ids::ACTIVATE_CUSTOM, ids::CHECK_SERVERS, ids::ACTIVATE_PUBLIC, ids::SAVE,
@@ -138,7 +145,11 @@ void SwitcherApp::activate_public() {
   if (busy()) return;
   // Both restart RustDesk, which drops a connection through it: often the
   // one of the admin using this window.
-  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) return;
+  if (!boxes_.ask(root_, APP_NAME, tr(Msg::confirm_public, lang_), gui::DefaultButton::no)) {
+    // As after a failed check: the answer is part of what happened.
+    append_log(tr(Msg::result_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   start_operation(gui::WorkStep::switching, [&m, &worker] {
@@ -175,8 +186,11 @@ void SwitcherApp::undo_last() {
   }
   const std::string question =
       tr_filled(Msg::undo_confirm, lang_, {{"time", shown(set->time) + " (" + action_name(set->action, lang_) + ")"}}) +
-      "\n\n" + tr(Msg::undo_confirm_note, lang_);
-  if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) return;
+      after_restore_paragraph(*set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  if (boxes_.show(root_, gui::BoxKind::question, APP_NAME, question) != IDYES) {
+    append_log(tr(Msg::undo_declined, lang_));
+    return;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   // The minute is what the user knows the switch by.
@@ -216,8 +230,11 @@ bool SwitcherApp::restore_set(size_t number, const BackupSet& set) {
   }
   const std::string question =
       tr_filled(Msg::restore_confirm, lang_, {{"time", shown(set.time)}, {"action", switched_to(set, lang_)}}) +
-      "\n\n" + tr(Msg::undo_confirm_note, lang_);
-  if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) return false;
+      after_restore_paragraph(set, lang_) + "\n\n" + tr(Msg::undo_confirm_note, lang_);
+  if (!boxes_.ask(root_, APP_NAME, question, gui::DefaultButton::no)) {
+    append_log(tr(Msg::restore_declined, lang_));
+    return false;
+  }
   Machine& m = machine_;
   const gui::OperationWorker& worker = worker_;
   const SetChoice choice{number, set.manifest};

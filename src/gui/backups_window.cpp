@@ -81,6 +81,8 @@ class BackupsWindow {
   void build() {
     std::set<char32_t> taken;
     list_label_ = child(L"STATIC", with_mnemonic(texts_.list_label, taken), SS_LEFT, 0, ids::BACKUPS_LIST_LABEL);
+    // SS_NOPREFIX: a header is no label, and "&" would be no mnemonic in it.
+    header_ = child(L"STATIC", "", SS_LEFT | SS_NOPREFIX, 0, ids::BACKUPS_LIST_HEADER);
     list_ = child(L"LISTBOX", "", WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT,
                   WS_EX_CLIENTEDGE, ids::BACKUPS_LIST);
     preview_label_ =
@@ -100,7 +102,9 @@ class BackupsWindow {
   void fill() {
     sets_ = actions_.sets();
     SendMessageW(list_, LB_RESETCONTENT, 0, 0);
-    int widest = 0;
+    const std::string header = sets_.empty() ? std::string() : backup_set_header(sets_, language_);
+    set_text(header_, header);
+    int widest = text_size(hwnd_, fixed_font_.get(), header, true).cx;
     for (const std::string& line : backup_set_lines(sets_, language_)) {
       SendMessageW(list_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widen(line).c_str()));
       widest = std::max<int>(widest, text_size(hwnd_, fixed_font_.get(), line, true).cx);
@@ -137,7 +141,7 @@ class BackupsWindow {
     fixed_font_.reset(create_fixed_font(dpi));
     for (HWND c : {list_label_, preview_label_, restore_, close_})
       SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
-    for (HWND c : {list_, preview_})
+    for (HWND c : {header_, list_, preview_})
       SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(fixed_font_.get()), TRUE);
     layout();
   }
@@ -161,12 +165,16 @@ class BackupsWindow {
     const int button_h = std::max(scale(BACKUPS_BUTTON_MIN_HEIGHT, dpi_), label_h + scale(BACKUPS_BUTTON_PAD_Y, dpi_));
     const int button_y = rc.bottom - pad - button_h;
     int y = pad;
-    HDWP dwp = BeginDeferWindowPos(6);
+    HDWP dwp = BeginDeferWindowPos(7);
     auto place = [&](HWND c, int x, int top, int w, int h) {
       dwp = DeferWindowPos(dwp, c, nullptr, x, top, std::max(0, w), std::max(0, h), SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(list_label_, pad, y, width, label_h);
     y += label_h + gap;
+    // Over the list's text, which starts past its border.
+    const int header_h = line_height(hwnd_, fixed_font_.get()), inset = GetSystemMetricsForDpi(SM_CXEDGE, dpi_) + 1;
+    place(header_, pad + inset, y, width - inset, header_h);
+    y += header_h;
     place(list_, pad, y, width, list_h);
     y += list_h + pad;
     place(preview_label_, pad, y, width, label_h);
@@ -233,7 +241,7 @@ class BackupsWindow {
   bool classic_;
   std::vector<BackupSet> sets_;
   HWND hwnd_ = nullptr;
-  HWND list_label_ = nullptr, list_ = nullptr, preview_label_ = nullptr, preview_ = nullptr;
+  HWND list_label_ = nullptr, header_ = nullptr, list_ = nullptr, preview_label_ = nullptr, preview_ = nullptr;
   HWND restore_ = nullptr, close_ = nullptr;
   HWND last_focus_ = nullptr;
   UINT dpi_ = 96;

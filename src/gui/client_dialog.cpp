@@ -27,6 +27,9 @@ namespace {
 // Sizes at 96 DPI; the width is the client area's. Wide enough for the
 // German caption, a client's name and the paths of a refusal.
 constexpr int DIALOG_WIDTH = 520, DIALOG_PAD = 12, ROW_GAP = 8, LIST_LINES = 8;
+// The place kept for a refusal's reason: its word, the name and where the
+// client was looked for take about this many lines.
+constexpr int REASON_LINES = 4;
 constexpr int DIALOG_BUTTON_MIN_WIDTH = 88, DIALOG_BUTTON_PAD_X = 24, DIALOG_BUTTON_PAD_Y = 10;
 constexpr int DIALOG_BUTTON_MIN_HEIGHT = 26;
 
@@ -86,6 +89,7 @@ class ClientDialog {
 
   void apply_dpi(UINT dpi) {
     dpi_ = dpi;
+    reason_h_ = 0;
     font_.reset(create_message_font(dpi));
     for (HWND c : {intro_, label_, choice_, reason_, use_, cancel_})
       SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
@@ -98,44 +102,61 @@ class ClientDialog {
                                                      s(DIALOG_BUTTON_PAD_X));
   }
 
-  // Top to bottom: the intro, the caption and field, the reason of a
-  // refusal (when there is one), the buttons at the right. The window is as
-  // tall as that.
+  // Top to bottom: the intro, the caption and field, the place of a
+  // refusal's reason, the buttons at the right. The window is as tall as
+  // that. The place is there from the start, so a refusal moves nothing; only
+  // a reason longer than it makes it grow (and it stays grown). Each control
+  // is moved with its repaint: a move without one leaves its old image
+  // behind, as a second pair of buttons.
   void layout() {
     HFONT font = font_.get();
     const int pad = s(DIALOG_PAD), width = s(DIALOG_WIDTH), inner = width - 2 * pad;
     const int line_h = line_height(hwnd_, font);
+    HDWP dwp = BeginDeferWindowPos(6);
+    const auto place = [&](HWND c, int x, int top, int w, int h) {
+      dwp = DeferWindowPos(dwp, c, nullptr, x, top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
     int y = pad;
     const int intro_h = wrapped_height(hwnd_, font, get_text(intro_), inner);
-    MoveWindow(intro_, pad, y, inner, intro_h, FALSE);
+    place(intro_, pad, y, inner, intro_h);
     y += intro_h + s(ROW_GAP) + s(4);
     const SIZE label = text_size(hwnd_, font, get_text(label_));
     RECT combo{};
     GetWindowRect(choice_, &combo);
     const int combo_h = std::max<int>(combo.bottom - combo.top, line_h + s(8));
     const int field_x = pad + label.cx + s(8);
-    MoveWindow(label_, pad, y + (combo_h - label.cy) / 2, label.cx, label.cy, FALSE);
-    MoveWindow(choice_, field_x, y, width - pad - field_x, combo_h + LIST_LINES * line_h, FALSE);
+    place(label_, pad, y + (combo_h - label.cy) / 2, label.cx, label.cy);
+    place(choice_, field_x, y, width - pad - field_x, combo_h + LIST_LINES * line_h);
     y += combo_h + s(ROW_GAP);
-    if (IsWindowVisible(reason_)) {
-      const int reason_h = wrapped_height(hwnd_, font, get_text(reason_), inner);
-      MoveWindow(reason_, pad, y, inner, reason_h, FALSE);
-      y += reason_h + s(ROW_GAP);
-    }
-    y += s(4);
+    reason_h_ = std::max({reason_h_, REASON_LINES * line_h, wrapped_height(hwnd_, font, get_text(reason_), inner)});
+    place(reason_, pad, y, inner, reason_h_);
+    y += reason_h_ + s(ROW_GAP) + s(4);
     const int button_h = std::max(s(DIALOG_BUTTON_MIN_HEIGHT), line_h + s(DIALOG_BUTTON_PAD_Y));
     const int cancel_w = button_width(cancel_), use_w = button_width(use_);
-    MoveWindow(cancel_, width - pad - cancel_w, y, cancel_w, button_h, FALSE);
-    MoveWindow(use_, width - pad - cancel_w - s(8) - use_w, y, use_w, button_h, FALSE);
+    place(cancel_, width - pad - cancel_w, y, cancel_w, button_h);
+    place(use_, width - pad - cancel_w - s(8) - use_w, y, use_w, button_h);
+    EndDeferWindowPos(dwp);
     y += button_h + pad;
     RECT r{0, 0, width, y};
     AdjustWindowRectExForDpi(&r, static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_STYLE)), FALSE,
                              static_cast<DWORD>(GetWindowLongPtrW(hwnd_, GWL_EXSTYLE)), dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    InvalidateRect(hwnd_, nullptr, TRUE);
   }
 
   std::string chosen() const { return trim(get_text(choice_)); }
+
+  // The name in the field as a change reports it: a new selection is not in
+  // the field's text yet.
+  std::string name_now(WORD change) const {
+    const LRESULT i = SendMessageW(choice_, CB_GETCURSEL, 0, 0);
+    if (change != CBN_SELCHANGE || i == CB_ERR) return chosen();
+    const LRESULT n = SendMessageW(choice_, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (n == CB_ERR) return chosen();
+    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+    SendMessageW(choice_, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(n));
+    return trim(narrow(text));
+  }
 
   void use() {
     const std::string reason = choose_(chosen());
@@ -144,9 +165,10 @@ class ClientDialog {
       return;
     }
     // The user's text stays, so it can be corrected rather than typed again.
+    refused_ = chosen();
     set_text(reason_, reason);
-    ShowWindow(reason_, SW_SHOWNA);
     layout();
+    ShowWindow(reason_, SW_SHOWNA);
     SetFocus(choice_);
     SendMessageW(choice_, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
   }
@@ -173,10 +195,13 @@ class ClientDialog {
             close();
             return 0;
           case ids::CLIENT_CHOICE:
-            // A new name: the old refusal no longer speaks of it.
-            if ((HIWORD(wp) == CBN_EDITCHANGE || HIWORD(wp) == CBN_SELCHANGE) && IsWindowVisible(reason_)) {
+            // A new name: the old refusal no longer speaks of it. Enter
+            // makes the box pick the list's entry of the name typed, which
+            // is no new name.
+            if ((HIWORD(wp) == CBN_EDITCHANGE || HIWORD(wp) == CBN_SELCHANGE) && IsWindowVisible(reason_) &&
+                name_now(HIWORD(wp)) != refused_) {
               ShowWindow(reason_, SW_HIDE);
-              layout();
+              set_text(reason_, "");
             }
             return 0;
         }
@@ -203,6 +228,8 @@ class ClientDialog {
   HWND intro_ = nullptr, label_ = nullptr, choice_ = nullptr, reason_ = nullptr, use_ = nullptr, cancel_ = nullptr;
   std::vector<std::unique_ptr<Tooltip>> tips_;
   UINT dpi_ = 96;
+  int reason_h_ = 0;     // the reason's place, as tall as it has had to be
+  std::string refused_;  // the name the reason speaks of
   Font font_;
 };
 

@@ -98,5 +98,6 @@ inline constexpr int BACKUPS_PREVIEW_LABEL = 1303;
 inline constexpr int BACKUPS_PREVIEW = 1304;
 inline constexpr int BACKUPS_RESTORE = 1305;
 inline constexpr int BACKUPS_CLOSE = 1306;
+inline constexpr int BACKUPS_LIST_HEADER = 1307;  // the columns' headers over the list
 
 }  // namespace zw::ids

@@ -23,6 +23,7 @@ constexpr int GROUP_PAD = 12;
 constexpr int BUTTON_GAP = 8;
 constexpr int BUTTON_PAD_X = 24, BUTTON_MIN_WIDTH = 88, BUTTON_MIN_HEIGHT = 26, BUTTON_PAD_Y = 10;
 constexpr int LOG_MIN_LINES = 3;
+constexpr int STATUS_MIN_LINES = 2;
 
 // Whether a multi-line edit shows its last line.
 bool shows_last_line(HWND edit, int line_h) {
@@ -92,17 +93,63 @@ void SwitcherApp::layout() {
   layout_status(pass);
   layout_log(pass);
 
+  // A window smaller than the rows need (a screen too small for the DPI:
+  // 200 % on 1280 x 900) scrolls them, so the status and the log can still
+  // be reached. The bar takes width, which may wrap the buttons further and
+  // so only ever needs it more: showing or hiding it lays out anew (WM_SIZE)
+  // and settles.
+  const int client_h = static_cast<int>(pass.client.bottom);
+  const bool scrolls = min_client_height_ > client_h;
+  SCROLLBARINFO bar{};
+  bar.cbSize = sizeof(bar);
+  const bool bar_shown = GetScrollBarInfo(root_, OBJID_VSCROLL, &bar) && !(bar.rgstate[0] & STATE_SYSTEM_INVISIBLE);
+  if (scrolls != bar_shown) {
+    ShowScrollBar(root_, SB_VERT, scrolls);
+    RECT now;
+    GetClientRect(root_, &now);
+    if (now.right != pass.client.right) return;  // laid out in the WM_SIZE that came of it
+  }
+  scroll_y_ = scrolls ? std::clamp(scroll_y_, 0, min_client_height_ - client_h) : 0;
+  if (scrolls) {
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, min_client_height_ - 1,
+                    static_cast<UINT>(client_h), scroll_y_, 0};
+    SetScrollInfo(root_, SB_VERT, &info, TRUE);
+  }
+
   // A new size wraps the log anew and keeps its first line in view: a log
   // that showed its newest entry would show older ones now.
   const bool log_at_end = shows_last_line(log, pass.font_h);
   HDWP dwp = BeginDeferWindowPos(static_cast<int>(pass.places.size()));
   for (const LayoutPass::Place& p : pass.places)
-    if (dwp) dwp = DeferWindowPos(dwp, p.w, nullptr, p.x, p.y, std::max(0, p.cx), std::max(0, p.cy),
+    if (dwp) dwp = DeferWindowPos(dwp, p.w, nullptr, p.x, p.y - scroll_y_, std::max(0, p.cx), std::max(0, p.cy),
                                   SWP_NOZORDER | SWP_NOACTIVATE);
   if (dwp) EndDeferWindowPos(dwp);
   if (log_at_end) SendMessageW(log, WM_VSCROLL, SB_BOTTOM, 0);
   if (pass.status_scrolls) ShowScrollBar(item(ids::STATUS), SB_VERT, TRUE);
   InvalidateRect(root_, nullptr, TRUE);
+}
+
+void SwitcherApp::scroll_rows(int request, int lines) {
+  RECT client;
+  GetClientRect(root_, &client);
+  const int line = gui::line_height(root_, font_.get()), page = std::max(line, static_cast<int>(client.bottom) - line);
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  if (!GetScrollInfo(root_, SB_VERT, &info) || min_client_height_ <= client.bottom) return;
+  int y = scroll_y_;
+  switch (request) {
+    case SB_LINEUP: y -= line; break;
+    case SB_LINEDOWN: y += line; break;
+    case SB_PAGEUP: y -= page; break;
+    case SB_PAGEDOWN: y += page; break;
+    case SB_TOP: y = 0; break;
+    case SB_BOTTOM: y = min_client_height_; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: y = info.nTrackPos; break;
+    default: y += lines * line; break;
+  }
+  if (std::clamp(y, 0, min_client_height_ - static_cast<int>(client.bottom)) == scroll_y_) return;
+  scroll_y_ = y;
+  layout();
 }
 
 // Title at the left; the language caption and its drop-down at the right;
@@ -149,11 +196,20 @@ void SwitcherApp::layout_mode_row(LayoutPass& pass) const {
   pass.place(item(ids::ACTIVE_MODE_LABEL), x0, pass.y + (badge_row_h - caption.cy) / 2, caption.cx, caption.cy);
   pass.place(item(ids::MODE), mode_x, pass.y + (badge_row_h - badge_h) / 2, badge_w, badge_h);
   // The client in use, quietly at the right: it is chosen once per machine.
+  // Where the badge leaves it no room (a narrow window at a high DPI), it
+  // goes on a line of its own below rather than being cut.
   HWND client = item(ids::CLIENT_IN_USE);
-  const int client_w = std::min<int>(pass.extent(client, pass.font).cx + pass.s(2),
-                                     std::max(0, x0 + pass.width - (mode_x + badge_w + pass.s(16))));
-  pass.place(client, x0 + pass.width - client_w, pass.y + (badge_row_h - font_h) / 2, client_w, font_h);
-  pass.y += badge_row_h;
+  const int client_need = pass.extent(client, pass.font).cx + pass.s(2);
+  const int beside = std::max(0, x0 + pass.width - (mode_x + badge_w + pass.s(16)));
+  if (client_need <= beside) {
+    pass.place(client, x0 + pass.width - client_need, pass.y + (badge_row_h - font_h) / 2, client_need, font_h);
+    pass.y += badge_row_h;
+    return;
+  }
+  pass.y += badge_row_h + pass.s(4);
+  const int client_w = std::min(client_need, pass.width);
+  pass.place(client, x0 + pass.width - client_w, pass.y, client_w, font_h);
+  pass.y += font_h;
 }
 
 // The group of entry fields: captions in one column, entries taking the
@@ -190,7 +246,9 @@ void SwitcherApp::layout_entries(LayoutPass& pass) const {
 // All buttons but the last from the left, the last (the status button) at
 // the right edge. When the row is narrow, the buttons give up side padding
 // before any text is cut; what the row needs then is the window's minimum
-// width.
+// width. A window narrower still (a screen too small for its DPI: 200 % on
+// 1280 pixels) wraps the buttons into rows, in their order, the status
+// button at the right end of the last.
 void SwitcherApp::layout_buttons(LayoutPass& pass) {
   auto s = [&pass](int px) { return pass.s(px); };
   const int x0 = pass.x0, width = pass.width;
@@ -205,16 +263,22 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
   constexpr int count = static_cast<int>(std::size(ids::BUTTON_ROW));
   const int spare = width - text_sum - (count - 1) * s(BUTTON_GAP);
   min_client_width_ = 2 * s(PAD) + text_sum + count * s(8) + (count - 1) * s(BUTTON_GAP);
-  const int pad_x = std::clamp(spare / count, s(8), s(BUTTON_PAD_X));
+  const bool wraps = spare < count * s(8);
+  const int pad_x = wraps ? s(BUTTON_PAD_X) : std::clamp(spare / count, s(8), s(BUTTON_PAD_X));
   auto button_width = [&](int i) {
     const int w = text_w[static_cast<size_t>(i)] + pad_x;
-    return pad_x < s(BUTTON_PAD_X) ? w : std::max(w, s(BUTTON_MIN_WIDTH));
+    return std::min(width, pad_x < s(BUTTON_PAD_X) ? w : std::max(w, s(BUTTON_MIN_WIDTH)));
   };
   int bx = x0;
   for (int i = 0; i < count - 1; ++i) {
+    if (bx > x0 && bx + button_width(i) > x0 + width) {
+      bx = x0;
+      pass.y += button_h + s(BUTTON_GAP);
+    }
     pass.place(item(ids::BUTTON_ROW[i]), bx, pass.y, button_width(i), button_h);
     bx += button_width(i) + s(BUTTON_GAP);
   }
+  if (bx > x0 && bx + button_width(count - 1) > x0 + width) pass.y += button_h + s(BUTTON_GAP);
   pass.place(item(ids::BUTTON_ROW[count - 1]), x0 + width - button_width(count - 1), pass.y,
              button_width(count - 1), button_h);
   pass.y += button_h;
@@ -250,7 +314,7 @@ void SwitcherApp::layout_buttons(LayoutPass& pass) {
 
 // The status panel in a grooved frame, as tall as its text unless that
 // would squeeze the log below a few lines; then it scrolls.
-void SwitcherApp::layout_status(LayoutPass& pass) const {
+void SwitcherApp::layout_status(LayoutPass& pass) {
   auto s = [&pass](int px) { return pass.s(px); };
   const int font_h = pass.font_h;
   pass.y += s(GAP);
@@ -267,9 +331,10 @@ void SwitcherApp::layout_status(LayoutPass& pass) const {
   const int log_min = LOG_MIN_LINES * font_h + s(8);
   const int room = static_cast<int>(pass.client.bottom) - pass.y - below_status - log_min;
   if (status_h > room) {
-    status_h = std::max(2 * font_h, room);
+    status_h = std::max(STATUS_MIN_LINES * font_h, room);
     pass.status_scrolls = true;
   }
+  min_client_height_ = pass.y + STATUS_MIN_LINES * font_h + 2 * (s(STATUS_PAD) + edge) + below_status + log_min;
   const int frame_h = status_h + 2 * (s(STATUS_PAD) + edge);
   pass.place(item(ids::STATUS_FRAME), pass.x0, pass.y, pass.width, frame_h);
   pass.place(status_box, pass.x0 + edge + s(STATUS_PAD), pass.y + edge + s(STATUS_PAD), status_w, status_h);
@@ -300,8 +365,11 @@ void SwitcherApp::layout_log(LayoutPass& pass) const {
   pass.place(item(ids::BUSY_BAR), x0 + width - bar_w, y, bar_w, caption_h);
   pass.place(busy_text, x0 + width - bar_w - s(8) - busy_text_w, y, busy_text_w, caption_h);
   pass.y += caption_h + s(4);
+  // Never less than a few lines: in a window smaller than its minimum (a
+  // screen too small for the DPI) the log runs past the bottom rather than
+  // under the rows above it.
   pass.place(item(ids::LOG), x0, pass.y, width,
-             std::max(0, static_cast<int>(pass.client.bottom) - s(PAD) - pass.y));
+             std::max(LOG_MIN_LINES * caption_h + s(8), static_cast<int>(pass.client.bottom) - s(PAD) - pass.y));
 }
 
 }  // namespace zw

@@ -136,10 +136,13 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       layout();
       return 0;
     case WM_GETMINMAXINFO: {
-      // The button row's need is measured in pixels at the current DPI.
+      // What the button row and the rows over the status and the log need
+      // is measured in pixels at the current DPI: fonts don't grow exactly
+      // with it.
       const int dpi = static_cast<int>(gui::window_dpi(root_));
-      const int needed_at_96 = (min_client_width_ * 96 + dpi - 1) / dpi;  // rounded up
-      gui::set_min_track_size(root_, lp, std::max(780, needed_at_96), 600, true);
+      const auto at_96 = [dpi](int px) { return (px * 96 + dpi - 1) / dpi; };  // rounded up
+      gui::set_min_track_size(root_, lp, std::max(780, at_96(min_client_width_)),
+                              std::max(600, at_96(min_client_height_)), true);
       return 0;
     }
     case WM_DPICHANGED:
@@ -152,6 +155,12 @@ LRESULT SwitcherApp::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NEXTDLGCTL:
       gui::move_to_next_control(root_, wp, lp);
+      return 0;
+    case WM_VSCROLL:
+      if (!lp) scroll_rows(LOWORD(wp));  // the window's own bar, not a control's
+      return 0;
+    case WM_MOUSEWHEEL:
+      scroll_rows(-1, -GET_WHEEL_DELTA_WPARAM(wp) * 3 / WHEEL_DELTA);
       return 0;
     case WM_SETTINGCHANGE:
     case WM_THEMECHANGED:

@@ -86,8 +86,13 @@ class SwitcherApp {
   void layout_entries(LayoutPass& pass) const;
   // Also sets min_client_width_ from the buttons' texts.
   void layout_buttons(LayoutPass& pass);
-  void layout_status(LayoutPass& pass) const;
+  // Also sets min_client_height_: what the rows need with the status and
+  // the log at their least.
+  void layout_status(LayoutPass& pass);
   void layout_log(LayoutPass& pass) const;
+  // The window's own scroll bar, for a window smaller than its rows need:
+  // a scroll bar request (SB_LINEDOWN, ...) or a wheel's turn (in lines).
+  void scroll_rows(int request, int lines = 0);
 
   // The window's state (switcher_state.cpp).
   void on_language_changed();
@@ -205,6 +210,8 @@ class SwitcherApp {
   // Client width the button row needs with the current texts and font; the
   // minimum window size grows to it (large fonts, long translations).
   int min_client_width_ = 0;
+  int min_client_height_ = 0;
+  int scroll_y_ = 0;  // how far the rows are scrolled up, in pixels
   Font font_, title_font_, mode_font_;
   std::vector<std::unique_ptr<Tooltip>> tooltips_;
   HWND last_focus_ = nullptr;

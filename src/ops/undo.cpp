@@ -13,6 +13,7 @@
 #include "env/locations.h"
 #include "env/settings.h"
 #include "texts/backup_lines.h"
+#include "ops/backups.h"
 #include "ops/runner.h"
 #include "platform/file_io.h"
 #include "platform/sha256.h"
@@ -21,9 +22,6 @@
 
 namespace zw {
 namespace {
-
-// Far more than any configuration RustDesk writes.
-constexpr unsigned long long BACKUP_LIMIT = 16 * 1024 * 1024;
 
 std::optional<std::string> read_if_there(Machine& m, const std::string& path) {
   return read_config_bytes(m, path);
@@ -58,24 +56,7 @@ bool is_config_file(const Env& env, const std::string& path) {
   return false;
 }
 
-// The backup folder is the user's too: a backup comes back only as the set
-// recorded it and only when RustDesk can read it. With administrator rights
-// the set is the program's own record, which always has the SHA-256 of the
-// bytes; a manifest of a version that recorded neither hash nor fingerprint
-// (read only without those rights) has the second test only.
-std::string read_backup(Machine& m, const std::string& dir, const SetFile& f) {
-  std::string bytes = m.fs.read_regular(path_join(dir, f.backup), BACKUP_LIMIT);
-  const bool as_made = !f.backup_sha256.empty() ? sha256_hex(bytes) == f.backup_sha256
-                       : !f.backup_fingerprint.empty() ? fingerprint(bytes) == f.backup_fingerprint
-                                                       : !is_admin(m);
-  if (!as_made) throw IoError(worded(Msg::backup_changed, {{"backup", f.backup}}));
-  const RustDeskView view = rustdesk_view(bytes);
-  if (!view.readable())
-    throw IoError(worded(Msg::backup_unreadable, {{"backup", f.backup}, {"reason", view.parse_error}}));
-  return bytes;
-}
-
-// `by_run`: the backup is one this run made itself (undo.h, SetChoice::made).
+// `by_run`: the backup is one this run made itself (undo_backup_set's `made`).
 Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const std::string& expected,
                      bool by_run) {
   Restore r{f, std::nullopt, {f.path, FileOutcome::Changed, "", {}, "", "", ""}, expected, false};
@@ -86,7 +67,7 @@ Restore plan_restore(Machine& m, const std::string& dir, const SetFile& f, const
     if (!is_admin(m) && !by_run && !same_path(f.path, rustdesk_config_file(m.env)))
       throw IoError(worded(Msg::restore_needs_admin));
     const auto current = read_if_there(m, f.path);
-    if (!f.backup.empty()) r.target = read_backup(m, dir, f);
+    if (!f.backup.empty()) r.target = restorable_backup(m, dir, f);
     r.edited = (current ? fingerprint(*current) : std::string()) != expected;
     r.result.written = r.target ? fingerprint(*r.target) : "";
     if (current == r.target)
@@ -190,7 +171,7 @@ class UndoChange : public Change {
   std::vector<Note> preview_notes() const override {
     Note would = switched_to_note(Msg::would_restore);
     would.number = std::to_string(choice_.number);
-    std::vector<Note> lines = {std::move(would)};
+    std::vector<Note> lines = {std::move(would), {Msg::after_restore_uses, id_server_restored(), "", {}}};
     for (const auto& r : restores_)
       if (r.edited && writes(r.result.outcome)) lines.push_back({Msg::edited_since, r.file.path, "", {}});
     return lines;
@@ -212,19 +193,22 @@ class UndoChange : public Change {
 
   void describe(TrailEntry& entry) const override { entry.undone = set_.time; }
 
-  // What the first file brought back says; a removed one says nothing.
-  std::optional<std::string> id_server_written(const std::vector<FileResult>& written) const override {
-    for (const FileResult& f : written) {
-      if (!writes(f.outcome)) continue;
-      for (const Restore& r : restores_)
-        if (r.file.path == f.path && r.target) return id_server_in(*r.target);
-    }
-    return "";
+  std::optional<std::string> id_server_written(const std::vector<FileResult>&) const override {
+    return id_server_restored();
   }
 
  private:
   static Note failed_line(const Restore& r) { return {Msg::change_failed, r.file.path, "", r.result.reason}; }
-  // "... of {time} (made before: own servers, id.example.com)"
+  // What RustDesk reads once the files are back, as ops/backups.h tells it
+  // for the listing: the first file that comes back (or is there already as
+  // it would come back); none, the public servers. A removed file says
+  // nothing, and neither does one that could not be written back.
+  std::string id_server_restored() const {
+    for (const Restore& r : restores_)
+      if (r.target && r.result.outcome != FileOutcome::Failed) return id_server_in(*r.target);
+    return "";
+  }
+  // "... of {time}, made before the switch to own servers id.example.com"
   Note switched_to_note(Msg what) const {
     Note note{what, set_.time, "", {}};
     note.label = action_msg(set_.action);

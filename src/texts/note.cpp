@@ -1,17 +1,20 @@
 #include "texts/note.h"
 
 #include "common/text.h"
+#include "texts/backup_lines.h"
 #include "texts/fill.h"
 
 namespace zw {
 
 namespace {
 
-// What a backup set's switch did: "own servers, id.example.com".
+// What a backup set's switch did: "the switch to own servers id.example.com", "an undo", as switched_to()
+// words a set.
 std::string action_text(const Note& note, Language language) {
-  std::string text = note.label ? tr(*note.label, language) : std::string();
-  if (!note.detail.empty()) text += ", " + note.detail;
-  return text;
+  if (note.label == Msg::action_undo) return tr(Msg::before_undo, language);
+  std::string servers = note.label ? tr(*note.label, language) : std::string();
+  if (!note.detail.empty()) servers += " " + note.detail;
+  return tr_filled(Msg::before_switch_to, language, {{"servers", servers}});
 }
 
 }  // namespace
@@ -46,6 +49,8 @@ std::string say(const Note& given, Language language, Values values) {
     case Msg::would_restore:
       return tr_filled(note.what, language,
                        {{"n", note.number}, {"time", note.subject}, {"action", action_text(note, language)}});
+    case Msg::after_restore_uses:  // "...: own servers id.example.com", the server escaped above
+      return tr_filled(note.what, language, {{"servers", servers_used(note.subject, language, Values::verbatim)}});
     case Msg::edited_since:  // in a preview: "path: had changed since the switch"
       return note.subject + ": " + what;
     case Msg::restored:

@@ -71,10 +71,12 @@ class Undo(unittest.TestCase):
         self.assertEqual(r.lines[:3], ["RustDesk service was stopped.",
                                        "RustDesk processes were terminated.",
                                        r.lines[2]])
-        self.assertRegex(r.lines[2], r"^Restored from the backup of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d "
-                                     r"\(made before: public servers\)$")
+        self.assertRegex(r.lines[2], r"^Restored from the backup of \d{4}-\d\d-\d\d \d\d:\d\d:\d\d, "
+                                     r"made before the switch to public servers$")
         self.assertTrue(r.lines[3].startswith("Restored: " + w.user_config + " (what was there is kept in: "),
                         r.lines[3])
+        # It ends with where RustDesk is now.
+        self.assertEqual([l for l in r.lines if l][-1], "RustDesk now uses: own servers rustdesk.example.com")
         self.assertEqual(self.events(), ["start"] + STOP_START * 3)
 
         self.run_ok("--undo")
@@ -82,13 +84,17 @@ class Undo(unittest.TestCase):
         self.assertEqual(self.events(), ["start"] + STOP_START * 4)
         self.assertEqual(wine.service_state(), "RUNNING")
 
-        # A line per set (number, time, action, servers, files), its files below.
+        # Under the headers a line per set (number, time, where its run
+        # switched to, what its restore brings back, files), its files below.
         lines = [l for l in self.run_ok("--list-backups").lines if l]
-        self.assertEqual([re.split(r"\s{2,}", l)[::2] for l in lines[::3]],
-                         [["1", "undo", "2 files"], ["2", "undo", "2 files"],
-                          ["3", "public servers", "2 files"], ["4", "own servers", "2 files"]])
-        self.assertTrue(all(len(l) <= 79 for l in lines[::3]))
-        self.assertEqual(lines[1:3], ["   " + w.user_config, "   " + w.service_config])
+        self.assertEqual(re.split(r"\s{2,}", lines[0]), ["No.", "Time", "Switched to", "Restores", "Files"])
+        cells = [re.split(r"\s{2,}", l.strip()) for l in lines[1::3]]
+        self.assertEqual([(c[0], c[3], c[4]) for c in cells],
+                         [("1", "rustdesk.example.com", "2"), ("2", "public servers", "2"),
+                          ("3", "rustdesk.example.com", "2"), ("4", "public servers", "2")])
+        self.assertEqual([c[2][:10] for c in cells], ["undo: publ", "undo: rust", "public ser", "rustdesk.e"])
+        self.assertTrue(all(len(l) <= 79 for l in [lines[0]] + lines[1::3]))
+        self.assertEqual(lines[2:4], ["     " + w.user_config, "     " + w.service_config])
         # The same sets for scripts, each action by its name.
         sets = w.run("--list-backups", "--json").json()["sets"]
         self.assertEqual([(s["number"], s["action"], s["switched_to"]) for s in sets],
@@ -133,13 +139,12 @@ class Undo(unittest.TestCase):
             "servers": "rustdesk.example.com",
             "files": [{"path": w.service_config, "backup": "planted.bak", "written": "",
                        "backup_sha256": hashlib.sha256(evil).hexdigest()}]}))
-        planted = [l for l in self.run_ok("--list-backups").lines if l.startswith("3  ")]
+        planted = [l for l in self.run_ok("--list-backups").lines if l.startswith("  3  ")]
         self.assertEqual(len(planted), 1)
-        # (Its servers cut to keep the line within 79 columns.)
         self.assertLessEqual(len(planted[0]), 79)
-        fields = re.split(r"\s{2,}", planted[0])
-        self.assertEqual(fields[:3] + fields[4:], ["3", "2999-01-01 00:00:00", "own servers", "1 file",
-                                                   "(not vouched for)"])
+        # Never restored: that is what its restore column says.
+        self.assertEqual(re.split(r"\s{2,}", planted[0].strip()),
+                         ["3", "2999-01-01 00:00:00", "rustdesk.example.com", "(not vouched for)", "1"])
         r = w.run("--undo", "3", "--no-restart", "--language", "en")
         self.assertEqual(r.status, 1, r.text)
         self.assertTrue(r.err.startswith(b"Error: That backup set is only in the backup folder"), r.err)
@@ -173,7 +178,7 @@ class Undo(unittest.TestCase):
         lines = self.run_ok("--list-backups").lines
         heading = lines.index("First backups (before Zielweiche first changed the file):")
         # The numbers stand right-aligned, the files indented further.
-        self.assertEqual([l.split()[0] for l in lines[:heading] if re.match(r" ?\d+  \d{4}-", l)],
+        self.assertEqual([l.split()[0] for l in lines[:heading] if re.match(r" *\d+  \d{4}-", l)],
                          [str(n) for n in range(1, 21)])
         self.assertEqual(lines[heading + 1], "  2026-01-01 00:00:00  " + w.user_config + " (" +
                          w.env["APPDATA"] + r"\RustDesk\config\server-switcher-backups\seeded.20260101-000000.bak)")

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "config/backup_sets.h"
+#include "ops/backups.h"
 #include "gui/backups_window.h"
 #include "gui/message_loop.h"
 #include "harness.h"
@@ -44,7 +45,9 @@ class BackupsWindowTest : public ActionTest {
   void expect_previews_of_both_sets() {
     EXPECT_EQ(preview().rfind("Would restore set 1: the backup of 2026-07-07 09:06:03", 0), 0u) << preview();
     select(1);
-    EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03 (made before: public servers)", 0),
+    EXPECT_EQ(preview().rfind("Would restore set 2: the backup of 2026-07-07 09:05:03, made before the switch to public "
+                              "servers\nAfter the restore RustDesk uses: own servers id.example.net\n",
+                              0),
               0u)
         << preview();
     EXPECT_NE(preview().find("+key = ***"), std::string::npos) << preview();
@@ -82,22 +85,32 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   EXPECT_EQ(gui::get_text(window()), "Backup sets");
   const auto listed = rows();
   ASSERT_EQ(listed.size(), 2u);
-  EXPECT_EQ(listed, backup_set_lines(complete_backup_sets(tm.machine), Language::English));
-  EXPECT_EQ(listed[0].rfind("1  2026-07-07 09:06:03  own servers", 0), 0u) << listed[0];
+  const auto sets = restorable_sets(tm.machine);
+  EXPECT_EQ(listed, backup_set_lines(sets, Language::English));
+  // Headed as the command line heads them; each row says what its restore
+  // brings back.
+  EXPECT_EQ(gui::get_text(part(ids::BACKUPS_LIST_HEADER)), backup_set_header(sets, Language::English));
+  EXPECT_EQ(gui::get_text(part(ids::BACKUPS_LIST_HEADER)).rfind("No.  Time                 Switched to  ", 0), 0u);
+  EXPECT_EQ(listed[0].rfind("  1  2026-07-07 09:06:03  rd.example.com  public servers  ", 0), 0u) << listed[0];
+  EXPECT_EQ(listed[1].rfind("  2  2026-07-07 09:05:03  public servers  id.example.net  ", 0), 0u) << listed[1];
   // The newest is selected and previewed; the keyboard starts in the list.
   EXPECT_EQ(GetFocus(), part(ids::BACKUPS_LIST));
   expect_previews_of_both_sets();
   EXPECT_EQ(preview().find("Secret"), std::string::npos) << preview();
 
-  // No, the default: nothing happens and the window stays.
+  // No, the default: nothing happens but the answer's line in the log, and
+  // the window stays.
   SendMessageW(part(ids::BACKUPS_RESTORE), BM_CLICK, 0, 0);
   wait_idle();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].default_button, gui::DefaultButton::no);
-  EXPECT_EQ(boxes.shown[0].text.rfind("Restore the backup of 2026-07-07 09:05:03 (made before: public servers)?\n\n", 0),
+  EXPECT_EQ(boxes.shown[0].text.rfind("Restore the backup of 2026-07-07 09:05:03, made before the switch to public "
+                                      "servers?\n\nAfter the restore RustDesk uses: own servers id.example.net\n\n",
+                                      0),
             0u)
       << boxes.shown[0].text;
   EXPECT_EQ(tm.read(user_config_path()), last);
+  EXPECT_NE(log().find("Not restored: you chose No"), std::string::npos) << log();
   ASSERT_NE(window(), nullptr);
 
   // Yes: the older set comes back, the window closes, the log says so.
@@ -107,7 +120,7 @@ TEST_F(BackupsWindowTest, ListsTheSetsPreviewsTheSelectedOneAndRestoresItAfterAs
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), first);
   EXPECT_EQ(window(), nullptr);
-  EXPECT_NE(log().find("Restored from the backup of 2026-07-07 09:05:03 (made before: public servers)\nRestored: " +
+  EXPECT_NE(log().find("Restored from the backup of 2026-07-07 09:05:03, made before the switch to public servers\nRestored: " +
                        user_config_path()),
             std::string::npos)
       << log();

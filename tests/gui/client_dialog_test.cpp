@@ -34,14 +34,30 @@ class ClientDialogTest : public WindowTest {
     SendMessageW(part(ids::CLIENT_USE), BM_CLICK, 0, 0);
     pump();
   }
-  // A key as the keyboard sends it to the field's text.
-  void key_in_field(WPARAM key) {
+  HWND field_text() const {
     COMBOBOXINFO info{};
     info.cbSize = sizeof(info);
     GetComboBoxInfo(part(ids::CLIENT_CHOICE), &info);
-    PostMessageW(info.hwndItem, WM_KEYDOWN, key, 0);
+    return info.hwndItem;
+  }
+  // A key as the keyboard sends it to the field's text.
+  void key_in_field(WPARAM key) {
+    PostMessageW(field_text(), WM_KEYDOWN, key, 0);
     pump();
   }
+  // Typed over the field's text, a character at a time, as the field
+  // reports each change.
+  void type(const std::string& name) {
+    SendMessageW(part(ids::CLIENT_CHOICE), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    for (const wchar_t c : widen(name)) PostMessageW(field_text(), WM_CHAR, c, 0);
+    pump();
+  }
+  RECT place_of(HWND w) const {
+    RECT r{};
+    GetWindowRect(w, &r);
+    return r;
+  }
+  static bool same(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 };
 
 TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndAppliesAChosenOne) {
@@ -65,24 +81,56 @@ TEST_F(ClientDialogTest, ListsTheClientsHereKeepsARefusedNameWithItsReasonAndApp
   EXPECT_EQ(gui::get_text(part(ids::CLIENT_CHOICE)), "RustDesk");
   EXPECT_FALSE(IsWindowVisible(part(ids::CLIENT_REASON)));
 
-  // Refused: the text stays for correcting, and the reason says why, in the
-  // window's language only.
+  // Refused, typed and Enter or set and clicked: the text stays for
+  // correcting, and the reason says why, in the window's language only, in
+  // the place kept for it between the field and the buttons. Nothing moves
+  // or grows, so no button is left painted twice.
+  const RECT window = place_of(dialog()), use_button = place_of(part(ids::CLIENT_USE)),
+             cancel_button = place_of(part(ids::CLIENT_CANCEL)), field = place_of(part(ids::CLIENT_CHOICE));
   struct Refusal { const char* name; std::string reason; } refusals[] = {
       {"ACME-Other", tr(Msg::app_not_installed, Language::German) + ": ACME-Other\n(gesucht: ein Dienst ACME-Other, "
                      "der …\\ACME-Other.exe --service ausführt, " + tm.file("Program Files/ACME-Other/ACME-Other.exe")},
       {"..\\Other", tr(Msg::invalid_app_name, Language::German) + "\n..\\Other"},
   };
-  for (const Refusal& r : refusals) {
-    use(r.name);
-    ASSERT_NE(dialog(), nullptr) << r.name;
-    EXPECT_EQ(gui::get_text(part(ids::CLIENT_CHOICE)), r.name);
-    EXPECT_TRUE(IsWindowVisible(part(ids::CLIENT_REASON))) << r.name;
-    const std::string reason = lf_line_ends(gui::get_text(part(ids::CLIENT_REASON)));
-    EXPECT_EQ(reason.rfind(r.reason, 0), 0u) << reason;
-    EXPECT_EQ(reason.find("looked for"), std::string::npos) << reason;
-    EXPECT_EQ(tm.env.app_name(), "RustDesk");
-  }
+  for (const bool by_enter : {true, false})
+    for (const Refusal& r : refusals) {
+      SCOPED_TRACE(std::string(r.name) + (by_enter ? ", typed and Enter" : ", clicked"));
+      if (by_enter) {
+        type(r.name);
+        key_in_field(VK_RETURN);
+      } else {
+        use(r.name);
+      }
+      ASSERT_NE(dialog(), nullptr);
+      EXPECT_EQ(gui::get_text(part(ids::CLIENT_CHOICE)), r.name);
+      EXPECT_TRUE(IsWindowVisible(part(ids::CLIENT_REASON)));
+      const std::string reason = lf_line_ends(gui::get_text(part(ids::CLIENT_REASON)));
+      EXPECT_EQ(reason.rfind(r.reason, 0), 0u) << reason;
+      EXPECT_EQ(reason.find("looked for"), std::string::npos) << reason;
+      EXPECT_EQ(tm.env.app_name(), "RustDesk");
+      EXPECT_TRUE(same(place_of(dialog()), window));
+      EXPECT_TRUE(same(place_of(part(ids::CLIENT_USE)), use_button));
+      EXPECT_TRUE(same(place_of(part(ids::CLIENT_CANCEL)), cancel_button));
+      const RECT at = place_of(part(ids::CLIENT_REASON));
+      EXPECT_GT(at.top, field.top);
+      EXPECT_LE(at.bottom, use_button.top);
+      // The whole reason fits its place.
+      RECT client{};
+      GetClientRect(part(ids::CLIENT_REASON), &client);
+      const HDC dc = GetDC(part(ids::CLIENT_REASON));
+      const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(part(ids::CLIENT_REASON), WM_GETFONT, 0, 0)));
+      RECT needed = client;
+      const std::wstring wide = widen(gui::get_text(part(ids::CLIENT_REASON)));
+      DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+      SelectObject(dc, old);
+      ReleaseDC(part(ids::CLIENT_REASON), dc);
+      EXPECT_LE(needed.bottom - needed.top, client.bottom - client.top) << reason;
+    }
   EXPECT_TRUE(boxes.shown.empty());
+  // A new name typed: the reason no longer speaks of it and goes.
+  type("ACME");
+  EXPECT_FALSE(IsWindowVisible(part(ids::CLIENT_REASON)));
+  EXPECT_TRUE(same(place_of(part(ids::CLIENT_USE)), use_button));
 
   // Esc leaves everything as it was.
   key_in_field(VK_ESCAPE);

@@ -18,7 +18,7 @@ struct Asking {
 };
 constexpr Asking ASKING[] = {{ids::RESTART, false, Msg::confirm_restart, "Not restarted: you chose No"},
                              {ids::MENU_RESTART, true, Msg::confirm_restart, "Not restarted: you chose No"},
-                             {ids::ACTIVATE_PUBLIC, false, Msg::confirm_public, nullptr}};
+                             {ids::ACTIVATE_PUBLIC, false, Msg::confirm_public, "Not switched: you chose No"}};
 
 TEST_F(Confirm, RestartAndPublicAskNamingTheDroppedConnectionAndNoChangesNothing) {
   save_settings_file(Language::English);

@@ -30,15 +30,17 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   const std::string after = tm.read(user_config_path());
   ++tm.clock.local.tm_sec;
 
-  // No: nothing happens.
+  // No: nothing happens but the answer's line in the log.
   command(ids::MENU_UNDO);
   ASSERT_EQ(boxes.shown.size(), 2u);
   EXPECT_EQ(boxes.shown[1].kind, gui::BoxKind::question);
-  EXPECT_EQ(boxes.shown[1].text.rfind("Undo the switch of 2026-07-07 09:05:03 (public servers)?\n\n", 0), 0u)
+  EXPECT_EQ(boxes.shown[1].text.rfind("Undo the switch of 2026-07-07 09:05:03 (public servers)?\n\n"
+                                      "After the restore RustDesk uses: own servers id.example.net\n\n", 0),
+            0u)
       << boxes.shown[1].text;
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), after);
-  EXPECT_EQ(log(), "");
+  EXPECT_NE(log().find("Not undone: you chose No"), std::string::npos) << log();
 
   // Yes: RustDesk stopped and started around the restore, the mode read again.
   boxes.answers.push_back(IDYES);
@@ -46,7 +48,7 @@ TEST_F(UndoAction, AsksWithTheSetsTimeThenRestoresTheFiles) {
   command(ids::MENU_UNDO);
   wait_idle();
   EXPECT_EQ(tm.read(user_config_path()), before);
-  EXPECT_NE(log().find("Restored from the backup of 2026-07-07 09:05:03 (made before: public servers)\nRestored: " +
+  EXPECT_NE(log().find("Restored from the backup of 2026-07-07 09:05:03, made before the switch to public servers\nRestored: " +
                        user_config_path()),
             std::string::npos)
       << log();

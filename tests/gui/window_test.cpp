@@ -263,6 +263,91 @@ TEST_F(MainWindow, NoTextIsClippedAtTheMinimumSizeInEitherLanguageOrAtHighDpi) {
   expect_nothing_clipped(*this, *app);
 }
 
+// Pairs of visible children whose rectangles overlap; a frame around others
+// (the entries' group, the status frame) may hold what lies wholly inside it.
+std::vector<std::string> overlapping(HWND root) {
+  std::vector<std::pair<int, RECT>> shown;
+  for (HWND c = GetWindow(root, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(nullptr, root, reinterpret_cast<POINT*>(&r), 2);
+    if (IsWindowVisible(c) && !IsRectEmpty(&r)) shown.emplace_back(GetDlgCtrlID(c), r);
+  }
+  const auto frame = [](int id) { return id == ids::CUSTOM_GROUP || id == ids::STATUS_FRAME; };
+  std::vector<std::string> found;
+  for (size_t i = 0; i < shown.size(); ++i)
+    for (size_t j = i + 1; j < shown.size(); ++j) {
+      const auto& [a, ra] = shown[i];
+      const auto& [b, rb] = shown[j];
+      RECT both;
+      if (!IntersectRect(&both, &ra, &rb)) continue;
+      if ((frame(a) && EqualRect(&both, &rb)) || (frame(b) && EqualRect(&both, &ra))) continue;
+      const auto name = [root](int id) { return std::to_string(id) + " '" + gui::get_text(GetDlgItem(root, id)) + "'"; };
+      found.push_back(name(a) + " and " + name(b));
+    }
+  return found;
+}
+
+// At 200 % and 250 % a screen of 1280 x 900 is too small for the window's
+// rows: the buttons wrap, the status and the log keep a few lines, the rows
+// scroll, and no control lies over another, in either language. (A window
+// can't be made wider than the test's display; the screenshots show
+// 1920 x 1080, which leaves more room.)
+TEST_F(MainWindow, NothingOverlapsAt200And250PercentOnASmallScreen) {
+  tm.write(user_config_path(), "[options]\ncustom-rendezvous-server = 'rustdesk.example.com'\n");
+  open();
+  const struct { UINT dpi; int width, height; } screens[] = {
+      {192, 1280, 900}, {240, 1280, 900}};
+  for (const char* language : {"Deutsch", "English"}) {
+    choose_language(language);
+    for (const auto& screen : screens) {
+      SCOPED_TRACE(std::string(language) + " at " + std::to_string(screen.dpi * 100 / 96) + " % on " +
+                   std::to_string(screen.width) + "x" + std::to_string(screen.height));
+      RECT suggested{0, 0, screen.width, screen.height};
+      SendMessageW(app->root(), WM_DPICHANGED, MAKEWPARAM(screen.dpi, screen.dpi), reinterpret_cast<LPARAM>(&suggested));
+      // As maximised on that screen, above a taskbar of 40 pixels.
+      SetWindowPos(app->root(), nullptr, 0, 0, screen.width, screen.height - 40, SWP_NOZORDER | SWP_NOACTIVATE);
+      pump();
+      RECT client;
+      GetClientRect(app->root(), &client);
+      ASSERT_GE(client.right, screen.width * 9 / 10);
+      EXPECT_EQ(overlapping(app->root()), std::vector<std::string>{});
+      // The client in use keeps its whole text, on a line of its own if need be.
+      RECT client_in_use;
+      GetWindowRect(item(ids::CLIENT_IN_USE), &client_in_use);
+      EXPECT_GE(client_in_use.right - client_in_use.left,
+                gui::text_size(item(ids::CLIENT_IN_USE),
+                               reinterpret_cast<HFONT>(SendMessageW(item(ids::CLIENT_IN_USE), WM_GETFONT, 0, 0)),
+                               gui::get_text(item(ids::CLIENT_IN_USE)))
+                    .cx);
+      const int line_h = gui::line_height(app->root(), reinterpret_cast<HFONT>(SendMessageW(item(ids::LOG), WM_GETFONT, 0, 0)));
+      RECT status, log;
+      GetClientRect(item(ids::STATUS), &status);
+      GetClientRect(item(ids::LOG), &log);
+      EXPECT_GE(status.bottom, 2 * line_h);
+      EXPECT_GE(log.bottom, 3 * line_h);
+      // Taller than the screen: the rows scroll, and the log comes into view
+      // whole; nothing overlaps there either.
+      SendMessageW(app->root(), WM_VSCROLL, SB_BOTTOM, 0);
+      pump();
+      RECT log_at;
+      GetWindowRect(item(ids::LOG), &log_at);
+      MapWindowPoints(nullptr, app->root(), reinterpret_cast<POINT*>(&log_at), 2);
+      GetClientRect(app->root(), &client);
+      EXPECT_GE(log_at.top, 0);
+      EXPECT_LE(log_at.bottom, client.bottom);
+      EXPECT_EQ(overlapping(app->root()), std::vector<std::string>{});
+      SendMessageW(app->root(), WM_VSCROLL, SB_TOP, 0);
+      pump();
+      // The minimum size grows with the DPI.
+      MINMAXINFO mmi{};
+      SendMessageW(app->root(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+      EXPECT_GT(mmi.ptMinTrackSize.x, 780);
+      EXPECT_GT(mmi.ptMinTrackSize.y, 600);
+    }
+  }
+}
+
 TEST_F(MainWindow, EnterInAnEntryFieldStartsNothingAndTabWalksTopToBottom) {
   tm.write(user_config_path(), "[options]\n");
   open();

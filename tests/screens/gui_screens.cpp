@@ -1,7 +1,8 @@
 // Puts the real window into one state for a screenshot (scripts/screenshots.sh):
-//   gui_screens main|minimum|busy|hover|custom|help|about|warning|partial|confirm|client|client-refused|
-//               waiting|put-back <marker file>
-// (hover: the pointer on "Save entries locally" and its hover help open;
+//   gui_screens main|minimum|screen-WxH|busy|hover|custom|help|about|warning|partial|confirm|client|
+//               client-refused|waiting|put-back <marker file>
+// (screen-1280x900: the window as maximised on a screen of that size;
+// hover: the pointer on "Save entries locally" and its hover help open;
 // confirm: the question before a restart;
 // partial: a switch to own servers that misses a file, and its warning box;
 // client: Actions -> RustDesk client; client-refused: the same after a name
@@ -13,9 +14,11 @@
 // capture ("x y width height") to the marker file and waits to be ended.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <thread>
 #include <utility>
@@ -106,6 +109,21 @@ class YesBoxes : public zw::gui::MessageBoxes {
   }
 };
 
+// The screen a screen-WxH scenario stands for: the window's minimum size is
+// held to it, as the window holds it to the screen it is on.
+SIZE small_screen{0, 0};
+WNDPROC window_proc = nullptr;
+
+LRESULT CALLBACK on_small_screen(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  const LRESULT result = CallWindowProcW(window_proc, hwnd, msg, wp, lp);
+  if (msg == WM_GETMINMAXINFO) {
+    auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+    info->ptMinTrackSize.x = std::min<LONG>(info->ptMinTrackSize.x, small_screen.cx);
+    info->ptMinTrackSize.y = std::min<LONG>(info->ptMinTrackSize.y, small_screen.cy);
+  }
+  return result;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -137,6 +155,15 @@ int wmain(int argc, wchar_t** argv) {
     RECT r{0, 0, 780, 600};
     AdjustWindowRectExForDpi(&r, WS_OVERLAPPEDWINDOW, TRUE, 0, GetDpiForWindow(root));
     SetWindowPos(root, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOMOVE);
+  } else if (scenario.starts_with(L"screen-")) {
+    // As maximised on a screen of that size (in pixels) with a taskbar of
+    // 40 pixels: the display the pictures are taken on is larger.
+    int width = 0, height = 0;
+    if (swscanf(scenario.c_str() + 7, L"%dx%d", &width, &height) != 2) return 2;
+    small_screen = SIZE{width, height - 40};
+    window_proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(root, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(on_small_screen)));
+    SetWindowPos(root, nullptr, 0, 0, width, height - 40, SWP_NOZORDER);
   } else if (scenario == L"custom") {
     // A whole switch to own servers, shown once its notes are in the log.
     PostMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::ACTIVATE_CUSTOM, BN_CLICKED), 0);
@@ -154,9 +181,15 @@ int wmain(int argc, wchar_t** argv) {
     SendMessageW(root, WM_COMMAND, MAKEWPARAM(zw::ids::MENU_CLIENT, 0), 0);
     target_class = zw::gui::CLIENT_DIALOG_CLASS;
     if (scenario == L"client-refused") {
+      // Typed and Enter, as a user refuses himself a name: the keys go
+      // through the message loop as the keyboard's would.
       HWND dialog = find_owned(thread, target_class);
-      SetWindowTextW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), L"ACME-Remote");
-      SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_USE), BM_CLICK, 0, 0);
+      COMBOBOXINFO info{};
+      info.cbSize = sizeof(info);
+      GetComboBoxInfo(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), &info);
+      SendMessageW(GetDlgItem(dialog, zw::ids::CLIENT_CHOICE), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+      for (const wchar_t c : std::wstring(L"ACME-Remote")) PostMessageW(info.hwndItem, WM_CHAR, c, 0);
+      PostMessageW(info.hwndItem, WM_KEYDOWN, VK_RETURN, 0);
     }
   } else if (scenario == L"backups") {
     // Two switches without a restart make two sets to list.

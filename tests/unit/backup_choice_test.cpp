@@ -51,7 +51,7 @@ TEST(BackupChoice, AnOlderSetRestoresTheFilesFromBeforeItsSwitchAndKeepsTheNewer
   const OperationResult r = undo_backup_set(t.machine, {2, ""}, CHOICE_NO_RESTART);
   ASSERT_EQ(r.outcome, RunOutcome::Done) << run_text(r, Language::English);
   EXPECT_EQ(t.read(run.user), run.states[1]);
-  EXPECT_EQ(say_all(r.notes, Language::English).front(), "Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)");
+  EXPECT_EQ(say_all(r.notes, Language::English).front(), "Restored from the backup of 2026-07-07 09:06:03, made before the switch to public servers");
   // The newer switch wrote the file since: that is no edit of the user's.
   EXPECT_EQ(run_text(r, Language::English).find("changed since"), std::string::npos) << run_text(r, Language::English);
   EXPECT_NE(run_text(r, Language::English).find("Restored: " + run.user + " (what was there is kept in: "), std::string::npos)
@@ -94,8 +94,8 @@ size_t columns_of(const std::string& line) {
   return n;
 }
 
-// A long server name is cut, in both languages, so every set's line fits a
-// console; the paths below it are what they are.
+// A long server name is cut, in both languages, so every set's line and the
+// headers over them fit a console; the paths below it are what they are.
 TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
   TestMachine t;
   const std::string user = rustdesk_config_file(t.env);
@@ -107,16 +107,19 @@ TEST(BackupChoice, TheListingKeepsEachSetWithin79Columns) {
   for (const Language language : {Language::German, Language::English}) {
     std::vector<std::string> sets, paths;
     for (const auto& line : split_lines(backup_sets_text(t.machine, language)))
-      (line.starts_with(" ") ? paths : sets).push_back(line);
-    ASSERT_EQ(sets.size(), 2u);
-    for (const auto& line : sets) {
-      EXPECT_LE(columns_of(line), LISTING_COLUMNS) << line;
-      EXPECT_TRUE(line.ends_with(file_count(2, language))) << line;
-    }
-    EXPECT_EQ(sets[0].rfind("1  2026-07-07 09:06:03  ", 0), 0u) << sets[0];
-    EXPECT_EQ(sets[1].rfind("2  2026-07-07 09:05:03  ", 0), 0u) << sets[1];
-    EXPECT_NE(sets[1].find("hhhh..."), std::string::npos) << sets[1];
-    EXPECT_EQ(paths.front(), "   " + user);
+      (line.starts_with("     ") ? paths : sets).push_back(line);
+    ASSERT_EQ(sets.size(), 3u);
+    const std::string& header = sets[0];
+    EXPECT_EQ(header.rfind(tr(Msg::column_number, language) + "  " + tr(Msg::column_time, language), 0), 0u) << header;
+    EXPECT_TRUE(header.ends_with(tr(Msg::column_files, language))) << header;
+    for (const auto& line : sets) EXPECT_LE(columns_of(line), LISTING_COLUMNS) << line;
+    EXPECT_EQ(sets[1].rfind("  1  2026-07-07 09:06:03  " + tr(Msg::action_public, language) + "  ", 0), 0u) << sets[1];
+    EXPECT_EQ(sets[2].rfind("  2  2026-07-07 09:05:03  hhhh", 0), 0u) << sets[2];
+    // Cut with the one ellipsis, in both columns of servers.
+    EXPECT_NE(sets[1].find("hhhh\u2026"), std::string::npos) << sets[1];
+    EXPECT_NE(sets[2].find("hhhh\u2026  " + tr(Msg::action_public, language)), std::string::npos) << sets[2];
+    for (size_t i : {1, 2}) EXPECT_TRUE(sets[i].ends_with("  2")) << sets[i];
+    EXPECT_EQ(paths.front(), "     " + user);
   }
 }
 
@@ -171,10 +174,12 @@ TEST(BackupChoice, TheCommandLineNumbersTheSetsAndRestoresTheOneNamed) {
   const auto doc = nlohmann::json::parse(cli.output.out_text);
   ASSERT_EQ(doc["sets"].size(), 3u);
   const char* const switched_to[] = {"rd.example.com", "public", "192.0.2.10"};
+  const char* const restores[] = {"public", "192.0.2.10", "public"};
   const char* const action[] = {"custom", "public", "custom"};
   for (size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(doc["sets"][i]["number"], i + 1);
     EXPECT_EQ(doc["sets"][i]["switched_to"], switched_to[i]);
+    EXPECT_EQ(doc["sets"][i]["restores"], restores[i]);
     EXPECT_EQ(doc["sets"][i]["action"], action[i]);
   }
 
@@ -182,18 +187,20 @@ TEST(BackupChoice, TheCommandLineNumbersTheSetsAndRestoresTheOneNamed) {
   CliRun preview;
   ThreeSwitches previewed(preview.t);
   EXPECT_EQ(preview({"--undo", "3", "--dry-run", "--language", "en"}), 0);
-  EXPECT_EQ(preview.output.out_text.rfind("Would restore set 3: the backup of 2026-07-07 09:05:03 "
-                                          "(made before: own servers, 192.0.2.10)\n", 0),
+  EXPECT_EQ(preview.output.out_text.rfind("Would restore set 3: the backup of 2026-07-07 09:05:03, "
+                                          "made before the switch to own servers 192.0.2.10\n"
+                                          "After the restore RustDesk uses: public servers\n", 0),
             0u)
       << preview.output.out_text;
   EXPECT_EQ(preview.t.read(previewed.user), previewed.states[3]);
 
   cli.output = {};
   EXPECT_EQ(cli({"--undo", "3", "--no-restart", "--language", "de"}), 0) << cli.output.err_text;
-  EXPECT_EQ(cli.output.out_text.rfind("Aus der Sicherung vom 2026-07-07 09:05:03 zurückgeholt "
-                                      "(angelegt vor: eigene Server, 192.0.2.10)\n", 0),
+  EXPECT_EQ(cli.output.out_text.rfind("Aus der Sicherung vom 2026-07-07 09:05:03 zurückgeholt, "
+                                      "angelegt vor der Umschaltung auf eigene Server 192.0.2.10\n", 0),
             0u)
       << cli.output.out_text;
+  EXPECT_TRUE(cli.output.out_text.ends_with("\nRustDesk verwendet jetzt: öffentliche Server\n")) << cli.output.out_text;
   EXPECT_EQ(cli.t.read(run.user), run.states[0]);
 }
 

@@ -77,7 +77,7 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   EXPECT_EQ(first.outcome, RunOutcome::Done);
   EXPECT_EQ(t.read(user), user1);
   EXPECT_EQ(t.read(service), service1);
-  EXPECT_EQ(run_text(first, Language::English).rfind("Restored from the backup of 2026-07-07 09:06:03 (made before: public servers)\n", 0), 0u)
+  EXPECT_EQ(run_text(first, Language::English).rfind("Restored from the backup of 2026-07-07 09:06:03, made before the switch to public servers\n", 0), 0u)
       << run_text(first, Language::English);
   EXPECT_EQ(run_text(first, Language::English).find("changed since"), std::string::npos) << run_text(first, Language::English);
 
@@ -87,13 +87,15 @@ TEST_F(BackupSets, UndoTwiceGoesBackAndForthByteForByte) {
   EXPECT_EQ(t.read(user), user2);
   EXPECT_EQ(t.read(service), service2);
 
-  // Numbered from the newest, each with the servers its run left behind.
-  const std::string files = "\n   " + user + "\n   " + service;
+  // Numbered from the newest, each with the servers its run left behind and
+  // those its backups bring back.
+  const std::string files = "\n     " + user + "\n     " + service;
   EXPECT_EQ(backup_sets_text(m, Language::English),
-            "1  2026-07-07 09:08:03  undo            public      2 files" + files + "\n" +
-            "2  2026-07-07 09:07:03  undo            192.0.2.10  2 files" + files + "\n" +
-            "3  2026-07-07 09:06:03  public servers  public      2 files" + files + "\n" +
-            "4  2026-07-07 09:05:03  own servers     192.0.2.10  2 files" + files);
+            "No.  Time                 Switched to       Restores        Files\n"
+            "  1  2026-07-07 09:08:03  undo: public      192.0.2.10          2" + files + "\n" +
+            "  2  2026-07-07 09:07:03  undo: 192.0.2.10  public servers      2" + files + "\n" +
+            "  3  2026-07-07 09:06:03  public servers    192.0.2.10          2" + files + "\n" +
+            "  4  2026-07-07 09:05:03  192.0.2.10        public servers      2" + files);
   // Today's readable names stay: one per file and run, the run's stamp.
   EXPECT_EQ(t.read(path_join(backup_dir(t.env), backup_safe_name(user) + ".20260707-090503.bak")),
             user0);
@@ -271,10 +273,12 @@ TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
     t.rights.admin = c.admin;
     if (c.admin && c.plant == Plant::set) {
       const auto lines = split_lines(backup_sets_text(m, Language::English));
-      ASSERT_GE(lines.size(), 4u);
-      EXPECT_NE(lines[0].find("own servers  192.0.2.10 "), std::string::npos) << lines[0];
-      EXPECT_EQ(lines[3].substr(0, 3), "2  ");
-      EXPECT_EQ(lines[3].substr(lines[3].size() - 19), "  (not vouched for)") << lines[3];
+      ASSERT_GE(lines.size(), 5u);
+      EXPECT_EQ(lines[1].rfind("  1  2026-07-07 09:05:03  192.0.2.10 ", 0), 0u) << lines[1];
+      EXPECT_NE(lines[1].find(" public servers "), std::string::npos) << lines[1];
+      // Never restored: that is what a restore of it brings.
+      EXPECT_EQ(lines[4].substr(0, 5), "  2  ");
+      EXPECT_NE(lines[4].find("  rustdesk.example.com  (not vouched for)  "), std::string::npos) << lines[4];
     }
     const OperationResult r = undo_backup_set(m, {c.number, ""}, NO_RESTART);
     EXPECT_NE(t.read(service), evil);

@@ -162,7 +162,7 @@ TEST(GermanRun, EveryOutcomeIsToldWithoutTheTablesEnglishTexts) {
          for (const auto& f : sets.at(0).files)
            if (!f.backup.empty()) r.t.write(path_join(backup_dir(r.t.env), f.backup), "[options]\n# changed\n");
        }},
-      {"list backups", {"--list-backups"}, 0, Msg::files_count, [](RunInGerman& r) { r.switched_twice(); }},
+      {"list backups", {"--list-backups"}, 0, Msg::column_restores, [](RunInGerman& r) { r.switched_twice(); }},
       {"list backups, none", {"--list-backups"}, 0, Msg::no_backup_sets},
       {"restart", {"--restart"}, 0, Msg::service_stopped},
       {"status", {"--status"}, 0, Msg::relay_word},  // the servers in use are named in German too

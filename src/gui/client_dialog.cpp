@@ -27,9 +27,9 @@ namespace {
 // Sizes at 96 DPI; the width is the client area's. Wide enough for the
 // German caption, a client's name and the paths of a refusal.
 constexpr int DIALOG_WIDTH = 520, DIALOG_PAD = 12, ROW_GAP = 8, LIST_LINES = 8;
-// The place kept for a refusal's reason: its word, the name and where the
-// client was looked for take about this many lines.
-constexpr int REASON_LINES = 4;
+// The place kept for a refusal's reason: its word, the name, where the
+// client was looked for and what proves one there take about this many lines.
+constexpr int REASON_LINES = 7;
 constexpr int DIALOG_BUTTON_MIN_WIDTH = 88, DIALOG_BUTTON_PAD_X = 24, DIALOG_BUTTON_PAD_Y = 10;
 constexpr int DIALOG_BUTTON_MIN_HEIGHT = 26;
 

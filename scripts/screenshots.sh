@@ -44,6 +44,15 @@ seed_config() {
     > "$config_dir/RustDesk2.toml"
 }
 seed_config
+# RustDesk installed as a user has it: its program and its service (the test
+# stubs), the service running.
+program_dir="$prefix/drive_c/Program Files/RustDesk"
+mkdir -p "$program_dir"
+cp build/windows/tests/stub_rustdesk.exe "$program_dir/rustdesk.exe"
+cp build/windows/tests/stub_service.exe "$program_dir/stub_service.exe"
+"$wine" sc create RustDesk binPath= '"C:\Program Files\RustDesk\stub_service.exe" RustDesk' \
+  DisplayName= "RustDesk Service" >/dev/null 2>&1 </dev/null || true
+"$wine" sc start RustDesk >/dev/null 2>&1 </dev/null || true
 
 settings() {
   printf '{\n  "language": "%s",\n  "rendezvous": "rustdesk.example.com",\n  "relay": "",\n  "api": "",\n  "key": ""\n}\n' "$1" \
@@ -106,12 +115,12 @@ mkdir -p "$service_copy"
 shot partial-en partial
 rmdir "$service_copy"
 
-# The wait for RustDesk to come online after a switch, and Put back now:
-# a RustDesk program that tells its ID, for these shots only (any other
-# switch would wait for it too).
-program_dir="$prefix/drive_c/Program Files/RustDesk"
-mkdir -p "$program_dir"
-cp build/windows/tests/stub_rustdesk.exe "$program_dir/rustdesk.exe"
+# The wait for RustDesk to come online after a switch, and Put back now: the
+# program that tells its ID, without the service (these shots run without
+# administrator rights, where the window asks the program, and such a run
+# may not stop a service).
+"$wine" sc stop RustDesk >/dev/null 2>&1 </dev/null || true
+"$wine" sc delete RustDesk >/dev/null 2>&1 </dev/null || true
 # Each from RustDesk on rustdesk.example.com: a shot ended while it waits
 # leaves the switch to id.example.com in place.
 for lang in en de; do
@@ -121,7 +130,6 @@ for lang in en de; do
   seed_config
   shot "put-back-$lang" put-back
 done
-rm -rf "$program_dir"
 
 # The same at 150 % (144 DPI): Wine takes the DPI from LogPixels when it starts.
 "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
@@ -158,3 +166,4 @@ cp "$out/main-en-switched.png" docs/screenshot-en.png
 cp "$out/main-de.png" docs/screenshot-de.png
 cp "$out/client-en.png" docs/client-en.png
 echo "screenshots: docs/screenshot-en.png, docs/screenshot-de.png, docs/client-en.png"
+rm -rf "$program_dir"

@@ -1,5 +1,6 @@
 #include "config/writing.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
@@ -210,6 +211,25 @@ WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<N
       plan.files.push_back(failed(cfg, e));
     }
     if (auto note = plan_note(plan.files.back().result)) notes.push_back(std::move(*note));
+  }
+  // A change is only made after its backup, and the backup folder is the
+  // user's: one that can't be used (a file, or a link, in its place) fails
+  // those changes now, before RustDesk is stopped for them.
+  const auto needs_backup = [](const PlannedFile& p) {
+    return p.old_bytes && (p.result.outcome == FileOutcome::Changed || p.result.outcome == FileOutcome::Removed);
+  };
+  if (mode == WriteMode::Write && std::any_of(plan.files.begin(), plan.files.end(), needs_backup)) {
+    try {
+      const std::string dir = backup_dir(m.env);
+      refuse_profile_links(m, dir);
+      m.fs.create_dirs(dir);
+    } catch (const Error& e) {
+      for (PlannedFile& p : plan.files)
+        if (needs_backup(p)) {
+          p = failed(p.result.path, e);
+          notes.push_back(*plan_note(p.result));
+        }
+    }
   }
   return plan;
 }

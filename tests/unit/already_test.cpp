@@ -207,20 +207,26 @@ TEST(AlreadySet, ServerValuesAsRustDeskTakesThem) {
   for (const auto& c : cases) EXPECT_EQ(same_server_value(c.key, c.a, c.b), c.same) << c.key << ": " << c.a << " | " << c.b;
 }
 
-// A switch where no copy can be changed, every one refused or unreadable,
-// has nothing to stop RustDesk for.
+// A switch where no copy can be changed, every one refused or unreadable or
+// without a place for its backup, has nothing to stop RustDesk for.
 TEST(AlreadySet, ASwitchWhereNoFileCanChangeStopsNothing) {
-  for (const bool unreadable : {false, true}) {
+  for (const char* why : {"refused form", "unreadable", "backup folder taken by a file"}) {
+    // An inline options table is a form the rewriting refuses.
+    const std::string own = why == std::string("refused form") ? "options = { custom-rendezvous-server = 'own' }\n"
+                                                               : "[options]\ncustom-rendezvous-server = 'own'\n";
     Machine2 m;
-    m.both("options = { custom-rendezvous-server = 'own' }\n");
-    if (unreadable) {
+    m.both(own);
+    if (why == std::string("unreadable")) {
       m.t.fs.fail("read", m.user, "access denied");
       m.t.fs.fail("read", m.service, "access denied");
     }
+    if (why == std::string("backup folder taken by a file")) m.t.write(backup_dir(m.t.env), "not a folder");
     const OperationResult result = switch_to_public(m.t.machine, RESTART);
-    EXPECT_EQ(result.outcome, RunOutcome::Partial) << unreadable;
-    EXPECT_TRUE(m.t.services.calls.empty()) << unreadable;
-    EXPECT_FALSE(result.rustdesk_stopped) << unreadable;
+    EXPECT_EQ(result.outcome, RunOutcome::Partial) << why;
+    EXPECT_TRUE(m.t.services.calls.empty()) << why;
+    EXPECT_FALSE(result.rustdesk_stopped) << why;
+    EXPECT_EQ(m.t.read(m.user), own) << why;
+    EXPECT_EQ(m.t.read(m.service), own) << why;
   }
 }
 

@@ -88,10 +88,10 @@ bool is_rustdesk_program(Machine& m, const std::string& program) {
 
 Wording ClientProof::looked_for() const {
   return [sought = worded(Msg::client_service_sought, {{"name", name}, {"exe", name + ".exe"}}),
-          programs = programs](Language language) {
+          programs = programs, admins = admins_folder](Language language) {
     std::string text = sought(language);
     for (const auto& p : programs) text += ", " + p;
-    return text + " " + tr(Msg::client_program_sought, language);
+    return text + " " + tr(admins ? Msg::client_program_sought : Msg::client_program_marks, language);
   };
 }
 
@@ -131,6 +131,7 @@ ClientProof prove_client(Machine& m, const std::string& name) {
     return proof;
   }
   proof.name = name;
+  proof.admins_folder = is_admin(m);
   std::vector<std::string>& programs = proof.programs;
   for (const std::string& folder : client_folders(m)) programs.push_back(path_join(path_join(folder, name), name + ".exe"));
   if (is_windows_own_name(name) || ascii_lower(name) == ascii_lower(SETTINGS_APP)) return proof;
@@ -138,7 +139,7 @@ ClientProof prove_client(Machine& m, const std::string& name) {
   // program must lie where that user can't have planted it. A run with the
   // user's own rights can't be turned against them by their own files: the
   // program's marks are enough there.
-  const bool elevated = is_admin(m);
+  const bool elevated = proof.admins_folder;
   const auto vouched = [&](const std::string& program) {
     return (!elevated || m.fs.only_admins_can_write(parent_path(program))) && is_rustdesk_program(m, program);
   };

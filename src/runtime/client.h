@@ -22,6 +22,9 @@ struct ClientProof {
   // and program locations that would have shown such a client.
   std::string name;
   std::vector<std::string> programs;
+  // Whether the program had to be in a folder only administrators can
+  // change (a run with their rights): the line then says so.
+  bool admins_folder = true;
   Wording looked_for() const;
 };
 

@@ -184,6 +184,14 @@ TEST(Client, AnUnprovenNameIsAUsageErrorOrGivesWayToRustDesk) {
       << output.err_text;
   EXPECT_TRUE(t.proc.calls.empty());
   EXPECT_TRUE(t.services.calls.empty());
+  // Without administrator rights the folder counts for nothing, and the
+  // line says only what was looked for.
+  t.rights.admin = false;
+  EXPECT_EQ(run({"--restart", "--app", "winword", "--language", "en"}), 2);
+  EXPECT_NE(output.err_text.find(tr(Msg::client_program_marks, Language::English) + ")"), std::string::npos)
+      << output.err_text;
+  EXPECT_EQ(output.err_text.find("administrators"), std::string::npos) << output.err_text;
+  t.rights.admin = true;
 
   Settings saved;
   saved.language = Language::English;

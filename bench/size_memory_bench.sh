@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Sizes of the executables as they ship (stripped; target under 1.5 MB each),
 # and the peak memory of a switch (native build without sanitizers) on a
-# small, a 1 MB and a 10 MB configuration, with the growth per MB of
-# configuration: how many copies of the text a switch holds at once. Memory
-# has no target; the figures are for watching.
+# small configuration and one of 1,000,000 bytes (just under the 1 MiB a
+# configuration may have), with the growth per MB of configuration: how many
+# copies of the text a switch holds at once; and of a switch that meets a
+# 10 MB configuration, which it refuses without reading it whole. Memory has
+# no target; the figures are for watching.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${ZW_BUILD_DIR:-build/windows}"
@@ -38,14 +40,15 @@ PY
   APPDATA="$home/Roaming" LOCALAPPDATA="$home/Local" SystemRoot="$home/Windows" \
     ProgramData="$home/ProgramData" ProgramFiles="$home/Program Files" \
     /usr/bin/time -f '%M' -o "$home/peak" "$dir/zielweiche" --custom --no-check --rendezvous 192.0.2.10 \
-    --no-restart --language en >/dev/null
-  cat "$home/peak"
+    --no-restart --language en >/dev/null 2>&1 || true
+  # time(1) puts a line about a status other than 0 before the figure.
+  tail -n 1 "$home/peak"
 }
 small=$(peak_kib 200)
-one=$(peak_kib $((1 << 20)))
+one=$(peak_kib 1000000)
 ten=$(peak_kib $((10 << 20)))
 printf '%-30s %8d KiB\n' "peak memory, small switch" "$small" "peak memory, 1 MB switch" "$one" \
-  "peak memory, 10 MB switch" "$ten"
-per_mb=$(( (ten - one) / 9 ))
+  "peak memory, 10 MB refused" "$ten"
+per_mb=$(( (one - small) * 1048576 / 1000000 ))
 printf '%-30s %8d KiB  (%.1f copies of the text; no target set)\n' "growth per MB of configuration" \
   "$per_mb" "$(awk -v k="$per_mb" 'BEGIN { print k / 1024 }')"

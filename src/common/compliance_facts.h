@@ -17,6 +17,7 @@ struct ComplianceVerdict {
     other_mode,     // `path` is in `mode` (RustDesk can't read it: `detail`, where so)
     no_config,      // no copy that counts
     other_server,   // `path` names `server` ("" for none)
+    key_left,       // `path` names no own server but keeps a key, which the public servers refuse
     not_installed,  // no RustDesk service and no program, whatever the files say
     not_online,     // on `server`, but its ID server does not report this computer online (`online` says why)
   } kind = Kind::passed;

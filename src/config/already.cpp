@@ -116,6 +116,9 @@ bool already_uses(const RustDeskView& view, const BuiltInSettings& built_in,
   RustDeskView merged = merged_view(view, built_in);
   if (!request.own) {
     for (const auto& key : request.left_to_client) forget_option(merged, key);
+    // A key alone selects no server, but RustDesk would offer it to the
+    // public servers, which don't accept it: such a copy isn't public yet.
+    if (!is_blank(option_value(merged, keys::OPTION_KEY).value_or(""))) return false;
     return detect_mode(merged) == Mode::Public;
   }
   if (detect_mode(merged) != Mode::Custom) return false;

@@ -76,6 +76,7 @@ CheckResult check_machine(Machine& m, const CheckWanted& wanted) {
     if (f.failure) return failed(Kind::unreadable, f.path, *f.failure);
     if (!already_uses(f.view, built_in, in_mode)) {
       result.verdict.mode = f.mode;
+      if (!own && f.mode == Mode::Public && f.view.readable()) return failed(Kind::key_left, f.path);
       return failed(Kind::other_mode, f.path, f.view.readable() ? "" : f.view.parse_error);
     }
   }

@@ -169,12 +169,10 @@ Confirmation confirm_online_at(Machine& m, const std::string& id_server, const s
       }
     }
     const double left = deadline - m.clock.monotonic_seconds();
-    if (left <= 0) {
-      c.state = OnlineState::not_online;
-      c.seconds = seconds;
-      return c;
-    }
-    switch (front.waiting_online({c.server, c.id, static_cast<int>(std::ceil(left))})) {
+    // The front end is asked once more when the time is up: a choice made
+    // in the last interval (Keep anyway, a close that keeps the switch) is
+    // still the user's, not lost to the put-back.
+    switch (front.waiting_online({c.server, c.id, static_cast<int>(std::ceil(std::max(0.0, left)))})) {
       case ConfirmChoice::keep:
         c.gap = ConfirmGap::kept;
         c.seconds = elapsed();
@@ -186,6 +184,11 @@ Confirmation confirm_online_at(Machine& m, const std::string& id_server, const s
         return c;
       case ConfirmChoice::go_on:
         break;
+    }
+    if (left <= 0) {
+      c.state = OnlineState::not_online;
+      c.seconds = seconds;
+      return c;
     }
     m.clock.sleep(std::min(CONFIRM_POLL_SECONDS, left));
   }

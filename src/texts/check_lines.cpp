@@ -122,6 +122,9 @@ std::string compliance_line(const ComplianceVerdict& v, Language language, Value
     case Kind::not_installed:
       why = tr(Msg::compliance_not_installed, language);
       break;
+    case Kind::key_left:
+      why = path + ": " + tr(Msg::compliance_key_left, language);
+      break;
     case Kind::other_server:
       why = path + ": " + tr(Msg::compliance_other_server, language) + " " + (server.empty() ? "-" : server);
       break;

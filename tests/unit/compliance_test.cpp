@@ -49,6 +49,8 @@ TEST(Compliance, EveryCopyMustAgreeAndTheCopyThatCountsNamesTheServer) {
       // A file RustDesk can't read gives it the public servers.
       {"not = toml = at all", "", true, false, false},
       {"?", "", false, false, false},
+      // A key left without an own server: the public servers refuse it.
+      {"[options]\nkey = 'OeVuKk5nlHiXp+APNn0Y3pC1Iwpwn44JGqrQCsWqmBw='\n", "", false, false, false},
   };
   for (const auto& c : cases) {
     TestMachine t;
@@ -59,7 +61,11 @@ TEST(Compliance, EveryCopyMustAgreeAndTheCopyThatCountsNamesTheServer) {
         t.fs.fail("read", path, "access denied");
       if (!text.empty()) t.write(path, text);
     }
-    EXPECT_EQ(check_machine(t.machine, {Mode::Public, ""}).passed, c.is_public) << shown;
+    const CheckResult on_public = check_machine(t.machine, {Mode::Public, ""});
+    EXPECT_EQ(on_public.passed, c.is_public) << shown << ": " << compliance_line(on_public.verdict, Language::English);
+    if (c.user.find("key =") != std::string::npos) {
+      EXPECT_NE(compliance_line(on_public.verdict, Language::English).find("a server key is left"), std::string::npos);
+    }
     EXPECT_EQ(check_machine(t.machine, {Mode::Custom, ""}).passed, c.is_custom) << shown;
     const CheckResult on_a = check_machine(t.machine, {Mode::Custom, "a.example"});
     EXPECT_EQ(on_a.passed, c.is_on_a) << shown << ": " << compliance_line(on_a.verdict, Language::English);

@@ -123,7 +123,8 @@ TEST(Confirm, TheServerIsAskedEveryTwoSecondsUntilItHasTheIdOnline) {
     const size_t polls = static_cast<size_t>(rig.get_ids);
     EXPECT_EQ(t.net.connects(), std::vector<std::string>(polls, "id.example.com:21115")) << c.name;
     for (double s : t.net.timeouts()) EXPECT_EQ(s, 3.0) << c.name;
-    EXPECT_EQ(front.left.size(), polls - 1) << c.name;
+    // Asked between the polls, and once more when the time is up.
+    EXPECT_EQ(front.left.size(), c.state == OnlineState::online ? polls - 1 : polls) << c.name;
     if (!front.left.empty()) {
       EXPECT_EQ(front.left.front(), 10) << c.name;
     }
@@ -246,6 +247,20 @@ TEST(Confirm, TheFrontEndMayKeepOrPutBackBeforeTheTimeIsUp) {
       EXPECT_EQ(t.events.events.back().strings[4], "asked for before the time was up");
     }
   }
+  // Keep anyway in the last interval, with the put-back asked for: the
+  // answer at the end of the time is still the user's.
+  TestMachine t;
+  Rig rig(t);
+  rig.registers_after = -1;
+  Answers front;
+  front.choose_after = 3;  // 6 s: asked with 6, 4 and 2 s left, then at 0
+  front.choice = ConfirmChoice::keep;
+  const ActivationResult done = rig.activate({6, true}, front);
+  EXPECT_EQ(front.left, (std::vector<int>{6, 4, 2, 0}));
+  ASSERT_TRUE(done.confirmation);
+  EXPECT_EQ(confirmation_reason_code(*done.confirmation), "kept");
+  EXPECT_FALSE(done.put_back);
+  EXPECT_NE(t.read(rig.user), OLD);
 }
 
 // A put-back whose restore fails says so; RustDesk is started all the same.

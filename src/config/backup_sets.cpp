@@ -82,6 +82,9 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
 
 namespace {
 
+// An hour: far longer than any run between its first backup and its set.
+constexpr double ORPHAN_MIN_AGE_SECONDS = 3600;
+
 // Retention over sets (oldest first): for each, nothing when it goes, or
 // what stays of it (the set itself, or its first backups alone).
 std::vector<std::optional<BackupSet>> retained(const std::vector<BackupSet>& sets, size_t keep) {
@@ -181,7 +184,9 @@ std::vector<std::string> orphaned_backups(Machine& m, const std::vector<BackupSe
     }
   std::vector<std::string> orphans;
   for (const DirEntry& e : entries) {
-    if (e.is_dir) continue;
+    // A run of the user's own, which an elevated one doesn't lock out, may
+    // be between its backups and its set right now.
+    if (e.is_dir || e.age_seconds < ORPHAN_MIN_AGE_SECONDS) continue;
     const std::string stamp = name_stamp(e.name, ".bak");
     if (stamp.empty() || stamp <= oldest || stamp >= newest) continue;
     if (!names_backup(sets, e.name) && !names_backup(vouched, e.name)) orphans.push_back(e.name);

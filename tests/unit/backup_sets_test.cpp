@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
@@ -446,7 +447,14 @@ TEST(BackupSetsOrphans, RetentionRemovesWhatACutOffRunLeftInNoSet) {
     const std::string stamp = backup_stamp(t.clock.local);
     const std::string orphans[] = {path_join(dir, name + "." + stamp + ".bak"),
                                    path_join(dir, name + "." + stamp + "-2.bak")};
-    for (const auto& o : orphans) t.write(o, "cut off");
+    for (const auto& o : orphans) {
+      t.write(o, "cut off");
+      std::filesystem::last_write_time(o, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    }
+    // Just made: perhaps a run of the user's own, between its backups and
+    // its set right now.
+    const std::string young = path_join(dir, name + "." + stamp + "-3.bak");
+    t.write(young, "a run at work");
     if (c.drop_first_manifest) std::filesystem::remove(path_join(dir, first.manifest));
     if (c.unreadable_manifest) t.write(path_join(dir, "zielweiche-set.20260707-090000.json"), "{}");
     ++t.clock.local.tm_min;
@@ -454,6 +462,7 @@ TEST(BackupSetsOrphans, RetentionRemovesWhatACutOffRunLeftInNoSet) {
     for (const auto& o : orphans) EXPECT_EQ(t.exists(o), !c.removed) << c.what << ": " << o;
     EXPECT_EQ(t.read(legacy), "legacy") << c.what;
     EXPECT_TRUE(t.exists(later)) << c.what;
+    EXPECT_TRUE(t.exists(young)) << c.what;
     EXPECT_TRUE(t.exists(path_join(dir, first.files.at(0).backup))) << c.what;
   }
 }

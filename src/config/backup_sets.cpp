@@ -239,6 +239,10 @@ std::vector<BackupSet> retained_record(const std::vector<BackupSet>& sets, size_
 
 std::vector<BackupSet> read_set_record(Machine& m) {
   const std::string path = set_record_file(m.env);
+  // The record vouches only from the program's own folder: one someone else
+  // made first is taken over (what was planted in it set aside), a link in
+  // its place refused, before anything in it is believed.
+  m.fs.make_own_folder(parent_path(path));
   if (!m.fs.exists(path)) return {};
   auto sets = parse_set_record(backup_dir(m.env), m.fs.read_regular(path, RECORD_LIMIT));
   if (!sets) return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #ifndef _WIN32
@@ -221,7 +222,7 @@ TEST_F(BackupSets, AnUndoRestoresOnlyABackupAsRecordedThatRustDeskCanRead) {
 // older version's) is refused alike. Without administrator rights the
 // manifests are the sets, and only the user's copy comes back from them.
 TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
-  enum class Plant { set, real_set_rewritten, record_lost };
+  enum class Plant { set, real_set_rewritten, record_lost, record_through_link };
   const struct {
     const char* name;
     Plant plant;
@@ -235,6 +236,10 @@ TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
       {"a real set's backup and manifest rewritten alike", Plant::real_set_rewritten, true, 1, "",
        "was changed since it was made"},
       {"a set made before the record", Plant::record_lost, true, 1, "That backup set is only in the backup folder", ""},
+      // The program's folder swapped for a link to the user's copy of it,
+      // whose record is rewritten to vouch for the planted bytes.
+      {"the record through a link", Plant::record_through_link, true, 1, "That backup set is only in the backup folder",
+       ""},
       {"without administrator rights", Plant::set, false, 1, "",
        "without administrator rights only the user's own copy is restored from the backup folder"},
   };
@@ -270,6 +275,21 @@ TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
         }
       t.write(path_join(dir, real.manifest), doc.dump());
       if (c.plant == Plant::record_lost) std::filesystem::remove(set_record_file(t.env));
+      if (c.plant == Plant::record_through_link) {
+        const std::string own_folder = parent_path(set_record_file(t.env));
+        const std::string users_copy = t.file("users-copy");
+        std::filesystem::rename(own_folder, users_copy);
+        const std::string record = path_join(users_copy, std::filesystem::path(set_record_file(t.env)).filename().string());
+        auto doc = nlohmann::json::parse(t.read(record));
+        std::function<void(nlohmann::json&)> vouch = [&](nlohmann::json& j) {
+          if (j.is_object() && j.value("path", "") == service) j["backup_sha256"] = sha256_hex(evil);
+          if (j.is_structured())
+            for (auto& v : j) vouch(v);
+        };
+        vouch(doc);
+        t.write(record, doc.dump());
+        std::filesystem::create_directory_symlink(users_copy, own_folder);
+      }
     }
     t.rights.admin = c.admin;
     if (c.admin && c.plant == Plant::set) {

@@ -246,6 +246,9 @@ TEST_F(BackupSets, APlantedSetNeverReachesTheServiceCopy) {
   const std::string evil = "[options]\ncustom-rendezvous-server = 'evil.example.net'\n";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+#ifdef _WIN32
+    if (c.plant == Plant::record_through_link) continue;  // Wine makes no links
+#endif
     TestMachine t;
     Machine& m = t.machine;
     const std::string user = rustdesk_config_file(t.env);

@@ -60,10 +60,11 @@ const std::map<Language, std::string> HELP_TEXT = {
          "als RustDesk-ID-Server antwortet (mit der Antwortzeit), ob er den Schlüssel annimmt und "
          "ob der Relay-Server zwei Verbindungen mit dem Schlüssel paart und Daten weiterleitet und ob "
          "der API-Server als RustDesk-API-Server antwortet. Jede Prüfung dauert höchstens 3 Sekunden. "
-         "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Diese Prüfung "
-         "ist der einzige Netzwerkverkehr des Programms, und er geht nur an die eingetragenen Server. "
-         "Ist RustDesk installiert, sagt eine letzte Zeile, ob der ID-Server diesen Rechner als "
-         "online meldet; sie lässt die Prüfung nie scheitern.",
+         "Ein ID-Server, der ohne Schlüssel gestartet wurde, nimmt jeden Schlüssel an. Ist RustDesk "
+         "installiert, sagt eine letzte Zeile, ob der ID-Server diesen Rechner als online meldet; sie "
+         "lässt die Prüfung nie scheitern. Diese Prüfung und das Warten nach einer Umschaltung, bis "
+         "RustDesk beim neuen ID-Server online ist, sind der einzige Netzwerkverkehr des Programms, "
+         "und er geht nur an die eingetragenen Server.",
          "",
          "Öffentliche Server nutzen",
          "\"Öffentliche Server nutzen\" entfernt eigene Servereinträge aus der "
@@ -141,10 +142,11 @@ const std::map<Language, std::string> HELP_TEXT = {
          "server answers as a RustDesk ID server (with its round-trip time), whether it accepts the "
          "key, whether the relay server pairs two connections with the key and passes data on, and "
          "whether the API server answers as a RustDesk API server. Each check takes at most 3 "
-         "seconds. An ID server started without a key accepts every key. This check is the only "
-         "network traffic the program makes, and it goes only to the servers entered. Where RustDesk "
-         "is installed, a last line says whether the ID server reports this computer online; it never "
-         "fails the check.",
+         "seconds. An ID server started without a key accepts every key. Where RustDesk is installed, "
+         "a last line says whether the ID server reports this computer online; it never fails the "
+         "check. This check and the wait after a switch for RustDesk to come online at the new ID "
+         "server are the only network traffic the program makes, and it goes only to the servers "
+         "entered.",
          "",
          "Use public servers",
          "\"Use public servers\" removes own server entries from the RustDesk configuration. "

@@ -24,6 +24,12 @@ bool wants_confirmation(const SwitchOptions& options, const Confirming& confirm)
   return confirm.seconds > 0 && options.restart && !options.dry_run;
 }
 
+// Whether a run started RustDesk again on own servers it wrote: only then is
+// there something to confirm.
+bool started_on_own_servers(const OperationResult& run) {
+  return !run.failed() && run.rustdesk_stopped && run.id_server && !run.id_server->empty();
+}
+
 // The old servers' confirmation after a put-back has nothing left to choose.
 class NoChoice : public RunFront {
  public:
@@ -43,7 +49,7 @@ PutBack put_back_switch(Machine& m, const OperationResult& run, int seconds) {
     }
   p.run = undo_backup_set(m, SetChoice{1, ""}, SwitchOptions{true, false, true}, run.files);
   const OperationResult& back = *p.run;
-  if (!back.failed() && back.rustdesk_stopped && back.id_server && !back.id_server->empty()) {
+  if (started_on_own_servers(back)) {
     NoChoice none;
     p.confirmation = confirm_online(m, back, seconds, none);
   }
@@ -55,7 +61,7 @@ PutBack put_back_switch(Machine& m, const OperationResult& run, int seconds) {
 void confirm_run(Machine& m, const Confirming& confirm, RunFront& front, ActivationResult& result) {
   OperationResult& run = *result.run;
   // A run that changed nothing stopped nothing, and confirms nothing.
-  if (run.failed() || !run.rustdesk_stopped || !run.id_server || run.id_server->empty()) return;
+  if (!started_on_own_servers(run)) return;
   mark_confirming(m);
   front.reached(ActivationStep::confirming);
   result.confirmation = confirm_online(m, run, confirm.seconds, front);

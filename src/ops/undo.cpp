@@ -145,27 +145,27 @@ class UndoChange : public Change {
     std::erase_if(sets, [](const BackupSet& s) { return s.unvouched; });
     const std::string dir = backup_dir(m_.env);
     for (SetFile f : set_.files) {
-      const bool by_run = made_by_run(dir, f);
-      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f), by_run));
+      const auto run_hash = hash_made_by_run(dir, f);
+      if (run_hash) f.backup_sha256 = *run_hash;
+      restores_.push_back(plan_restore(m_, dir, f, last_written(sets, f), run_hash.has_value()));
       if (restores_.back().result.outcome == FileOutcome::Failed)
         notes.push_back(failed_line(restores_.back()));
     }
     return results();
   }
 
-  // Whether the run itself made this file's backup (or, the file having been
-  // absent, created the file): then the SHA-256 is the one it took from the
-  // bytes it wrote, not the set's claim.
-  bool made_by_run(const std::string& dir, SetFile& f) const {
+  // When the run itself made this file's backup (or, the file having been
+  // absent, created the file): the SHA-256 it took from those bytes, which
+  // counts instead of the set's claim ("" for a file it created).
+  std::optional<std::string> hash_made_by_run(const std::string& dir, const SetFile& f) const {
     for (const FileResult& made : made_) {
       if (!same_path(made.path, f.path)) continue;
       if (made.backup.empty() ? !f.backup.empty() || made.outcome != FileOutcome::Created
                               : !same_path(made.backup, path_join(dir, f.backup)) || made.backup_sha256.empty())
-        return false;
-      f.backup_sha256 = made.backup_sha256;
-      return true;
+        return std::nullopt;
+      return made.backup_sha256;
     }
-    return false;
+    return std::nullopt;
   }
 
   std::vector<Note> preview_notes() const override {

@@ -4,15 +4,12 @@
 # executable. Target: at most 1.3x the empty one.
 # Needs the Windows build and a prepared prefix (scripts/bench.sh makes one).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
-export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
+source "$(dirname "$0")/wine_bench.sh"
 work=build/bench-startup
 mkdir -p "$work"
 printf 'int main(void) { return 0; }\n' > "$work/empty.c"
 x86_64-w64-mingw32-gcc-posix -O2 -static -s -o "$work/empty.exe" "$work/empty.c"
-SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip --strip-all -o "$work/zielweiche.com" \
-  "$ZW_BUILD_DIR/zielweiche.com"
+stripped_companion "$work"
 python3 - "${RUNS:-25}" "$work" <<'PY'
 import os, subprocess, sys, time
 sys.path.insert(0, "tests/e2e")

@@ -13,9 +13,7 @@
 # Each figure is the fastest of several runs: other work on the machine only
 # ever adds time, so the fastest run is the closest to the program's own cost.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-export ZW_SOURCE_DIR="$(pwd)" ZW_BUILD_DIR="${ZW_BUILD_DIR:-$(pwd)/build/windows}"
-export ZW_WINEPREFIX="${ZW_WINEPREFIX:-$(pwd)/build/wine-bench}"
+source "$(dirname "$0")/wine_bench.sh"
 python3 - "${RUNS:-9}" "${SWITCH_RUNS:-5}" <<'PY'
 import os, sys, time
 sys.path.insert(0, "tests/e2e")

@@ -216,11 +216,13 @@ class PosixFileSystem : public FileSystem {
     if (err == 0 && st.st_uid != 0 && st.st_uid != me && ::fchown(fd, me, 0) != 0) err = errno;
     // Through the open folder, so what is changed is what was checked.
     if (err == 0 && (st.st_mode & 07777) != 0755 && ::fchmod(fd, 0755) != 0) err = errno;
-    if (err == 0 && taken_over) set_aside_folder_contents(fd);
+    std::string failed;
+    if (err == 0) err = set_aside_what_was_planted(fd, taken_over, failed);
     ::close(fd);
-    if (err == EPERM)
-      throw IoError(worded(Msg::folder_not_repaired,
-                           {{"system", std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")"}}));
+    const std::string system = std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")";
+    if (err != 0 && !failed.empty())
+      throw IoError(worded(Msg::folder_entry_not_set_aside, {{"name", failed}, {"system", system}}));
+    if (err == EPERM) throw IoError(worded(Msg::folder_not_repaired, {{"system", system}}));
     if (err != 0) throw io_error(err);
   }
 

@@ -1,6 +1,8 @@
 #include "platform/folder_rights_win.h"
 
 #include <aclapi.h>
+#include <algorithm>
+#include <vector>
 #include <sddl.h>
 
 #include "common/errors.h"
@@ -152,23 +154,24 @@ std::wstring entry_path(const std::string& folder, const std::wstring& name) {
   return api_path(path_join(folder, narrow(name)));
 }
 
-bool rename_aside(const std::string& folder, const std::wstring& name) {
+// ERROR_SUCCESS, or what kept the entry from its name aside.
+DWORD rename_aside(const std::string& folder, const std::wstring& name) {
   const std::wstring from = entry_path(folder, name);
   const std::wstring base = name + widen(SET_ASIDE_SUFFIX);
   for (int n = 1; n <= 100; ++n) {
     const std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);
-    if (::MoveFileExW(from.c_str(), entry_path(folder, aside).c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+    if (::MoveFileExW(from.c_str(), entry_path(folder, aside).c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
     const DWORD err = ::GetLastError();
-    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return false;
+    if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return err;
   }
-  return false;
+  return ERROR_ALREADY_EXISTS;
 }
 
 // One entry of a folder just taken over, never through a link: a link or a
 // file with a second name goes, anything else becomes the administrators'
-// and is renamed aside. Whatever fails stays for the next take-over.
-void set_aside_entry(const std::string& folder, const std::wstring& name, const Descriptor& file_rights,
-                     const Descriptor& folder_rights) {
+// and is renamed aside. ERROR_SUCCESS, or the error that kept it in place.
+DWORD set_aside_entry(const std::string& folder, const std::wstring& name, const Descriptor& file_rights,
+                      const Descriptor& folder_rights) {
   const std::wstring api = entry_path(folder, name);
   constexpr DWORD SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   constexpr DWORD FLAGS = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
@@ -178,46 +181,88 @@ void set_aside_entry(const std::string& folder, const std::wstring& name, const 
     // entry may not let the administrators in yet.
     Handle h(::CreateFileW(api.c_str(), WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES, SHARE, nullptr,
                            OPEN_EXISTING, FLAGS, nullptr));
-    if (!h.valid()) return;
+    if (!h.valid()) {
+      const DWORD err = ::GetLastError();
+      return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
+    }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(h.get(), &info)) return;
+    if (!::GetFileInformationByHandle(h.get(), &info)) return ::GetLastError();
     dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && info.nNumberOfLinks > 1)) {
       FILE_DISPOSITION_INFO gone{TRUE};
-      ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone);
-      return;
+      return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone) ? ERROR_SUCCESS
+                                                                                             : ::GetLastError();
     }
     const Descriptor& wanted = dir ? folder_rights : file_rights;
-    if (::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr,
-                          nullptr, nullptr) != ERROR_SUCCESS)
-      return;
+    const DWORD err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(),
+                                        nullptr, nullptr, nullptr);
+    if (err != ERROR_SUCCESS) return err;
   }
   // As the owner, the administrators may now set the rights.
   Handle h(::CreateFileW(api.c_str(), WRITE_DAC | READ_CONTROL, SHARE, nullptr, OPEN_EXISTING, FLAGS, nullptr));
-  if (!h.valid()) return;
+  if (!h.valid()) return ::GetLastError();
   const Descriptor& wanted = dir ? folder_rights : file_rights;
-  if (::SetSecurityInfo(h.get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                        nullptr, nullptr, wanted.dacl(), nullptr) != ERROR_SUCCESS)
-    return;
+  const DWORD err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT,
+                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                      nullptr, wanted.dacl(), nullptr);
+  if (err != ERROR_SUCCESS) return err;
   h.reset();
-  rename_aside(folder, name);
+  return rename_aside(folder, name);
 }
 
-void set_aside_contents(const std::string& folder) {
+// Every entry but the mark, longer names first: a name planted where
+// another entry's would go aside ("log.foreign" beside "log") has gone
+// aside itself by then. Throws for the first entry that stays.
+void set_aside_contents(const std::string& folder, const Descriptor& file_rights,
+                        const Descriptor& folder_rights) {
   std::vector<std::wstring> names;
   {
     WIN32_FIND_DATAW found;
     FindHandle find(::FindFirstFileExW(api_path(path_join(folder, "*")).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, 0));
-    if (!find.valid()) return;
+    if (!find.valid()) throw path_error(::GetLastError(), folder);
     do {
       const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
+      if (name != L"." && name != L".." && name != widen(TAKE_OVER_MARK)) names.push_back(name);
     } while (::FindNextFileW(find.get(), &found));
+    if (::GetLastError() != ERROR_NO_MORE_FILES) throw path_error(::GetLastError(), folder);
   }
+  std::stable_sort(names.begin(), names.end(),
+                   [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
+  DWORD first = ERROR_SUCCESS;
+  std::wstring failed;
+  for (const std::wstring& name : names) {
+    const DWORD err = set_aside_entry(folder, name, file_rights, folder_rights);
+    if (err != ERROR_SUCCESS && first == ERROR_SUCCESS) {
+      first = err;
+      failed = name;
+    }
+  }
+  if (first != ERROR_SUCCESS)
+    throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, first, {{"name", narrow(failed)}}));
+}
+
+// What lay in a folder just taken over (or in one whose take-over was cut
+// short) goes aside, under the mark until it all has.
+void set_aside_what_was_planted(const std::string& folder, bool taken_over) {
+  const std::wstring mark = entry_path(folder, widen(TAKE_OVER_MARK));
+  const bool marked = ::GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (!taken_over && !marked) return;
   const Descriptor file_rights(SET_ASIDE_FILE_RIGHTS);
   const Descriptor folder_rights(OWN_FOLDER_RIGHTS);
-  for (const std::wstring& name : names) set_aside_entry(folder, name, file_rights, folder_rights);
+  if (taken_over) {
+    // A mark found in a folder that was someone else's is theirs.
+    if (marked) {
+      const DWORD err = set_aside_entry(folder, widen(TAKE_OVER_MARK), file_rights, folder_rights);
+      if (err != ERROR_SUCCESS)
+        throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, err, {{"name", TAKE_OVER_MARK}}));
+    }
+    Handle made(::CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!made.valid()) throw path_error(::GetLastError(), narrow(mark));
+  }
+  set_aside_contents(folder, file_rights, folder_rights);
+  if (!::DeleteFileW(mark.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
+    throw path_error(::GetLastError(), narrow(mark));
 }
 
 }  // namespace
@@ -239,7 +284,11 @@ void make_admins_folder(const std::string& folder) {
   if (attrs == INVALID_FILE_ATTRIBUTES) throw path_error(::GetLastError(), folder);
   if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
   if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
-  if (folder_is_admins_alone(api)) return;
+  if (folder_is_admins_alone(api)) {
+    // Someone else's before, and what was in it is not yet all set aside.
+    set_aside_what_was_planted(folder, false);
+    return;
+  }
   // Owner first: as the owner, the administrators may then set the rights.
   const TakeOwnership privilege;
   DWORD e = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(api.c_str()), SE_FILE_OBJECT,
@@ -255,7 +304,7 @@ void make_admins_folder(const std::string& folder) {
   // of anybody else's once its contents are set aside; a file system that
   // keeps no owners (Wine's, on some Unix file systems) would otherwise
   // have the history and the record set aside at every run.
-  if (folder_is_admins_alone(api)) set_aside_contents(folder);
+  if (folder_is_admins_alone(api)) set_aside_what_was_planted(folder, true);
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

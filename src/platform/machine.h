@@ -54,6 +54,11 @@ class Env {
 
 // What make_own_folder() adds to the names of what it sets aside.
 inline constexpr std::string_view SET_ASIDE_SUFFIX = ".foreign";
+// Lies in the program's own folder from the moment a take-over begins until
+// everything that was in it is set aside: a take-over cut short, or one that
+// could not set an entry aside, goes on at the next run, though the folder
+// itself is the administrators' again by then.
+inline constexpr const char* TAKE_OVER_MARK = "take-over.pending";
 
 // One entry of a folder.
 struct DirEntry {

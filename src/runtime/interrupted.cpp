@@ -42,6 +42,9 @@ std::optional<StoppedRecord> pending_stopped_record(Machine& m) {
   try {
     const std::string path = stopped_record_file(m.env);
     if (!m.fs.exists(path)) return std::nullopt;
+    // A take-over that has not set everything aside yet: the note may be
+    // one that was planted and could not go.
+    if (m.fs.exists(path_join(parent_path(path), TAKE_OVER_MARK))) return std::nullopt;
     text = m.fs.read_regular(path, RECORD_LIMIT);
   } catch (const std::exception&) {
     return std::nullopt;

@@ -19,6 +19,7 @@
 #include "env/trail.h"
 #include "config/backup_sets.h"
 #include "ops/undo.h"
+#include "runtime/interrupted.h"
 #include "platform/sha256.h"
 #include "fakes.h"
 #include "texts/run_lines.h"
@@ -129,6 +130,50 @@ TEST(OwnFolder, TakingTheFolderOverSetsAsideWhatWasPlantedInIt) {
   EXPECT_NE(recorded[0].manifest, planted.manifest);
   EXPECT_EQ(undo_last_switch(t.machine, OWN_FOLDER_NO_RESTART).outcome, RunOutcome::Done);
   EXPECT_NE(t.read(rustdesk_service_config_file(t.env)), evil);
+}
+
+// What can't be set aside is never left under its own name in a folder
+// that has become the administrators': the take-over says so and goes on at
+// every run until it has all gone, and meanwhile no note there is believed.
+TEST(OwnFolder, ATakeOverThatCannotSetEverythingAsideGoesOnAtTheNextRun) {
+  TestMachine t;
+  t.write(rustdesk_config_file(t.env), "[options]\n");
+  const std::string folder = parent_path(trail_file(t.env));
+  const std::string note = stopped_record_file(t.env);
+  const std::string planted_note = nlohmann::json{{"time", "2026-07-07 09:05:03"}}.dump();
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms(0777));
+  // The names the note would go aside under, taken first.
+  t.write(note, planted_note);
+  t.write(note + ".foreign", "x");
+  for (int n = 2; n <= 100; ++n) t.write(note + ".foreign-" + std::to_string(n), "x");
+  // A name too long to get the suffix: this one stays.
+  const std::string stuck = path_join(folder, std::string(250, 'n'));
+  t.write(stuck, "x");
+
+  const auto warning = [](const OperationResult& r) {
+    return r.warnings.empty() ? std::string() : say(r.warnings.back(), Language::English);
+  };
+  const std::string expected =
+      trail_warning(trail_file(t.env), tr(Msg::folder_entry_not_set_aside, Language::English));
+  const OperationResult first = switch_public(t);
+  EXPECT_EQ(warning(first).rfind(expected.substr(0, expected.find("({name})")) + "(" + std::string(250, 'n') + "): ", 0),
+            0u)
+      << warning(first);
+  EXPECT_FALSE(fs::exists(note)) << "the planted note has gone aside";
+  EXPECT_FALSE(fs::exists(trail_file(t.env))) << "nothing written into the folder meanwhile";
+
+  // Whatever stands at the note's name meanwhile is not the program's.
+  t.write(note, planted_note);
+  EXPECT_FALSE(pending_stopped_record(t.machine).has_value());
+  EXPECT_FALSE(warning(switch_public(t)).empty()) << "the folder is the administrators' now, and still not done";
+
+  fs::remove(stuck);
+  const OperationResult done = switch_public(t);
+  EXPECT_TRUE(done.warnings.empty()) << warning(done);
+  EXPECT_FALSE(fs::exists(note));
+  EXPECT_FALSE(fs::exists(path_join(folder, TAKE_OVER_MARK)));
+  EXPECT_EQ(nlohmann::json::parse(t.read(trail_file(t.env)))["action"], "public");
 }
 
 TEST(OwnFolder, TheLogRotatesOnlyRegularFilesAndHasNoSecondName) {

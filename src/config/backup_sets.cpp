@@ -18,7 +18,7 @@ namespace zw {
 std::vector<BackupSet> read_backup_sets(Machine& m) {
   const std::string dir = backup_dir(m.env);
   std::vector<BackupSet> sets;
-  refuse_profile_links(m, dir);
+  const ProfileHold hold = refuse_profile_links(m, dir);
   if (!m.fs.exists(dir)) return sets;
   for (const DirEntry& e : m.fs.list(dir)) {
     if (e.is_dir || !is_manifest_name(e.name)) continue;
@@ -56,8 +56,7 @@ std::string record_backup_set(Machine& m, Operation action, const std::tm& when,
                               const std::vector<SetFile>& files, std::optional<std::string> id_server,
                               std::vector<BackupSet>& sets) {
   const std::string dir = backup_dir(m.env);
-  refuse_profile_links(m, dir);
-  m.fs.create_dirs(dir);
+  const ProfileHold hold = make_profile_folder(m, dir);
   BackupSet set;
   // The order of sets comes from a counter, not the clock: a clock set back
   // (or the end of summer time) must not make an older set the "last" one.
@@ -201,6 +200,8 @@ void prune_backup_sets(Machine& m, size_t keep) { prune_backup_sets(m, read_back
 void prune_backup_sets(Machine& m, std::vector<BackupSet> sets, size_t keep,
                        const std::vector<BackupSet>& vouched) {
   const std::string dir = backup_dir(m.env);
+  // Nothing is removed where a link in the folder's place points.
+  const ProfileHold hold = refuse_profile_links(m, dir);
   // Looked for before retention removes any manifest: what the sets named
   // is what decides.
   for (const std::string& orphan : orphaned_backups(m, sets, vouched)) {

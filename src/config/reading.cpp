@@ -125,7 +125,7 @@ std::string_view role_code(FileRole role) {
 }
 
 std::optional<std::string> read_config_bytes(Machine& m, const std::string& path) {
-  refuse_profile_links(m, parent_path(path));
+  const ProfileHold hold = refuse_profile_links(m, parent_path(path));
   if (!m.fs.exists(path)) return std::nullopt;
   return m.fs.read_regular(path, CONFIG_LIMIT);
 }

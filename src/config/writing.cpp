@@ -85,8 +85,7 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
   const std::string dir = backup_dir(m.env);
   // The copies' bytes must not land where a link in the user's profile
   // points: perhaps a folder the user could not otherwise read from.
-  refuse_profile_links(m, dir);
-  m.fs.create_dirs(dir);
+  const ProfileHold hold = make_profile_folder(m, dir);
   const std::string base = path_join(dir, backup_file_name(cfg, when));
   remove_stale_temporary_files(m.fs, dir);
   // An existing backup may be the only copy of an older content: never write
@@ -181,7 +180,7 @@ FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& w
     result.backup_sha256 = sha256_hex(*p.old_bytes);
   }
   try {
-    m.fs.create_dirs(parent_path(result.path));
+    const ProfileHold hold = make_profile_folder(m, parent_path(result.path));
     remove_stale_temporary_files(m.fs, parent_path(result.path));
     write_file_atomically(m.fs, result.path, p.new_bytes);
   } catch (const IoError&) {
@@ -220,9 +219,7 @@ WritePlan plan_all_configs(Machine& m, const Transform& transform, std::vector<N
   };
   if (mode == WriteMode::Write && std::any_of(plan.files.begin(), plan.files.end(), needs_backup)) {
     try {
-      const std::string dir = backup_dir(m.env);
-      refuse_profile_links(m, dir);
-      m.fs.create_dirs(dir);
+      const ProfileHold hold = make_profile_folder(m, backup_dir(m.env));
     } catch (const Error& e) {
       for (PlannedFile& p : plan.files)
         if (needs_backup(p)) {

@@ -151,9 +151,31 @@ bool is_optional_candidate(const Env& env, const std::string& path) {
   return same_path(path, system_profile_config(env)) || same_path(path, program_data_config(env));
 }
 
-void refuse_profile_links(Machine& m, const std::string& path) {
-  for (const char* name : {"APPDATA", "LOCALAPPDATA"})
-    if (const auto base = var(m.env, name)) refuse_links_below(m.fs, *base, path);
+ProfileHold refuse_profile_links(Machine& m, const std::string& path) {
+  // AppData and AppData\Roaming are the user's to change as much as what is
+  // in them; the profile folder itself and those above are not.
+  const auto profile = var(m.env, "USERPROFILE");
+  std::vector<std::string> bases;
+  for (const char* name : {"APPDATA", "LOCALAPPDATA"}) {
+    auto base = var(m.env, name);
+    if (!base) continue;
+    if (profile && !folders_below(*profile, *base).empty()) base = profile;
+    bool seen = false;
+    for (const auto& b : bases) seen = seen || same_path(b, *base);
+    if (!seen) bases.push_back(*base);
+  }
+  ProfileHold hold;
+  for (const auto& base : bases)
+    if (auto held = m.fs.hold_folders(base, path)) hold.folders.push_back(std::move(held));
+  return hold;
+}
+
+ProfileHold make_profile_folder(Machine& m, const std::string& folder) {
+  // Nothing is created through a link on the way, and whatever was created
+  // in the new folders' place meanwhile is looked at too.
+  const ProfileHold before = refuse_profile_links(m, folder);
+  m.fs.create_dirs(folder);
+  return refuse_profile_links(m, folder);
 }
 
 std::string program_files_dir(const Env& env) {

@@ -50,10 +50,21 @@ std::vector<std::string> candidate_config_files(const Env& env);
 // Whether a candidate is one of the optional ones (not user or service copy).
 bool is_optional_candidate(const Env& env, const std::string& path);
 
-// Refuses a path below the user's profile (%APPDATA%, %LOCALAPPDATA%) that
-// leads through a link (refuse_links_below): there a standard user decides
-// where the elevated program's reads and writes would land. Throws IoError.
-void refuse_profile_links(Machine& m, const std::string& path);
+// Folders of the user's profile held as they were checked (see below).
+struct ProfileHold {
+  std::vector<std::unique_ptr<FolderHold>> folders;
+};
+
+// Refuses a path in the user's profile (below %USERPROFILE%, or below
+// %APPDATA% and %LOCALAPPDATA% where they lie elsewhere) that leads through
+// a link (FileSystem::hold_folders): there a standard user decides where the
+// elevated program's reads and writes would land. Throws IoError. Kept, the
+// hold keeps the folders so for the file calls that follow.
+[[nodiscard]] ProfileHold refuse_profile_links(Machine& m, const std::string& path);
+
+// The same for a folder that is to be written into, created first with what
+// is missing above it; the hold covers the folders created too.
+[[nodiscard]] ProfileHold make_profile_folder(Machine& m, const std::string& folder);
 
 // %ProgramFiles% (its usual place where unset).
 std::string program_files_dir(const Env& env);

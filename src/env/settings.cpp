@@ -43,7 +43,7 @@ Settings load_settings(Machine& m) {
   try {
     // The user's own file, read by elevated runs too: a pipe or a huge file
     // put there must not hang or swamp them.
-    refuse_profile_links(m, parent_path(path));
+    const ProfileHold hold = refuse_profile_links(m, parent_path(path));
     if (m.fs.exists(path)) merge_from_file(m.fs.read_regular(path, SETTINGS_LIMIT), settings);
   } catch (const IoError&) {
     // An unreadable settings file is as good as none: the entries are a
@@ -63,8 +63,7 @@ void save_settings(Machine& m, const Settings& data) {
   doc["put_back_unless_online"] = data.put_back_unless_online;
   for (const auto& f : PROFILE_FIELDS) doc[f.name] = decode_utf8_lossy(data.profile.*f.member);
   doc["app"] = is_valid_app_name(data.app) ? data.app : std::string(DEFAULT_APP_NAME);
-  refuse_profile_links(m, settings_dir(m.env));
-  m.fs.create_dirs(settings_dir(m.env));
+  const ProfileHold hold = make_profile_folder(m, settings_dir(m.env));
   write_file_atomically(m.fs, settings_file(m.env), doc.dump(2) + "\n");
 }
 

@@ -61,6 +61,7 @@ std::string backup_folder(Machine& m) { return backup_dir(m.env); }
 // bytes; a manifest of a version that recorded neither hash nor fingerprint
 // (read only without those rights) has the second test only.
 std::string restorable_backup(Machine& m, const std::string& dir, const SetFile& f) {
+  const ProfileHold hold = refuse_profile_links(m, dir);
   std::string bytes = m.fs.read_regular(path_join(dir, f.backup), BACKUP_LIMIT);
   const bool as_made = !f.backup_sha256.empty() ? sha256_hex(bytes) == f.backup_sha256
                        : !f.backup_fingerprint.empty() ? fingerprint(bytes) == f.backup_fingerprint

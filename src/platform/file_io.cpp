@@ -12,17 +12,25 @@ std::string read_text_lossy(FileSystem& fs, const std::string& path) {
   return decode_utf8_lossy(strip_bom(fs.read(path)));
 }
 
-void refuse_links_below(FileSystem& fs, const std::string& base, const std::string& path) {
+std::vector<std::string> folders_below(const std::string& base, const std::string& path) {
+  std::vector<std::string> folders;
   std::string top = base;
   while (top.size() > 1 && top.back() == PATH_SEP) top.pop_back();
   if (top.empty() || path.size() <= top.size() + 1 || path[top.size()] != PATH_SEP ||
       !same_path(std::string_view(path).substr(0, top.size()), top))
-    return;
+    return folders;
   for (size_t end = top.size() + 1; end <= path.size(); ++end) {
     if (end != path.size() && path[end] != PATH_SEP) continue;
-    const std::string folder = path.substr(0, end);
-    if (fs.is_link(folder)) throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
+    if (end > top.size() + 1 && path[end - 1] != PATH_SEP) folders.push_back(path.substr(0, end));
   }
+  return folders;
+}
+
+std::unique_ptr<FolderHold> FileSystem::hold_folders(const std::string& base, const std::string& path) {
+  for (const std::string& folder : folders_below(base, path)) {
+    if (is_link(folder)) throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
+  }
+  return nullptr;
 }
 
 namespace {

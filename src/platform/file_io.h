@@ -25,11 +25,9 @@ std::optional<std::string> write_new_file_atomically(FileSystem& fs,
                                                      const std::vector<std::string>& names,
                                                      const std::string& bytes);
 
-// Refuses a path below `base` that leads through a link: no folder from the
-// first one below `base` down to `path` (itself included) may be a link, or
-// what is read or written there lands wherever the link's maker chose.
-// Throws IoError naming the folder; a path not below `base` is not looked at.
-void refuse_links_below(FileSystem& fs, const std::string& base, const std::string& path);
+// The folders from the first one below `base` down to `path` (itself
+// included), each as a full path; none when `path` is not below `base`.
+std::vector<std::string> folders_below(const std::string& base, const std::string& path);
 
 // Removes the temporary files this program left in `folder` more than an
 // hour ago (a run killed half-way); nothing else. Failures are ignored.

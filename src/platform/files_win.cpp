@@ -1,6 +1,7 @@
 // Files as Windows shows them: wide-character calls behind UTF-8 paths, in
 // the long form at every call, and files replaced in one step.
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cwchar>
@@ -9,9 +10,11 @@
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "platform/file_io.h"
 #include "platform/folder_rights_win.h"
 #include "platform/long_path_win.h"
 #include "platform/machine_parts.h"
+#include "platform/no_wait_open_win.h"
 #include "platform/system_dll_win.h"
 #include "platform/wide_win.h"
 #include "platform/win_handles.h"
@@ -37,8 +40,82 @@ ULONGLONG to_ticks(const FILETIME& ft) {
 
 DWORD attributes(const std::wstring& api) { return ::GetFileAttributesW(api.c_str()); }
 
+// Opens without waiting for whoever holds a lock on it: a holder that does
+// not let go within a second (programs that take such locks, like a search
+// indexer, let go at once when asked) makes it "held by another program".
+Handle open_held_briefly(const std::string& path, ACCESS_MASK access, ULONG share, ULONG options) {
+  const std::wstring api = api_path(path);
+  const ULONGLONG deadline = ::GetTickCount64() + 1000;
+  for (;;) {
+    NoWaitOpen opened = open_without_waiting(nullptr, api, access, share, options);
+    if (!opened.handle.valid()) throw path_error(opened.error, path);
+    if (!opened.held) return std::move(opened.handle);
+    opened.handle.reset();
+    if (::GetTickCount64() >= deadline) throw IoError(worded(Msg::file_held_by_other));
+    ::Sleep(50);
+  }
+}
+
+// The folders on a path, each opened in the one before it and held open
+// without letting anyone delete it: while held, none of them can be
+// renamed, removed or replaced by a link, so a path through them leads
+// where they were checked.
+class HeldFolders : public FolderHold {
+ public:
+  std::vector<Handle> handles;
+};
+
+// A folder opened to be held. Another program's open that lets nobody else
+// take delete access (a rename or a removal under way) ends within moments,
+// and is waited for that long.
+NoWaitOpen open_to_hold(HANDLE root, const std::wstring& name, ULONG options) {
+  const ULONGLONG deadline = ::GetTickCount64() + 1000;
+  for (;;) {
+    NoWaitOpen opened = open_without_waiting(root, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                             options | FILE_DIRECTORY_FILE);
+    if (opened.error != ERROR_SHARING_VIOLATION || ::GetTickCount64() >= deadline) return opened;
+    ::Sleep(50);
+  }
+}
+
 class WinFileSystem : public FileSystem {
  public:
+  std::unique_ptr<FolderHold> hold_folders(const std::string& base, const std::string& path) override {
+    const std::vector<std::string> folders = folders_below(base, path);
+    auto held = std::make_unique<HeldFolders>();
+    if (folders.empty()) return held;
+    // The base itself may well be a link an administrator made (a profile
+    // moved to another drive); it is followed, and held like the rest.
+    NoWaitOpen top = open_to_hold(nullptr, api_path(base), 0);
+    if (!top.handle.valid()) {
+      if (is_missing(top.error)) return held;
+      throw path_error(top.error, base);
+    }
+    held->handles.push_back(std::move(top.handle));
+    size_t start = base.size();
+    for (const std::string& folder : folders) {
+      // The name below the folder held last, opened in it and not by its
+      // path, so it is the very folder that was checked.
+      size_t from = start;
+      while (from < folder.size() && folder[from] == PATH_SEP) ++from;
+      const std::wstring name = widen(std::string_view(folder).substr(from));
+      start = folder.size();
+      NoWaitOpen next = open_to_hold(held->handles.back().get(), name, FILE_OPEN_REPARSE_POINT);
+      if (!next.handle.valid()) {
+        // Not there (yet): nothing below it to be led elsewhere. A file in
+        // its place fails the call that needs a folder there.
+        if (is_missing(next.error) || next.error == ERROR_DIRECTORY) return held;
+        throw path_error(next.error, folder);
+      }
+      BY_HANDLE_FILE_INFORMATION info;
+      if (!::GetFileInformationByHandle(next.handle.get(), &info)) throw path_error(::GetLastError(), folder);
+      if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
+      held->handles.push_back(std::move(next.handle));
+    }
+    return held;
+  }
+
   bool exists(const std::string& path) override {
     if (attributes(api_path(path)) != INVALID_FILE_ATTRIBUTES) return true;
     const DWORD err = ::GetLastError();
@@ -67,12 +144,10 @@ class WinFileSystem : public FileSystem {
 
   std::string read_regular(const std::string& path, unsigned long long limit) override {
     // The reparse point itself is opened, not what it points at, so a link
-    // or junction is seen for what it is.
-    Handle file(::CreateFileW(api_path(path).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING,
-                              FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file.valid()) throw path_error(::GetLastError(), path);
+    // or junction is seen for what it is; and never waiting for a program
+    // that holds a lock on the file (its owner may, to stall this one).
+    Handle file = open_held_briefly(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    FILE_OPEN_REPARSE_POINT | FILE_SEQUENTIAL_ONLY);
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
     if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)

@@ -83,6 +83,12 @@ struct ProgramNames {
 // running operation's, or the window's while none runs: two writers of the
 // same files would undo each other's work, and the temporary names of
 // platform/file_io.h come from one unguarded generator.
+// Keeps folders as they were checked (FileSystem::hold_folders) while it lives.
+class FolderHold {
+ public:
+  virtual ~FolderHold() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -96,6 +102,15 @@ class FileSystem {
   // with no other name (no hard link); throws IoError otherwise. Never waits
   // for a writer: for files that someone else could have put there.
   virtual std::string read_regular(const std::string& path, unsigned long long limit) = 0;
+  // Refuses a path below `base` that leads through a link: no folder from the
+  // first one below `base` down to `path` (itself included) may be a link,
+  // or what is read or written there lands wherever the link's maker chose.
+  // Throws IoError naming the folder; folders not there yet end the walk,
+  // and a path not below `base` is not looked at. While what it returns
+  // lives, the folders it found can't be renamed, removed or put elsewhere,
+  // so every file call below them lands where the check looked (on Windows;
+  // elsewhere it checks and holds nothing).
+  virtual std::unique_ptr<FolderHold> hold_folders(const std::string& base, const std::string& path);
   // Whether the path itself is a link (a symbolic link, a junction or
   // another reparse point), without following it; false when nothing is
   // there.

@@ -94,6 +94,17 @@ TEST(UserFiles, WhatAUserPlantsInTheProfileIsRefusedWithoutWaitingOrCopying) {
          return "Configuration could not be changed: " + rustdesk_config_file(run.t.env) +
                 " (the folder " + folder + " is a link (reparse point))";
        }},
+      {"the profile's roaming folder itself as a link",
+       [](CliRun& run) {
+         const std::string roaming = run.t.env.vars["APPDATA"];
+         run.t.env.vars["USERPROFILE"] = parent_path(roaming);
+         std::filesystem::create_directories(run.t.file("secret/RustDesk/config"));
+         std::filesystem::rename(run.t.file("secret/RustDesk2.toml"), run.t.file("secret/RustDesk/config/RustDesk2.toml"));
+         std::filesystem::remove_all(roaming);
+         std::filesystem::create_symlink(run.t.file("secret"), roaming);
+         return "Configuration could not be changed: " + rustdesk_config_file(run.t.env) +
+                " (the folder " + roaming + " is a link (reparse point))";
+       }},
   };
   for (const auto& c : cases) {
     CliRun run;

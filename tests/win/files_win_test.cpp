@@ -52,6 +52,40 @@ TEST(WinFiles, PathsLongerThanMaxPathWorkForEveryCall) {
   EXPECT_TRUE(fs.list(dir).empty());
 }
 
+// While folders of a path are held, none can be renamed away or removed
+// (a link put in its place would lead the calls below it elsewhere), yet
+// files in them are written and replaced as ever; let go, they can be.
+TEST(WinFiles, HeldFoldersStayWhereTheyWereCheckedAndStillTakeWrites) {
+  FileSystem& fs = real_machine().fs;
+  TempDir t;
+  const std::string config = path_join(path_join(t.path(), "RustDesk"), "config");
+  fs.create_dirs(config);
+  const std::string file = path_join(config, "RustDesk2.toml");
+  const auto renamed = [&](const std::string& from) {
+    const bool moved = ::MoveFileExW((L"\\\\?\\" + widen(from)).c_str(), (L"\\\\?\\" + widen(from + "-moved")).c_str(), 0);
+    if (moved) ::MoveFileExW((L"\\\\?\\" + widen(from + "-moved")).c_str(), (L"\\\\?\\" + widen(from)).c_str(), 0);
+    return moved;
+  };
+  {
+    const auto held = fs.hold_folders(t.path(), config);
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(fs.create_new(file + ".tmp", "new"));
+    fs.replace(file + ".tmp", file);
+    EXPECT_EQ(fs.read_regular(file, 100), "new");
+    // Held twice, as a write inside a read's hold is.
+    EXPECT_TRUE(fs.hold_folders(t.path(), config));
+    // A folder not there yet ends the walk; nothing is created by it.
+    EXPECT_TRUE(fs.hold_folders(t.path(), path_join(config, "new\\below")));
+    EXPECT_FALSE(fs.exists(path_join(config, "new")));
+    if (renamed(config))
+      GTEST_SKIP() << "this system lets a folder held without delete sharing be renamed (Wine keeps no "
+                      "sharing for folders)";
+    EXPECT_FALSE(renamed(parent_path(config)));
+    EXPECT_FALSE(::RemoveDirectoryW((L"\\\\?\\" + widen(config)).c_str()));
+  }
+  EXPECT_TRUE(renamed(config));
+}
+
 TEST(WinFiles, APathTooLongEvenSoSaysSoWithItsLength) {
   FileSystem& fs = real_machine().fs;
   TempDir t;

@@ -1,0 +1,68 @@
+#include "platform/no_wait_open_win.h"
+
+#include <winternl.h>
+
+namespace zw {
+namespace {
+
+constexpr NTSTATUS OPLOCK_BREAK_IN_PROGRESS = 0x00000108;
+constexpr ULONG OPEN_EXISTING_ONLY = 0x00000001;  // FILE_OPEN
+
+using CreateFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
+                                  ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
+using ToErrorFn = ULONG(NTAPI*)(NTSTATUS);
+
+// ntdll is in every process before anything else is loaded; it is asked,
+// not imported, as the program imports only what the loader can't take
+// from anywhere else.
+template <typename Function>
+Function ntdll_function(const char* name) {
+  const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+  return ntdll ? reinterpret_cast<Function>(reinterpret_cast<void (*)()>(::GetProcAddress(ntdll, name)))
+               : nullptr;
+}
+
+// "\\?\C:\x" and "\\?\UNC\server\share" name what "\??\C:\x" and
+// "\??\UNC\server\share" name to the system itself.
+std::wstring nt_name(const std::wstring& api) {
+  if (api.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + api.substr(4);
+  return api;
+}
+
+}  // namespace
+
+NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                                ULONG options) {
+  static const auto create = ntdll_function<CreateFn>("NtCreateFile");
+  static const auto to_error = ntdll_function<ToErrorFn>("RtlNtStatusToDosError");
+  NoWaitOpen result;
+  if (!create || !to_error) {
+    result.error = ERROR_PROC_NOT_FOUND;
+    return result;
+  }
+  const std::wstring full = root ? name : nt_name(name);
+  if (full.size() * sizeof(wchar_t) > 0xFFF0) {
+    result.error = ERROR_FILENAME_EXCED_RANGE;
+    return result;
+  }
+  UNICODE_STRING text;
+  text.Buffer = const_cast<wchar_t*>(full.c_str());
+  text.Length = static_cast<USHORT>(full.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, root, nullptr);
+  IO_STATUS_BLOCK io{};
+  HANDLE h = nullptr;
+  const NTSTATUS status =
+      create(&h, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, OPEN_EXISTING_ONLY,
+             options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_COMPLETE_IF_OPLOCKED, nullptr, 0);
+  if (status < 0) {
+    result.error = to_error(status);
+    return result;
+  }
+  result.handle.reset(h);
+  result.held = status == OPLOCK_BREAK_IN_PROGRESS;
+  return result;
+}
+
+}  // namespace zw

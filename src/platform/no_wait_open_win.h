@@ -1,0 +1,30 @@
+#pragma once
+// Opening files and folders that someone else may hold an opportunistic lock
+// on (an oplock: any program may ask for one on a file it can read). An
+// ordinary open waits until the holder lets go of it, for as long as the
+// holder likes; these return at once and say that it is held instead.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win_handles.h"
+
+namespace zw {
+
+struct NoWaitOpen {
+  Handle handle;              // valid when the open succeeded
+  DWORD error = ERROR_SUCCESS;  // the Win32 error when it did not
+  // Opened, but someone held a lock on it that is only now being broken:
+  // reading or changing it could still wait for them. The handle is valid.
+  bool held = false;
+};
+
+// NtCreateFile with FILE_COMPLETE_IF_OPLOCKED. `root` null: `name` is a full
+// path as api_path() gives it; else a name inside the folder `root` is a
+// handle of (so it is found in that very folder, whatever has happened to
+// the folder's path). `options` are NtCreateFile's create options (FILE_*);
+// FILE_SYNCHRONOUS_IO_NONALERT is added, with SYNCHRONIZE access.
+NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                                ULONG options);
+
+}  // namespace zw

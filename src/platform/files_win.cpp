@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "platform/cancellable_call_win.h"
 #include "platform/file_io.h"
 #include "platform/folder_rights_win.h"
 #include "platform/long_path_win.h"
@@ -54,6 +57,70 @@ Handle open_held_briefly(const std::string& path, ACCESS_MASK access, ULONG shar
     if (::GetTickCount64() >= deadline) throw IoError(worded(Msg::file_held_by_other));
     ::Sleep(50);
   }
+}
+
+// A rename or removal waits for whoever holds a lock on the file (or on the
+// file in its place) to let go; someone who may write into the user's
+// folders can hold one on purpose, to keep RustDesk stopped. Such a call
+// ends at this limit, failed.
+constexpr double FILE_CALL_LIMIT_SECONDS = 5;
+
+void within_limit(std::function<void()> call) {
+  if (!call_cancelled_after(FILE_CALL_LIMIT_SECONDS, std::move(call))) throw IoError(worded(Msg::file_held_by_other));
+}
+
+void replace_now(const std::string& from, const std::string& to) {
+  const std::wstring api_from = api_path(from), api_to = api_path(to);
+  // About one second in all, then the last error is the answer.
+  const ULONGLONG deadline = ::GetTickCount64() + 1000;
+  for (;;) {
+    DWORD err = ERROR_SUCCESS;
+    const DWORD target = attributes(api_to);
+    if (target != INVALID_FILE_ATTRIBUTES) {
+      // The new file takes the target's attributes first (a hidden file
+      // stays hidden): not every ReplaceFileW carries them over. Read-only
+      // is left out; such a target is refused, as it should be.
+      const DWORD carried = target & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                      FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (carried) ::SetFileAttributesW(api_from.c_str(), carried);
+      // ReplaceFileW keeps the target's security settings.
+      if (::ReplaceFileW(api_to.c_str(), api_from.c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return;
+      err = ::GetLastError();
+      // The target is gone while the new file is still there: it vanished
+      // between the test and the call, or ReplaceFileW removed it and then
+      // failed to rename the new file (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
+      // Either way a plain move puts the new file in place.
+      if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_UNABLE_TO_MOVE_REPLACEMENT) &&
+          attributes(api_to) == INVALID_FILE_ATTRIBUTES &&
+          attributes(api_from) != INVALID_FILE_ATTRIBUTES)
+        continue;
+    } else {
+      if (::MoveFileExW(api_from.c_str(), api_to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return;
+      err = ::GetLastError();
+    }
+    if (!is_transient(err) || ::GetTickCount64() >= deadline) throw path_error(err, to);
+    ::Sleep(50);
+  }
+}
+
+void remove_now(const std::string& path) {
+  if (::DeleteFileW(api_path(path).c_str())) return;
+  const DWORD err = ::GetLastError();
+  if (!is_missing(err)) throw path_error(err, path);
+}
+
+bool move_new_now(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target,
+  // and without MOVEFILE_COPY_ALLOWED it is a rename, one step.
+  if (::MoveFileExW(api_path(from).c_str(), api_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
+    return true;
+  const DWORD err = ::GetLastError();
+  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
+  throw path_error(err, to);
 }
 
 // The folders on a path, each opened in the one before it and held open
@@ -284,47 +351,11 @@ class WinFileSystem : public FileSystem {
   }
 
   void replace(const std::string& from, const std::string& to) override {
-    const std::wstring api_from = api_path(from), api_to = api_path(to);
-    // About one second in all, then the last error is the answer.
-    const ULONGLONG deadline = ::GetTickCount64() + 1000;
-    for (;;) {
-      DWORD err = ERROR_SUCCESS;
-      const DWORD target = attributes(api_to);
-      if (target != INVALID_FILE_ATTRIBUTES) {
-        // The new file takes the target's attributes first (a hidden file
-        // stays hidden): not every ReplaceFileW carries them over. Read-only
-        // is left out; such a target is refused, as it should be.
-        const DWORD carried = target & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                                        FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-        if (carried) ::SetFileAttributesW(api_from.c_str(), carried);
-        // ReplaceFileW keeps the target's security settings.
-        if (::ReplaceFileW(api_to.c_str(), api_from.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-          return;
-        err = ::GetLastError();
-        // The target is gone while the new file is still there: it vanished
-        // between the test and the call, or ReplaceFileW removed it and then
-        // failed to rename the new file (ERROR_UNABLE_TO_MOVE_REPLACEMENT).
-        // Either way a plain move puts the new file in place.
-        if ((err == ERROR_FILE_NOT_FOUND || err == ERROR_UNABLE_TO_MOVE_REPLACEMENT) &&
-            attributes(api_to) == INVALID_FILE_ATTRIBUTES &&
-            attributes(api_from) != INVALID_FILE_ATTRIBUTES)
-          continue;
-      } else {
-        if (::MoveFileExW(api_from.c_str(), api_to.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-          return;
-        err = ::GetLastError();
-      }
-      if (!is_transient(err) || ::GetTickCount64() >= deadline) throw path_error(err, to);
-      ::Sleep(50);
-    }
+    within_limit([from, to] { replace_now(from, to); });
   }
 
   void remove(const std::string& path) override {
-    if (::DeleteFileW(api_path(path).c_str())) return;
-    const DWORD err = ::GetLastError();
-    if (!is_missing(err)) throw path_error(err, path);
+    within_limit([path] { remove_now(path); });
   }
 
   std::vector<DirEntry> list(const std::string& dir) override {
@@ -363,13 +394,9 @@ class WinFileSystem : public FileSystem {
   }
 
   bool move_new(const std::string& from, const std::string& to) override {
-    // Without MOVEFILE_REPLACE_EXISTING the move refuses an existing target,
-    // and without MOVEFILE_COPY_ALLOWED it is a rename, one step.
-    if (::MoveFileExW(api_path(from).c_str(), api_path(to).c_str(), MOVEFILE_WRITE_THROUGH))
-      return true;
-    const DWORD err = ::GetLastError();
-    if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
-    throw path_error(err, to);
+    auto moved = std::make_shared<bool>(false);
+    within_limit([from, to, moved] { *moved = move_new_now(from, to); });
+    return *moved;
   }
 
   bool only_admins_can_write(const std::string& folder) override {

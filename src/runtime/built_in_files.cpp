@@ -48,6 +48,8 @@ std::vector<FoundFile> built_in_settings_files(Machine& m) {
   for (const auto& folder : built_in_settings_folders(m)) {
     const std::string path = path_join(folder, "custom.txt");
     try {
+      // The program's folder may be the user's (in %LOCALAPPDATA%).
+      const ProfileHold hold = refuse_profile_links(m, folder);
       if (m.fs.exists(path)) found.push_back({path, m.fs.read_regular(path, BUILT_IN_SETTINGS_LIMIT)});
     } catch (const std::exception&) {
       // Left out, as said above.

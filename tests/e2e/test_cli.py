@@ -45,8 +45,7 @@ class Status(unittest.TestCase):
             "- " + w.user_config + ": Own server settings",
             "- " + w.service_config + ": Public RustDesk servers",
         ])
-        self.assertRegex(lines[10], "^- " + re.escape(w.system_profile_config) +
-                         r": not readable \(\S.* \(error \d+\)\)$")
+        self.assertEqual(lines[10], "- " + w.system_profile_config + ": not readable (not a regular file)")
         self.assertEqual(lines[11:], ["- " + w.program_data_config + ": Public RustDesk servers", ""])
 
     def test_status_without_any_rustdesk(self):

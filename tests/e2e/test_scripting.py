@@ -87,7 +87,7 @@ class Json(unittest.TestCase):
             self.assertEqual(f["mode"], "custom" if opts.get("custom-rendezvous-server") else "public")
         unreadable = doc["files"][2]
         self.assertEqual(unreadable["mode"], "partial")
-        self.assertRegex(unreadable["error"], r"\(error \d+\)")
+        self.assertEqual(unreadable["error"], "not a regular file")
 
         # The same object whatever the language.
         again = w.run("--status", "--json", "--language", "en")

@@ -5,12 +5,15 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <chrono>
 #include <string>
 
 #include "common/errors.h"
 #include "common/path.h"
 #include "fakes.h"
+#include "platform/cancellable_call_win.h"
 #include "platform/machine.h"
 #include "platform/wide_win.h"
 
@@ -84,6 +87,30 @@ TEST(WinFiles, HeldFoldersStayWhereTheyWereCheckedAndStillTakeWrites) {
     EXPECT_FALSE(::RemoveDirectoryW((L"\\\\?\\" + widen(config)).c_str()));
   }
   EXPECT_TRUE(renamed(config));
+}
+
+// A file call that waits for someone else (here: a read of a pipe nobody
+// writes to, as a rename waits for a lock's holder) is cancelled at its
+// deadline and reported as failed; one that returns in time passes its
+// result, or what it threw, on.
+TEST(WinFiles, ACallThatWaitsIsCancelledAtItsDeadline) {
+  EXPECT_TRUE(call_cancelled_after(5, [] {}));
+  EXPECT_THROW(call_cancelled_after(5, [] { throw IoError("refused"); }), IoError);
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  const auto began = std::chrono::steady_clock::now();
+  EXPECT_FALSE(call_cancelled_after(0.3, [read_end, ended] {
+    char c = 0;
+    DWORD got = 0;
+    ::ReadFile(read_end, &c, 1, &got, nullptr);
+    *ended = true;
+  }));
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_TRUE(*ended) << "the read was cancelled, not left waiting";
+  EXPECT_LT(seconds, 3.0);
+  ::CloseHandle(write_end);
+  ::CloseHandle(read_end);
 }
 
 TEST(WinFiles, APathTooLongEvenSoSaysSoWithItsLength) {

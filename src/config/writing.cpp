@@ -87,7 +87,6 @@ std::string make_backup_of(Machine& m, const std::string& cfg, const std::string
   // points: perhaps a folder the user could not otherwise read from.
   const ProfileHold hold = make_profile_folder(m, dir);
   const std::string base = path_join(dir, backup_file_name(cfg, when));
-  remove_stale_temporary_files(m.fs, dir);
   // An existing backup may be the only copy of an older content: never write
   // over it. Taking a name only by a rename that can't replace also keeps two
   // runs from sharing one, and a killed run from leaving a cut-off backup.
@@ -181,7 +180,6 @@ FileResult write_planned_file(Machine& m, const PlannedFile& p, const std::tm& w
   }
   try {
     const ProfileHold hold = make_profile_folder(m, parent_path(result.path));
-    remove_stale_temporary_files(m.fs, parent_path(result.path));
     write_file_atomically(m.fs, result.path, p.new_bytes);
   } catch (const IoError&) {
     // The file is as it was: a backup of it would belong to no set and stay

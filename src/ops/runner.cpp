@@ -14,6 +14,7 @@
 #include "env/events.h"
 #include "env/locations.h"
 #include "env/settings.h"
+#include "platform/file_io.h"
 #include "runtime/interrupted.h"
 #include "runtime/service.h"
 #include "runtime/service_state.h"
@@ -35,12 +36,19 @@ std::string file_name_of(const std::string& path) {
   return parent.empty() ? path : path.substr(parent.size() + 1);
 }
 
-// After a run that wrote files: records its set and prunes old sets. The
-// files are written already, so a failure here is no error of the run; a set
-// that isn't recorded is a closing warning (the run can't be undone), a
-// retention that fails a note.
+// What retention is to look at once RustDesk runs again: the sets listed
+// when the new one was recorded, and the program's record.
+struct Retention {
+  bool due = false;
+  std::vector<BackupSet> manifests, record;
+};
+
+// After a run that wrote files: records its set, and says what retention
+// prunes afterwards. The files are written already, so a failure here is no
+// error of the run; a set that isn't recorded is a closing warning (the run
+// can't be undone).
 void record_set(Machine& m, const Change& change, const std::tm& when,
-                const std::vector<FileResult>& files, OperationResult& result) {
+                const std::vector<FileResult>& files, OperationResult& result, Retention& retention) {
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
@@ -69,10 +77,40 @@ void record_set(Machine& m, const Change& change, const std::tm& when,
     result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
+  retention = {true, std::move(manifests), std::move(record)};
+}
+
+// Old sets go after RustDesk is up again: removing a file in the user's
+// folder can be made to wait, and nothing about it needs RustDesk stopped.
+// A retention that fails is a note.
+void apply_retention(Machine& m, Retention& retention, OperationResult& result) {
+  if (!retention.due) return;
   try {
-    prune_backup_sets(m, std::move(manifests), SETS_KEPT, record);
+    prune_backup_sets(m, std::move(retention.manifests), SETS_KEPT, retention.record);
   } catch (const Error& e) {
     result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
+  }
+}
+
+// Temporary files a killed run left beside the files about to be written
+// and in the backup folder go now, before RustDesk is stopped, for the
+// same reason.
+void tidy_before_stop(Machine& m, const std::vector<FileResult>& files) {
+  std::vector<std::string> folders = {backup_dir(m.env)};
+  for (const auto& f : files) {
+    if (!writes(f.outcome)) continue;
+    const std::string folder = parent_path(f.path);
+    bool seen = false;
+    for (const auto& other : folders) seen = seen || same_path(other, folder);
+    if (!seen) folders.push_back(folder);
+  }
+  for (const auto& folder : folders) {
+    try {
+      const ProfileHold hold = refuse_profile_links(m, folder);
+      if (m.fs.exists(folder)) remove_stale_temporary_files(m.fs, folder);
+    } catch (const Error&) {
+      // Tidying up fails nothing; the write says what is wrong there.
+    }
   }
 }
 
@@ -269,10 +307,13 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   }
   const std::tm when = m.clock.local_time();
   std::vector<FileResult> written;
+  Retention retention;
+  tidy_before_stop(m, result.files);
   run_stopped(m, options.restart, result, [&] {
     written = change.apply(when, result.notes);
-    record_set(m, change, when, written, result);
+    record_set(m, change, when, written, result, retention);
   });
+  apply_retention(m, retention, result);
   if (writes_any(written)) result.id_server = change.id_server_written(written);
   result.files = std::move(written);
   if (!result.failed()) {

@@ -98,7 +98,6 @@ void restore_one(Machine& m, Restore& r, const std::tm& when, std::vector<Note>&
     try {
       if (r.target) {
         const ProfileHold hold = make_profile_folder(m, parent_path(path));
-        remove_stale_temporary_files(m.fs, parent_path(path));
         write_file_atomically(m.fs, path, *r.target);
       } else {
         const ProfileHold hold = refuse_profile_links(m, parent_path(path));

@@ -115,10 +115,12 @@ void remove_stale_temporary_files(FileSystem& fs, const std::string& folder) {
   // the file behind. An hour is far beyond any run's length, so a younger one
   // may belong to a run going on now.
   constexpr double STALE_SECONDS = 3600;
+  // The first one that can't go ends it: one held by someone else may keep
+  // each removal waiting for seconds.
   try {
     for (const auto& entry : fs.list(folder))
       if (!entry.is_dir && entry.age_seconds > STALE_SECONDS && is_our_temporary_name(entry.name))
-        remove_quietly(fs, path_join(folder, entry.name));
+        fs.remove(path_join(folder, entry.name));
   } catch (const Error&) {
     // Tidying up is no reason to fail what the caller is doing.
   }

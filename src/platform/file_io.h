@@ -30,7 +30,8 @@ std::optional<std::string> write_new_file_atomically(FileSystem& fs,
 std::vector<std::string> folders_below(const std::string& base, const std::string& path);
 
 // Removes the temporary files this program left in `folder` more than an
-// hour ago (a run killed half-way); nothing else. Failures are ignored.
+// hour ago (a run killed half-way); nothing else. The first failure ends it
+// and is not reported.
 void remove_stale_temporary_files(FileSystem& fs, const std::string& folder);
 
 }  // namespace zw

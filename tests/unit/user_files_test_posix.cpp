@@ -16,6 +16,7 @@
 #include "common/path.h"
 #include "config/backup_manifest.h"
 #include "config/backup_sets.h"
+#include "fakes.h"
 #include "env/locations.h"
 
 namespace zw {
@@ -121,6 +122,56 @@ TEST(UserFiles, WhatAUserPlantsInTheProfileIsRefusedWithoutWaitingOrCopying) {
     EXPECT_EQ(everything_below(backup_dir(run.t.env)).find("only-admins"), std::string::npos) << c.what;
     EXPECT_EQ(everything_below(run.t.file("secret")), SECRET) << c.what;
   }
+}
+
+// While RustDesk is stopped, nothing in the user's folders is removed: a
+// removal there is what a user's lock on the file can keep waiting. The
+// temporary files a killed run left go before the stop, old sets after the
+// start.
+TEST(UserFiles, NothingInTheUsersFoldersIsRemovedWhileRustDeskIsStopped) {
+  CliRun run;
+  TestMachine& t = run.t;
+  t.service_in("RUNNING");
+  t.write(rustdesk_config_file(t.env), OWN);
+  // More sets than are kept, so the next switch prunes one.
+  for (size_t i = 0; i <= SETS_KEPT; ++i) {
+    t.clock.local.tm_sec = static_cast<int>(i);
+    if (i % 2)
+      run({"--custom", "--rendezvous", "rd" + std::to_string(i) + ".example.com", "--no-check", "--no-restart"});
+    else
+      run({"--public", "--no-restart"});
+  }
+  ASSERT_GE(read_backup_sets(t.machine).size(), SETS_KEPT) << run.output.out_text << run.output.err_text;
+  const auto stale = [&](const std::string& folder) {
+    const std::string path = path_join(folder, ".RustDesk2.toml.zw-123.tmp");
+    t.write(path, "left by a killed run");
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    return path;
+  };
+  const std::string in_config = stale(rustdesk_config_dir(t.env));
+  const std::string in_backups = stale(backup_dir(t.env));
+
+  // The service's state at each of its calls, in line with the file calls.
+  t.services.on_call = [&] {
+    t.fs.calls.push_back(t.services.states["RustDesk"].is("STOPPED") ? "-- stopped" : "-- running");
+  };
+  t.fs.calls.clear();
+  t.clock.local.tm_min += 1;
+  run({"--custom", "--rendezvous", "other.example.com", "--no-check", "--language", "en"});
+  EXPECT_EQ(t.services.calls, test::FakeServices::stopped_and_started()) << run.output.out_text;
+  bool stopped = false;
+  size_t pruned = 0;
+  for (const std::string& call : t.fs.calls) {
+    if (call.rfind("-- ", 0) == 0) stopped = call == "-- stopped";
+    const bool in_profile = call.find(t.env.vars["APPDATA"]) != std::string::npos ||
+                            call.find(t.env.vars["LOCALAPPDATA"]) != std::string::npos;
+    if (call.rfind("remove ", 0) != 0 || !in_profile) continue;
+    pruned += call.find(".zw-123.tmp") == std::string::npos;
+    EXPECT_FALSE(stopped) << call;
+  }
+  EXPECT_GT(pruned, 0u) << "an old set's files";
+  EXPECT_FALSE(std::filesystem::exists(in_config));
+  EXPECT_FALSE(std::filesystem::exists(in_backups));
 }
 
 // An edited manifest can name each file only once, and no more files than a

@@ -36,57 +36,71 @@ std::string file_name_of(const std::string& path) {
   return parent.empty() ? path : path.substr(parent.size() + 1);
 }
 
-// What retention is to look at once RustDesk runs again: the sets listed
-// when the new one was recorded, and the program's record.
-struct Retention {
-  bool due = false;
+// The sets as they were before RustDesk was stopped: the new one is
+// numbered after them, and retention looks at them with the new one in
+// front. They are listed before the stop: the backup folder is the user's,
+// who decides how many manifests it holds and may keep a read of one
+// waiting.
+struct KnownSets {
   std::vector<BackupSet> manifests, record;
+  std::optional<Wording> unlisted;  // why they could not be listed
+  bool recorded = false;            // the new set is among them
 };
 
-// After a run that wrote files: records its set, and says what retention
-// prunes afterwards. The files are written already, so a failure here is no
-// error of the run; a set that isn't recorded is a closing warning (the run
-// can't be undone).
+KnownSets list_sets(Machine& m) {
+  KnownSets known;
+  try {
+    if (is_admin(m)) known.record = read_set_record(m);
+    known.manifests = read_backup_sets(m);
+  } catch (const Error& e) {
+    known.unlisted = wording_of(e);
+  }
+  return known;
+}
+
+// After a run that wrote files: records its set. The files are written
+// already, so a failure here is no error of the run; a set that isn't
+// recorded is a closing warning (the run can't be undone).
 void record_set(Machine& m, const Change& change, const std::tm& when,
-                const std::vector<FileResult>& files, OperationResult& result, Retention& retention) {
+                const std::vector<FileResult>& files, OperationResult& result, KnownSets& known) {
   std::vector<SetFile> set;
   for (const auto& f : files)
     if (writes(f.outcome))
       set.push_back({f.path, f.backup.empty() ? "" : file_name_of(f.backup), f.written, "",
                      f.backup.empty() ? "" : f.backup_sha256});
   if (set.empty()) return;
-  // The sets are listed once: the new one is numbered after them, and
-  // retention looks at them with the new one in front. With administrator
-  // rights the program's own record gets the set too, numbered after the
-  // record's sets alone: no number in the user's folder outranks them there.
-  // The manifest's number orders the manifests, for the user to read.
+  if (known.unlisted) {
+    result.warnings.push_back({Msg::set_not_recorded, "", "", *known.unlisted});
+    return;
+  }
+  // With administrator rights the program's own record gets the set too,
+  // numbered after the record's sets alone: no number in the user's folder
+  // outranks them there. The manifest's number orders the manifests, for
+  // the user to read.
   const bool machine = is_admin(m);
-  std::vector<BackupSet> manifests, record;
   try {
-    if (machine) record = read_set_record(m);
-    manifests = read_backup_sets(m);
-    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), manifests);
+    record_backup_set(m, change.operation(), when, set, change.id_server_written(files), known.manifests);
     if (machine) {
-      BackupSet made = manifests.front();
-      made.sequence = record.empty() ? 1 : std::min(record.front().sequence + 1, MAX_SEQUENCE);
-      record.insert(record.begin(), std::move(made));
-      record = retained_record(record);
-      write_set_record(m, record);
+      BackupSet made = known.manifests.front();
+      made.sequence = known.record.empty() ? 1 : std::min(known.record.front().sequence + 1, MAX_SEQUENCE);
+      known.record.insert(known.record.begin(), std::move(made));
+      known.record = retained_record(known.record);
+      write_set_record(m, known.record);
     }
   } catch (const Error& e) {
     result.warnings.push_back({Msg::set_not_recorded, "", "", wording_of(e)});
     return;
   }
-  retention = {true, std::move(manifests), std::move(record)};
+  known.recorded = true;
 }
 
 // Old sets go after RustDesk is up again: removing a file in the user's
 // folder can be made to wait, and nothing about it needs RustDesk stopped.
 // A retention that fails is a note.
-void apply_retention(Machine& m, Retention& retention, OperationResult& result) {
-  if (!retention.due) return;
+void apply_retention(Machine& m, KnownSets& known, OperationResult& result) {
+  if (!known.recorded) return;
   try {
-    prune_backup_sets(m, std::move(retention.manifests), SETS_KEPT, retention.record);
+    prune_backup_sets(m, std::move(known.manifests), SETS_KEPT, known.record);
   } catch (const Error& e) {
     result.notes.push_back({Msg::retention_failed, "", "", wording_of(e)});
   }
@@ -307,13 +321,13 @@ OperationResult run_change(Machine& m, Change& change, const SwitchOptions& opti
   }
   const std::tm when = m.clock.local_time();
   std::vector<FileResult> written;
-  Retention retention;
   tidy_before_stop(m, result.files);
+  KnownSets known = list_sets(m);
   run_stopped(m, options.restart, result, [&] {
     written = change.apply(when, result.notes);
-    record_set(m, change, when, written, result, retention);
+    record_set(m, change, when, written, result, known);
   });
-  apply_retention(m, retention, result);
+  apply_retention(m, known, result);
   if (writes_any(written)) result.id_server = change.id_server_written(written);
   result.files = std::move(written);
   if (!result.failed()) {

@@ -124,11 +124,12 @@ TEST(UserFiles, WhatAUserPlantsInTheProfileIsRefusedWithoutWaitingOrCopying) {
   }
 }
 
-// While RustDesk is stopped, nothing in the user's folders is removed: a
-// removal there is what a user's lock on the file can keep waiting. The
-// temporary files a killed run left go before the stop, old sets after the
-// start.
-TEST(UserFiles, NothingInTheUsersFoldersIsRemovedWhileRustDeskIsStopped) {
+// While RustDesk is stopped, nothing in the user's folders is removed and
+// no manifest read: a removal there is what a user's lock on the file can
+// keep waiting, and the user decides how many manifests there are. The
+// temporary files a killed run left go before the stop, the sets are listed
+// before it, and old sets go after the start.
+TEST(UserFiles, NothingInTheUsersFoldersIsRemovedNorAManifestReadWhileRustDeskIsStopped) {
   CliRun run;
   TestMachine& t = run.t;
   t.service_in("RUNNING");
@@ -165,6 +166,9 @@ TEST(UserFiles, NothingInTheUsersFoldersIsRemovedWhileRustDeskIsStopped) {
     if (call.rfind("-- ", 0) == 0) stopped = call == "-- stopped";
     const bool in_profile = call.find(t.env.vars["APPDATA"]) != std::string::npos ||
                             call.find(t.env.vars["LOCALAPPDATA"]) != std::string::npos;
+    if (call.rfind("read " + backup_dir(t.env), 0) == 0) {
+      EXPECT_FALSE(stopped) << call;
+    }
     if (call.rfind("remove ", 0) != 0 || !in_profile) continue;
     pruned += call.find(".zw-123.tmp") == std::string::npos;
     EXPECT_FALSE(stopped) << call;

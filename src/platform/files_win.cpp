@@ -43,6 +43,30 @@ ULONGLONG to_ticks(const FILETIME& ft) {
 
 DWORD attributes(const std::wstring& api) { return ::GetFileAttributesW(api.c_str()); }
 
+// What the file calls here need to know of an open file, asked for by the
+// two small queries that give it (GetFileInformationByHandle also asks the
+// volume for its serial number, which costs far more).
+struct OpenFileFacts {
+  DWORD attributes = 0;
+  DWORD links = 1;
+  bool directory = false;
+  unsigned long long bytes = 0;
+};
+
+bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_size) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  facts.attributes = tag.FileAttributes;
+  facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (!with_size) return true;
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return false;
+  facts.links = standard.NumberOfLinks;
+  facts.directory = facts.directory || standard.Directory;
+  facts.bytes = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  return true;
+}
+
 // Opens without waiting for whoever holds a lock on it: a holder that does
 // not let go within a second (programs that take such locks, like a search
 // indexer, let go at once when asked) makes it "held by another program".
@@ -174,9 +198,9 @@ class WinFileSystem : public FileSystem {
         if (is_missing(next.error) || next.error == ERROR_DIRECTORY) return held;
         throw path_error(next.error, folder);
       }
-      BY_HANDLE_FILE_INFORMATION info;
-      if (!::GetFileInformationByHandle(next.handle.get(), &info)) throw path_error(::GetLastError(), folder);
-      if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+      OpenFileFacts facts;
+      if (!facts_of(next.handle.get(), facts, false)) throw path_error(::GetLastError(), folder);
+      if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
       held->handles.push_back(std::move(next.handle));
     }
@@ -215,18 +239,16 @@ class WinFileSystem : public FileSystem {
     // that holds a lock on the file (its owner may, to stall this one).
     Handle file = open_held_briefly(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     FILE_OPEN_REPARSE_POINT | FILE_SEQUENTIAL_ONLY);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    OpenFileFacts facts;
+    if (!facts_of(file.get(), facts, true)) throw path_error(::GetLastError(), path);
+    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
       throw IoError(worded(Msg::file_is_link));
     // A second name would let whoever made it point the line at a file of
     // their choosing.
-    if (info.nNumberOfLinks > 1) throw IoError(worded(Msg::file_hard_link));
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
-        ::GetFileType(file.get()) != FILE_TYPE_DISK)
+    if (facts.links > 1) throw IoError(worded(Msg::file_hard_link));
+    if (facts.directory || ::GetFileType(file.get()) != FILE_TYPE_DISK)
       throw IoError(worded(Msg::not_regular_file));
-    const unsigned long long bytes =
-        (static_cast<unsigned long long>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const unsigned long long bytes = facts.bytes;
     if (bytes > limit) throw IoError(worded(Msg::file_too_large, {{"bytes", std::to_string(limit)}}));
     std::string data;
     char buf[65536];
@@ -418,13 +440,13 @@ class WinFileSystem : public FileSystem {
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
                               nullptr));
     if (!file.valid()) throw path_error(::GetLastError(), path);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(file.get(), &info)) throw path_error(::GetLastError(), path);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+    OpenFileFacts facts;
+    if (!facts_of(file.get(), facts, true)) throw path_error(::GetLastError(), path);
+    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
       throw IoError(worded(Msg::file_is_link));
     // A second name would let whoever made it point the line at a file of
     // their choosing.
-    if (info.nNumberOfLinks > 1) throw IoError(worded(Msg::file_hard_link));
+    if (facts.links > 1) throw IoError(worded(Msg::file_hard_link));
     DWORD wrote = 0;
     if (bytes.size() > 0xFFFFFFFFu) throw IoError(worded(Msg::append_too_large));
     if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &wrote, nullptr) ||

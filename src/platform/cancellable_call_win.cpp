@@ -48,10 +48,13 @@ bool call_cancelled_after(double seconds, std::function<void()> call) {
   // Cancelled again for a while: a call may start its next wait just after
   // one was cancelled.
   const ULONGLONG give_up = deadline_after(5);
+  bool ended = false;
   do {
     ::CancelSynchronousIo(thread.get());
-  } while (::WaitForSingleObject(thread.get(), 50) == WAIT_TIMEOUT && ::GetTickCount64() < give_up);
-  return false;
+    ended = ::WaitForSingleObject(thread.get(), 50) == WAIT_OBJECT_0;
+  } while (!ended && ::GetTickCount64() < give_up);
+  // What was done just before the cancel came is done.
+  return ended && !work->error;
 }
 
 }  // namespace zw

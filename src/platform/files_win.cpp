@@ -43,6 +43,43 @@ ULONGLONG to_ticks(const FILETIME& ft) {
 
 DWORD attributes(const std::wstring& api) { return ::GetFileAttributesW(api.c_str()); }
 
+class HeldFolders;
+
+// The folders this thread holds, by the path they were held for: files in
+// them are made and read inside the held handle, not by path. The last
+// folder of a path may be empty, and an empty folder can still be made a
+// mount point by whoever may write to it; a path through it would then
+// lead elsewhere. (Holds live on the thread that made them, as do the
+// calls below them.)
+struct HeldFolder {
+  std::string path;
+  HANDLE handle;
+  const HeldFolders* owner;
+};
+thread_local std::vector<HeldFolder> held_here;
+
+// A path as the file calls will take it (api_path's full and clean form)
+// without its long-path prefix: "C:\a\b", "\\server\share\a".
+std::string usual_form(const std::string& path) {
+  const std::wstring api = api_path(path);
+  if (api.rfind(L"\\\\?\\UNC\\", 0) == 0) return narrow(L"\\\\" + api.substr(8));
+  if (api.rfind(L"\\\\?\\", 0) == 0) return narrow(api.substr(4));
+  return narrow(api);
+}
+
+// The held folder a file lies in directly, and the file's name there.
+HANDLE held_folder_of(const std::string& path, std::wstring& name) {
+  if (held_here.empty()) return nullptr;
+  const std::string file = usual_form(path);
+  const std::string folder = parent_path(file);
+  for (auto it = held_here.rbegin(); it != held_here.rend(); ++it)
+    if (same_path(it->path, folder)) {
+      name = widen(std::string_view(file).substr(folder.size() + (folder.back() == PATH_SEP ? 0 : 1)));
+      return it->handle;
+    }
+  return nullptr;
+}
+
 // What the file calls here need to know of an open file, asked for by the
 // two small queries that give it (GetFileInformationByHandle also asks the
 // volume for its serial number, which costs far more).
@@ -71,10 +108,12 @@ bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_size) {
 // not let go within a second (programs that take such locks, like a search
 // indexer, let go at once when asked) makes it "held by another program".
 Handle open_held_briefly(const std::string& path, ACCESS_MASK access, ULONG share, ULONG options) {
-  const std::wstring api = api_path(path);
+  std::wstring name;
+  const HANDLE folder = held_folder_of(path, name);
+  if (!folder) name = api_path(path);
   const ULONGLONG deadline = ::GetTickCount64() + 1000;
   for (;;) {
-    NoWaitOpen opened = open_without_waiting(nullptr, api, access, share, options);
+    NoWaitOpen opened = open_without_waiting(folder, name, access, share, options);
     if (!opened.handle.valid()) throw path_error(opened.error, path);
     if (!opened.held) return std::move(opened.handle);
     opened.handle.reset();
@@ -154,6 +193,13 @@ bool move_new_now(const std::string& from, const std::string& to) {
 class HeldFolders : public FolderHold {
  public:
   std::vector<Handle> handles;
+  ~HeldFolders() override {
+    std::erase_if(held_here, [this](const HeldFolder& f) { return f.owner == this; });
+  }
+  void add(std::string path, Handle handle) {
+    held_here.push_back({std::move(path), handle.get(), this});
+    handles.push_back(std::move(handle));
+  }
 };
 
 // A folder opened to be held. Another program's open that lets nobody else
@@ -163,7 +209,7 @@ NoWaitOpen open_to_hold(HANDLE root, const std::wstring& name, ULONG options) {
   const ULONGLONG deadline = ::GetTickCount64() + 1000;
   for (;;) {
     NoWaitOpen opened = open_without_waiting(root, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             options | FILE_DIRECTORY_FILE);
+                                             options);
     if (opened.error != ERROR_SHARING_VIOLATION || ::GetTickCount64() >= deadline) return opened;
     ::Sleep(50);
   }
@@ -171,18 +217,21 @@ NoWaitOpen open_to_hold(HANDLE root, const std::wstring& name, ULONG options) {
 
 class WinFileSystem : public FileSystem {
  public:
-  std::unique_ptr<FolderHold> hold_folders(const std::string& base, const std::string& path) override {
+  std::unique_ptr<FolderHold> hold_folders(const std::string& given_base, const std::string& given_path) override {
+    // In the form the calls will use: a name with a dot at its end, say, is
+    // looked at as the name the calls land in.
+    const std::string base = usual_form(given_base), path = usual_form(given_path);
     const std::vector<std::string> folders = folders_below(base, path);
     auto held = std::make_unique<HeldFolders>();
     if (folders.empty()) return held;
     // The base itself may well be a link an administrator made (a profile
     // moved to another drive); it is followed, and held like the rest.
-    NoWaitOpen top = open_to_hold(nullptr, api_path(base), 0);
+    NoWaitOpen top = open_to_hold(nullptr, api_path(base), FILE_DIRECTORY_FILE);
     if (!top.handle.valid()) {
       if (is_missing(top.error)) return held;
       throw path_error(top.error, base);
     }
-    held->handles.push_back(std::move(top.handle));
+    held->add(base, std::move(top.handle));
     size_t start = base.size();
     for (const std::string& folder : folders) {
       // The name below the folder held last, opened in it and not by its
@@ -193,16 +242,18 @@ class WinFileSystem : public FileSystem {
       start = folder.size();
       NoWaitOpen next = open_to_hold(held->handles.back().get(), name, FILE_OPEN_REPARSE_POINT);
       if (!next.handle.valid()) {
-        // Not there (yet): nothing below it to be led elsewhere. A file in
-        // its place fails the call that needs a folder there.
-        if (is_missing(next.error) || next.error == ERROR_DIRECTORY) return held;
+        // Not there (yet): nothing below it to be led elsewhere.
+        if (is_missing(next.error)) return held;
         throw path_error(next.error, folder);
       }
+      // Opened whatever it is, so a link to a file is seen as a link too.
       OpenFileFacts facts;
       if (!facts_of(next.handle.get(), facts, false)) throw path_error(::GetLastError(), folder);
       if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT)
         throw IoError(worded(Msg::folder_on_way_is_link, {{"folder", folder}}));
-      held->handles.push_back(std::move(next.handle));
+      // A file in its place fails the call that needs a folder there.
+      if (!facts.directory) return held;
+      held->add(folder, std::move(next.handle));
     }
     return held;
   }
@@ -347,13 +398,23 @@ class WinFileSystem : public FileSystem {
   }
 
   bool create_new(const std::string& path, const std::string& bytes) override {
-    const std::wstring api = api_path(path);
-    Handle file(::CreateFileW(api.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    // In a held folder, made inside it, not by its path.
+    std::wstring name;
+    const HANDLE folder = held_folder_of(path, name);
+    Handle file;
+    DWORD failure = ERROR_SUCCESS;
+    if (folder) {
+      NoWaitOpen made = open_without_waiting(folder, name, GENERIC_WRITE | DELETE, 0, FILE_NON_DIRECTORY_FILE, true);
+      file = std::move(made.handle);
+      failure = made.error;
+    } else {
+      file.reset(::CreateFileW(api_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+      if (!file.valid()) failure = ::GetLastError();
+    }
     if (!file.valid()) {
-      const DWORD err = ::GetLastError();
-      if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) return false;
-      throw path_error(err, path);
+      if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) return false;
+      throw path_error(failure, path);
     }
     DWORD err = ERROR_SUCCESS;
     size_t done = 0;
@@ -366,9 +427,11 @@ class WinFileSystem : public FileSystem {
         done += wrote;
     }
     if (err == ERROR_SUCCESS && !::FlushFileBuffers(file.get())) err = ::GetLastError();
-    file.reset();
     if (err == ERROR_SUCCESS) return true;
-    ::DeleteFileW(api.c_str());
+    // Gone with the handle: never a half-written file, and never another
+    // file at that path.
+    FILE_DISPOSITION_INFO gone{TRUE};
+    ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &gone, sizeof gone);
     throw path_error(err, path);
   }
 

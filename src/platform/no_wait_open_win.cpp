@@ -7,6 +7,7 @@ namespace {
 
 constexpr NTSTATUS OPLOCK_BREAK_IN_PROGRESS = 0x00000108;
 constexpr ULONG OPEN_EXISTING_ONLY = 0x00000001;  // FILE_OPEN
+constexpr ULONG CREATE_NEW_ONLY = 0x00000002;     // FILE_CREATE
 
 using CreateFn = NTSTATUS(NTAPI*)(PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER,
                                   ULONG, ULONG, ULONG, ULONG, PVOID, ULONG);
@@ -32,7 +33,7 @@ std::wstring nt_name(const std::wstring& api) {
 }  // namespace
 
 NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                                ULONG options) {
+                                ULONG options, bool create_new) {
   static const auto create = ntdll_function<CreateFn>("NtCreateFile");
   static const auto to_error = ntdll_function<ToErrorFn>("RtlNtStatusToDosError");
   NoWaitOpen result;
@@ -54,7 +55,8 @@ NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MA
   IO_STATUS_BLOCK io{};
   HANDLE h = nullptr;
   const NTSTATUS status =
-      create(&h, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share, OPEN_EXISTING_ONLY,
+      create(&h, access | SYNCHRONIZE, &attributes, &io, nullptr, FILE_ATTRIBUTE_NORMAL, share,
+             create_new ? CREATE_NEW_ONLY : OPEN_EXISTING_ONLY,
              options | FILE_SYNCHRONOUS_IO_NONALERT | FILE_COMPLETE_IF_OPLOCKED, nullptr, 0);
   if (status < 0) {
     result.error = to_error(status);

@@ -24,7 +24,8 @@ struct NoWaitOpen {
 // handle of (so it is found in that very folder, whatever has happened to
 // the folder's path). `options` are NtCreateFile's create options (FILE_*);
 // FILE_SYNCHRONOUS_IO_NONALERT is added, with SYNCHRONIZE access.
+// `create_new`: a new file is made, never an existing one opened.
 NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
-                                ULONG options);
+                                ULONG options, bool create_new = false);
 
 }  // namespace zw

@@ -58,16 +58,19 @@ TEST(WinFiles, PathsLongerThanMaxPathWorkForEveryCall) {
 // While folders of a path are held, none can be renamed away or removed
 // (a link put in its place would lead the calls below it elsewhere), yet
 // files in them are written and replaced as ever; let go, they can be.
+// Where the system lets a held folder go anyway (Wine keeps no sharing for
+// folders), files are still made and read in the folder that was checked,
+// not in whatever stands at its path now (as an emptied folder made a mount
+// point would).
 TEST(WinFiles, HeldFoldersStayWhereTheyWereCheckedAndStillTakeWrites) {
   FileSystem& fs = real_machine().fs;
   TempDir t;
   const std::string config = path_join(path_join(t.path(), "RustDesk"), "config");
   fs.create_dirs(config);
   const std::string file = path_join(config, "RustDesk2.toml");
-  const auto renamed = [&](const std::string& from) {
-    const bool moved = ::MoveFileExW((L"\\\\?\\" + widen(from)).c_str(), (L"\\\\?\\" + widen(from + "-moved")).c_str(), 0);
-    if (moved) ::MoveFileExW((L"\\\\?\\" + widen(from + "-moved")).c_str(), (L"\\\\?\\" + widen(from)).c_str(), 0);
-    return moved;
+  const auto wide = [](const std::string& p) { return L"\\\\?\\" + widen(p); };
+  const auto moved = [&](const std::string& from, const std::string& to) {
+    return ::MoveFileExW(wide(from).c_str(), wide(to).c_str(), 0) != 0;
   };
   {
     const auto held = fs.hold_folders(t.path(), config);
@@ -80,35 +83,46 @@ TEST(WinFiles, HeldFoldersStayWhereTheyWereCheckedAndStillTakeWrites) {
     // A folder not there yet ends the walk; nothing is created by it.
     EXPECT_TRUE(fs.hold_folders(t.path(), path_join(config, "new\\below")));
     EXPECT_FALSE(fs.exists(path_join(config, "new")));
-    if (renamed(config))
-      GTEST_SKIP() << "this system lets a folder held without delete sharing be renamed (Wine keeps no "
-                      "sharing for folders)";
-    EXPECT_FALSE(renamed(parent_path(config)));
-    EXPECT_FALSE(::RemoveDirectoryW((L"\\\\?\\" + widen(config)).c_str()));
+    const std::string away = config + "-moved";
+    if (moved(config, away)) {
+      ASSERT_TRUE(::CreateDirectoryW(wide(config).c_str(), nullptr));
+      ASSERT_TRUE(fs.create_new(path_join(config, "made"), "made"));
+      EXPECT_EQ(fs.read(path_join(away, "made")), "made");
+      EXPECT_FALSE(fs.exists(path_join(config, "made")));
+      EXPECT_EQ(fs.read_regular(file, 100), "new") << "read in the held folder";
+    } else {
+      EXPECT_FALSE(moved(parent_path(config), parent_path(config) + "-moved"));
+      EXPECT_FALSE(::RemoveDirectoryW(wide(config).c_str()));
+    }
   }
-  EXPECT_TRUE(renamed(config));
+  EXPECT_TRUE(moved(parent_path(config), parent_path(config) + "-moved")) << "let go";
 }
 
 // A file call that waits for someone else (here: a read of a pipe nobody
 // writes to, as a rename waits for a lock's holder) is cancelled at its
-// deadline and reported as failed; one that returns in time passes its
-// result, or what it threw, on.
+// deadline: failed then, it is reported as failed; one that still did its
+// work (returned without failing) counts as done, for the caller to know
+// that it happened. One that returns in time passes what it threw on.
 TEST(WinFiles, ACallThatWaitsIsCancelledAtItsDeadline) {
   EXPECT_TRUE(call_cancelled_after(5, [] {}));
   EXPECT_THROW(call_cancelled_after(5, [] { throw IoError("refused"); }), IoError);
   HANDLE read_end = nullptr, write_end = nullptr;
   ASSERT_TRUE(::CreatePipe(&read_end, &write_end, nullptr, 0));
-  auto ended = std::make_shared<std::atomic<bool>>(false);
-  const auto began = std::chrono::steady_clock::now();
-  EXPECT_FALSE(call_cancelled_after(0.3, [read_end, ended] {
-    char c = 0;
-    DWORD got = 0;
-    ::ReadFile(read_end, &c, 1, &got, nullptr);
-    *ended = true;
-  }));
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  EXPECT_TRUE(*ended) << "the read was cancelled, not left waiting";
-  EXPECT_LT(seconds, 3.0);
+  for (const bool fails : {true, false}) {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    const auto began = std::chrono::steady_clock::now();
+    const bool done = call_cancelled_after(0.3, [read_end, ended, fails] {
+      char c = 0;
+      DWORD got = 0;
+      const bool read = ::ReadFile(read_end, &c, 1, &got, nullptr);
+      *ended = true;
+      if (!read && fails) throw IoError("cancelled");
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(done, !fails);
+    EXPECT_TRUE(*ended) << "the read was cancelled, not left waiting";
+    EXPECT_LT(seconds, 3.0);
+  }
   ::CloseHandle(write_end);
   ::CloseHandle(read_end);
 }

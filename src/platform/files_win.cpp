@@ -126,7 +126,7 @@ Handle open_held_briefly(const std::string& path, ACCESS_MASK access, ULONG shar
 // file in its place) to let go; someone who may write into the user's
 // folders can hold one on purpose, to keep RustDesk stopped. Such a call
 // ends at this limit, failed.
-constexpr double FILE_CALL_LIMIT_SECONDS = 5;
+constexpr double FILE_CALL_LIMIT_SECONDS = 3;
 
 void within_limit(std::function<void()> call) {
   if (!call_cancelled_after(FILE_CALL_LIMIT_SECONDS, std::move(call))) throw IoError(worded(Msg::file_held_by_other));

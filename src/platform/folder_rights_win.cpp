@@ -1,13 +1,20 @@
 #include "platform/folder_rights_win.h"
 
 #include <aclapi.h>
-#include <algorithm>
-#include <vector>
 #include <sddl.h>
+#include <winternl.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/path.h"
+#include "platform/cancellable_call_win.h"
 #include "platform/long_path_win.h"
+#include "platform/no_wait_open_win.h"
 #include "platform/machine.h"
 #include "platform/win_handles.h"
 #include "platform/wide_win.h"
@@ -132,13 +139,12 @@ class TakeOwnership {
   bool changed_ = false;
 };
 
-bool folder_is_admins_alone(const std::wstring& api) {
+bool folder_is_admins_alone(HANDLE folder) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR sd = nullptr;
-  if (::GetNamedSecurityInfoW(api.c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                              nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
+  if (::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+                        nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
     return false;
   const bool ok = only_admins_control(owner, dacl, true);
   ::LocalFree(sd);
@@ -154,14 +160,38 @@ std::wstring entry_path(const std::string& folder, const std::wstring& name) {
   return api_path(path_join(folder, narrow(name)));
 }
 
+// An entry itself (a link is opened, not followed), never waiting for
+// whoever holds a lock on it: such an entry stays, with the error of a file
+// in use.
+Handle open_entry(const std::wstring& api, ACCESS_MASK access, DWORD& error) {
+  constexpr ULONG SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  constexpr ULONG FOR_BACKUP_INTENT = 0x00004000;  // as FILE_FLAG_BACKUP_SEMANTICS
+  NoWaitOpen opened = open_without_waiting(nullptr, api, access, SHARE, FILE_OPEN_REPARSE_POINT | FOR_BACKUP_INTENT);
+  error = opened.error;
+  if (opened.held) {
+    error = ERROR_SHARING_VIOLATION;
+    return Handle();
+  }
+  return std::move(opened.handle);
+}
+
+// A rename waits for whoever holds a lock on the entry; not for long here.
+DWORD move_within_limit(const std::wstring& from, const std::wstring& to) {
+  auto result = std::make_shared<DWORD>(ERROR_SUCCESS);
+  const bool ended = call_cancelled_after(3, [from, to, result] {
+    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) *result = ::GetLastError();
+  });
+  return ended ? *result : ERROR_SHARING_VIOLATION;
+}
+
 // ERROR_SUCCESS, or what kept the entry from its name aside.
 DWORD rename_aside(const std::string& folder, const std::wstring& name) {
   const std::wstring from = entry_path(folder, name);
   const std::wstring base = name + widen(SET_ASIDE_SUFFIX);
   for (int n = 1; n <= 100; ++n) {
     const std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);
-    if (::MoveFileExW(from.c_str(), entry_path(folder, aside).c_str(), MOVEFILE_WRITE_THROUGH)) return ERROR_SUCCESS;
-    const DWORD err = ::GetLastError();
+    const DWORD err = move_within_limit(from, entry_path(folder, aside));
+    if (err == ERROR_SUCCESS) return ERROR_SUCCESS;
     if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return err;
   }
   return ERROR_ALREADY_EXISTS;
@@ -173,18 +203,13 @@ DWORD rename_aside(const std::string& folder, const std::wstring& name) {
 DWORD set_aside_entry(const std::string& folder, const std::wstring& name, const Descriptor& file_rights,
                       const Descriptor& folder_rights) {
   const std::wstring api = entry_path(folder, name);
-  constexpr DWORD SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  constexpr DWORD FLAGS = FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS;
   bool dir = false;
   {
     // The owner first, by the right to take ownership: the rights of the
     // entry may not let the administrators in yet.
-    Handle h(::CreateFileW(api.c_str(), WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES, SHARE, nullptr,
-                           OPEN_EXISTING, FLAGS, nullptr));
-    if (!h.valid()) {
-      const DWORD err = ::GetLastError();
-      return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
-    }
+    DWORD err = ERROR_SUCCESS;
+    Handle h = open_entry(api, WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES, err);
+    if (!h.valid()) return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(h.get(), &info)) return ::GetLastError();
     dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
@@ -194,13 +219,14 @@ DWORD set_aside_entry(const std::string& folder, const std::wstring& name, const
                                                                                              : ::GetLastError();
     }
     const Descriptor& wanted = dir ? folder_rights : file_rights;
-    const DWORD err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(),
-                                        nullptr, nullptr, nullptr);
+    err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr, nullptr,
+                            nullptr);
     if (err != ERROR_SUCCESS) return err;
   }
   // As the owner, the administrators may now set the rights.
-  Handle h(::CreateFileW(api.c_str(), WRITE_DAC | READ_CONTROL, SHARE, nullptr, OPEN_EXISTING, FLAGS, nullptr));
-  if (!h.valid()) return ::GetLastError();
+  DWORD opened = ERROR_SUCCESS;
+  Handle h = open_entry(api, WRITE_DAC | READ_CONTROL, opened);
+  if (!h.valid()) return opened;
   const Descriptor& wanted = dir ? folder_rights : file_rights;
   const DWORD err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT,
                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
@@ -210,23 +236,53 @@ DWORD set_aside_entry(const std::string& folder, const std::wstring& name, const
   return rename_aside(folder, name);
 }
 
-// Every entry but the mark, longer names first: a name planted where
-// another entry's would go aside ("log.foreign" beside "log") has gone
-// aside itself by then. Throws for the first entry that stays.
-void set_aside_contents(const std::string& folder, const Descriptor& file_rights,
-                        const Descriptor& folder_rights) {
+// A name something was set aside under: NAME.foreign or NAME.foreign-N.
+bool is_aside_name(const std::wstring& name) {
+  const std::wstring suffix = widen(SET_ASIDE_SUFFIX);
+  const size_t at = name.rfind(suffix);
+  if (at == std::wstring::npos || at == 0) return false;
+  const std::wstring rest = name.substr(at + suffix.size());
+  return rest.empty() || (rest.size() > 1 && rest[0] == L'-' &&
+                          rest.find_first_not_of(L"0123456789", 1) == std::wstring::npos);
+}
+
+// Whether an entry belongs to the administrators, SYSTEM or the installer:
+// what the program writes there does. A link never counts, whoever made it.
+bool entry_is_trusted(const std::string& folder, const WIN32_FIND_DATAW& found) {
+  if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  if (::GetNamedSecurityInfoW(entry_path(folder, found.cFileName).c_str(), SE_FILE_OBJECT,
+                              OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
+    return false;
+  const bool trusted = is_trusted(owner);
+  ::LocalFree(sd);
+  return trusted;
+}
+
+// The entries of the folder but the mark (`only_foreign`: and but those of
+// the administrators', and what was set aside already).
+std::vector<std::wstring> entries_of(const std::string& folder, bool only_foreign) {
   std::vector<std::wstring> names;
-  {
-    WIN32_FIND_DATAW found;
-    FindHandle find(::FindFirstFileExW(api_path(path_join(folder, "*")).c_str(), FindExInfoBasic, &found,
-                                       FindExSearchNameMatch, nullptr, 0));
-    if (!find.valid()) throw path_error(::GetLastError(), folder);
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L".." && name != widen(TAKE_OVER_MARK)) names.push_back(name);
-    } while (::FindNextFileW(find.get(), &found));
-    if (::GetLastError() != ERROR_NO_MORE_FILES) throw path_error(::GetLastError(), folder);
-  }
+  WIN32_FIND_DATAW found;
+  FindHandle find(::FindFirstFileExW(api_path(path_join(folder, "*")).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0));
+  if (!find.valid()) throw path_error(::GetLastError(), folder);
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L".." || name == widen(TAKE_OVER_MARK)) continue;
+    if (only_foreign && (is_aside_name(name) || entry_is_trusted(folder, found))) continue;
+    names.push_back(name);
+  } while (::FindNextFileW(find.get(), &found));
+  if (::GetLastError() != ERROR_NO_MORE_FILES) throw path_error(::GetLastError(), folder);
+  return names;
+}
+
+// The entries named, longer names first: a name planted where another
+// entry's would go aside ("log.foreign" beside "log") has gone aside itself
+// by then. Throws for the first entry that stays.
+void set_aside_contents(const std::string& folder, std::vector<std::wstring> names, const Descriptor& file_rights,
+                        const Descriptor& folder_rights) {
   std::stable_sort(names.begin(), names.end(),
                    [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
   DWORD first = ERROR_SUCCESS;
@@ -242,25 +298,74 @@ void set_aside_contents(const std::string& folder, const Descriptor& file_rights
     throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, first, {{"name", narrow(failed)}}));
 }
 
+// The mark says what goes aside while it is there: "all" (a take-over), or
+// the names, one a line, of what was found not to be the administrators'
+// (each is made theirs before it is renamed: a run cut short in between
+// must still know it).
+constexpr std::string_view MARK_ALL = "all\n";
+
+std::vector<std::wstring> names_in_mark(const std::wstring& mark, bool& all) {
+  all = true;
+  Handle file(::CreateFileW(mark.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.valid()) return {};
+  std::string text(65536, '\0');
+  DWORD got = 0;
+  if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) return {};
+  text.resize(got);
+  if (text.empty() || text == MARK_ALL) return {};
+  all = false;
+  std::vector<std::wstring> names;
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    if (end > at) names.push_back(widen(std::string_view(text).substr(at, end - at)));
+    at = end + 1;
+  }
+  return names;
+}
+
+void write_mark(const std::wstring& mark, const std::vector<std::wstring>* names) {
+  std::string text;
+  if (!names) text = MARK_ALL;
+  else
+    for (const auto& name : *names) text += narrow(name) + "\n";
+  Handle made(::CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!made.valid()) throw path_error(::GetLastError(), narrow(mark));
+  DWORD wrote = 0;
+  if (!::WriteFile(made.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) ||
+      wrote != text.size() || !::FlushFileBuffers(made.get()))
+    throw path_error(::GetLastError(), narrow(mark));
+}
+
 // What lay in a folder just taken over (or in one whose take-over was cut
-// short) goes aside, under the mark until it all has.
+// short) goes aside, under the mark until it all has. So does, in a folder
+// that is the administrators' alone, anything that is not theirs: only a
+// handle opened on the folder before it was taken over could have put it
+// there.
 void set_aside_what_was_planted(const std::string& folder, bool taken_over) {
   const std::wstring mark = entry_path(folder, widen(TAKE_OVER_MARK));
   const bool marked = ::GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (!taken_over && !marked) return;
   const Descriptor file_rights(SET_ASIDE_FILE_RIGHTS);
   const Descriptor folder_rights(OWN_FOLDER_RIGHTS);
-  if (taken_over) {
+  if (taken_over && marked) {
     // A mark found in a folder that was someone else's is theirs.
-    if (marked) {
-      const DWORD err = set_aside_entry(folder, widen(TAKE_OVER_MARK), file_rights, folder_rights);
-      if (err != ERROR_SUCCESS)
-        throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, err, {{"name", TAKE_OVER_MARK}}));
-    }
-    Handle made(::CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!made.valid()) throw path_error(::GetLastError(), narrow(mark));
+    const DWORD err = set_aside_entry(folder, widen(TAKE_OVER_MARK), file_rights, folder_rights);
+    if (err != ERROR_SUCCESS)
+      throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, err, {{"name", TAKE_OVER_MARK}}));
   }
-  set_aside_contents(folder, file_rights, folder_rights);
+  std::vector<std::wstring> names;
+  if (taken_over) {
+    write_mark(mark, nullptr);
+    names = entries_of(folder, false);
+  } else if (marked) {
+    bool all = true;
+    names = names_in_mark(mark, all);
+    if (all) names = entries_of(folder, false);
+  } else {
+    names = entries_of(folder, true);
+    if (names.empty()) return;
+    write_mark(mark, &names);
+  }
+  set_aside_contents(folder, std::move(names), file_rights, folder_rights);
   if (!::DeleteFileW(mark.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
     throw path_error(::GetLastError(), narrow(mark));
 }
@@ -280,31 +385,51 @@ void make_admins_folder(const std::string& folder) {
   if (err == ERROR_INVALID_OWNER)
     throw IoError(worded(Msg::folder_needs_admin));
   if (err != ERROR_ALREADY_EXISTS) throw path_error(err, folder);
-  const DWORD attrs = ::GetFileAttributesW(api.c_str());
-  if (attrs == INVALID_FILE_ATTRIBUTES) throw path_error(::GetLastError(), folder);
-  if (attrs & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
-  if (!(attrs & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
-  if (folder_is_admins_alone(api)) {
+  // From here on through one handle of the folder itself (never what a link
+  // there points at), held so that nobody may rename it away or remove it
+  // meanwhile: what is checked, repaired and emptied is the folder at that
+  // path. Held by another program that may do so, it is not repaired now.
+  constexpr DWORD SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  constexpr DWORD FLAGS = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
+  Handle held(::CreateFileW(api.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE, nullptr, OPEN_EXISTING, FLAGS,
+                            nullptr));
+  if (!held.valid()) throw path_error(::GetLastError(), folder);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(held.get(), FileAttributeTagInfo, &tag, sizeof tag))
+    throw path_error(::GetLastError(), folder);
+  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
+  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
+  if (folder_is_admins_alone(held.get())) {
     // Someone else's before, and what was in it is not yet all set aside.
     set_aside_what_was_planted(folder, false);
     return;
   }
-  // Owner first: as the owner, the administrators may then set the rights.
+  // Owner first, by the right to take ownership; as the owner, the
+  // administrators may then set the rights. Each through the same folder.
   const TakeOwnership privilege;
-  DWORD e = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(api.c_str()), SE_FILE_OBJECT,
-                                    OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr, nullptr,
-                                    nullptr);
-  if (e == ERROR_SUCCESS)
-    e = ::SetNamedSecurityInfoW(const_cast<wchar_t*>(api.c_str()), SE_FILE_OBJECT,
-                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, wanted.dacl(), nullptr);
+  DWORD e = ERROR_SUCCESS;
+  {
+    Handle owner(::ReOpenFile(held.get(), WRITE_OWNER | READ_CONTROL, SHARE, FLAGS));
+    if (!owner.valid()) e = ::GetLastError();
+    if (e == ERROR_SUCCESS)
+      e = ::SetSecurityInfo(owner.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr,
+                            nullptr, nullptr);
+  }
+  if (e == ERROR_SUCCESS) {
+    Handle rights(::ReOpenFile(held.get(), WRITE_DAC | READ_CONTROL, SHARE, FLAGS));
+    if (!rights.valid()) e = ::GetLastError();
+    if (e == ERROR_SUCCESS)
+      e = ::SetSecurityInfo(rights.get(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            wanted.dacl(), nullptr);
+  }
   if (e != ERROR_SUCCESS)
     throw IoError(worded_with_system(Msg::folder_not_repaired, e));
   // Only a folder that has become the administrators' alone holds nothing
   // of anybody else's once its contents are set aside; a file system that
   // keeps no owners (Wine's, on some Unix file systems) would otherwise
   // have the history and the record set aside at every run.
-  if (folder_is_admins_alone(api)) set_aside_what_was_planted(folder, true);
+  if (folder_is_admins_alone(held.get())) set_aside_what_was_planted(folder, true);
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

@@ -1,5 +1,6 @@
 #include "env/locations.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "common/errors.h"
@@ -164,6 +165,11 @@ ProfileHold refuse_profile_links(Machine& m, const std::string& path) {
     for (const auto& b : bases) seen = seen || same_path(b, *base);
     if (!seen) bases.push_back(*base);
   }
+  // A folder in %ProgramData% (RustDesk's copy there) may have been made
+  // first by a standard user too.
+  const std::string program_data = var_or(m.env, "ProgramData", DEFAULT_PROGRAM_DATA);
+  if (std::none_of(bases.begin(), bases.end(), [&](const std::string& b) { return same_path(b, program_data); }))
+    bases.push_back(program_data);
   ProfileHold hold;
   for (const auto& base : bases)
     if (auto held = m.fs.hold_folders(base, path)) hold.folders.push_back(std::move(held));

@@ -56,10 +56,11 @@ struct ProfileHold {
 };
 
 // Refuses a path in the user's profile (below %USERPROFILE%, or below
-// %APPDATA% and %LOCALAPPDATA% where they lie elsewhere) that leads through
-// a link (FileSystem::hold_folders): there a standard user decides where the
-// elevated program's reads and writes would land. Throws IoError. Kept, the
-// hold keeps the folders so for the file calls that follow.
+// %APPDATA% and %LOCALAPPDATA% where they lie elsewhere) or below
+// %ProgramData% that leads through a link (FileSystem::hold_folders): there
+// a standard user decides where the elevated program's reads and writes
+// would land. Throws IoError. Kept, the hold keeps the folders so for the
+// file calls that follow.
 [[nodiscard]] ProfileHold refuse_profile_links(Machine& m, const std::string& path);
 
 // The same for a folder that is to be written into, created first with what

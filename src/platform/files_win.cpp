@@ -45,18 +45,14 @@ DWORD attributes(const std::wstring& api) { return ::GetFileAttributesW(api.c_st
 
 class HeldFolders;
 
-// The folders this thread holds, by the path they were held for: files in
-// them are made and read inside the held handle, not by path. The last
-// folder of a path may be empty, and an empty folder can still be made a
-// mount point by whoever may write to it; a path through it would then
-// lead elsewhere. (Holds live on the thread that made them, as do the
-// calls below them.)
-struct HeldFolder {
-  std::string path;
-  HANDLE handle;
-  const HeldFolders* owner;
-};
-thread_local std::vector<HeldFolder> held_here;
+// The holds of this thread, innermost first, through each hold's `outer`:
+// files in their folders are made and read inside the held handle, not by
+// path. The last folder of a path may be empty, and an empty folder can
+// still be made a mount point by whoever may write to it; a path through it
+// would then lead elsewhere. (Holds live on the thread that made them, as
+// do the calls below them. A plain pointer: a thread_local with a
+// destructor is not safe on threads MinGW's runtime did not start.)
+thread_local HeldFolders* innermost_hold = nullptr;
 
 // A path as the file calls will take it (api_path's full and clean form)
 // without its long-path prefix: "C:\a\b", "\\server\share\a".
@@ -67,16 +63,45 @@ std::string usual_form(const std::string& path) {
   return narrow(api);
 }
 
+
+// The folders on a path, each opened in the one before it and held open
+// without letting anyone delete it: while held, none of them can be
+// renamed, removed or replaced by a link, so a path through them leads
+// where they were checked.
+class HeldFolders : public FolderHold {
+ public:
+  HeldFolders() : outer(innermost_hold) { innermost_hold = this; }
+  ~HeldFolders() override {
+    // Holds may end in any order.
+    for (HeldFolders** at = &innermost_hold; *at; at = &(*at)->outer)
+      if (*at == this) {
+        *at = outer;
+        break;
+      }
+  }
+  HeldFolders(const HeldFolders&) = delete;
+  HeldFolders& operator=(const HeldFolders&) = delete;
+  void add(std::string path, Handle handle) {
+    paths.push_back(std::move(path));
+    handles.push_back(std::move(handle));
+  }
+
+  std::vector<std::string> paths;  // of the handles, each in the form usual_form() gives
+  std::vector<Handle> handles;
+  HeldFolders* outer;
+};
+
 // The held folder a file lies in directly, and the file's name there.
 HANDLE held_folder_of(const std::string& path, std::wstring& name) {
-  if (held_here.empty()) return nullptr;
+  if (!innermost_hold) return nullptr;
   const std::string file = usual_form(path);
   const std::string folder = parent_path(file);
-  for (auto it = held_here.rbegin(); it != held_here.rend(); ++it)
-    if (same_path(it->path, folder)) {
-      name = widen(std::string_view(file).substr(folder.size() + (folder.back() == PATH_SEP ? 0 : 1)));
-      return it->handle;
-    }
+  for (const HeldFolders* hold = innermost_hold; hold; hold = hold->outer)
+    for (size_t i = hold->paths.size(); i-- > 0;)
+      if (same_path(hold->paths[i], folder)) {
+        name = widen(std::string_view(file).substr(folder.size() + (folder.back() == PATH_SEP ? 0 : 1)));
+        return hold->handles[i].get();
+      }
   return nullptr;
 }
 
@@ -185,22 +210,6 @@ bool move_new_now(const std::string& from, const std::string& to) {
   if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
   throw path_error(err, to);
 }
-
-// The folders on a path, each opened in the one before it and held open
-// without letting anyone delete it: while held, none of them can be
-// renamed, removed or replaced by a link, so a path through them leads
-// where they were checked.
-class HeldFolders : public FolderHold {
- public:
-  std::vector<Handle> handles;
-  ~HeldFolders() override {
-    std::erase_if(held_here, [this](const HeldFolder& f) { return f.owner == this; });
-  }
-  void add(std::string path, Handle handle) {
-    held_here.push_back({std::move(path), handle.get(), this});
-    handles.push_back(std::move(handle));
-  }
-};
 
 // A folder opened to be held. Another program's open that lets nobody else
 // take delete access (a rename or a removal under way) ends within moments,

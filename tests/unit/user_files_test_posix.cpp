@@ -95,6 +95,16 @@ TEST(UserFiles, WhatAUserPlantsInTheProfileIsRefusedWithoutWaitingOrCopying) {
          return "Configuration could not be changed: " + rustdesk_config_file(run.t.env) +
                 " (the folder " + folder + " is a link (reparse point))";
        }},
+      {"the folder of the copy in ProgramData as a link",
+       [](CliRun& run) {
+         const std::string copy =
+             path_join(path_join(path_join(run.t.env.vars["ProgramData"], "RustDesk"), "config"), "RustDesk2.toml");
+         run.t.write(rustdesk_config_file(run.t.env), OWN);
+         std::filesystem::create_directories(parent_path(parent_path(copy)));
+         std::filesystem::create_symlink(run.t.file("secret"), parent_path(copy));
+         return "Configuration could not be changed: " + copy + " (the folder " + parent_path(copy) +
+                " is a link (reparse point))";
+       }},
       {"the profile's roaming folder itself as a link",
        [](CliRun& run) {
          const std::string roaming = run.t.env.vars["APPDATA"];

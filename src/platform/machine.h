@@ -74,21 +74,23 @@ struct ProgramNames {
   std::string original_filename;
 };
 
-// Every call throws IoError (with the system's description) on failure.
-//
-// The calls that only read (exists, read, read_regular, is_link,
-// program_names, list, size, only_admins_can_write) may run on both threads at once: the real ones keep
-// no state, and a reader sees a file whole, from before or after a replace.
-// The calls that change something come from one thread at a time, the
-// running operation's, or the window's while none runs: two writers of the
-// same files would undo each other's work, and the temporary names of
-// platform/file_io.h come from one unguarded generator.
-// Keeps folders as they were checked (FileSystem::hold_folders) while it lives.
+// Keeps folders as they were checked (FileSystem::hold_folders) while it
+// lives; it ends on the thread that made it.
 class FolderHold {
  public:
   virtual ~FolderHold() = default;
 };
 
+// Every call throws IoError (with the system's description) on failure.
+//
+// The calls that only read (exists, read, read_regular, is_link,
+// program_names, list, size, only_admins_can_write) may run on both threads at once: the real ones keep
+// no state beyond the holds of the calling thread, and a reader sees a file
+// whole, from before or after a replace.
+// The calls that change something come from one thread at a time, the
+// running operation's, or the window's while none runs: two writers of the
+// same files would undo each other's work, and the temporary names of
+// platform/file_io.h come from one unguarded generator.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;

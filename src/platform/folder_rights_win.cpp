@@ -246,8 +246,31 @@ bool is_aside_name(const std::wstring& name) {
                           rest.find_first_not_of(L"0123456789", 1) == std::wstring::npos);
 }
 
-// Whether an entry belongs to the administrators, SYSTEM or the installer:
-// what the program writes there does. A link never counts, whoever made it.
+// The account this program runs as. What it writes is owned by the
+// Administrators group as a rule, but by the account itself where the
+// policy makes administrators' files their creator's.
+bool is_own_account(PSID sid) {
+  static const std::vector<BYTE> own = [] {
+    std::vector<BYTE> bytes;
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return bytes;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::vector<BYTE> info(size);
+    if (size && ::GetTokenInformation(token, TokenUser, info.data(), size, &size)) {
+      const PSID user = reinterpret_cast<TOKEN_USER*>(info.data())->User.Sid;
+      const auto* first = static_cast<const BYTE*>(user);
+      bytes.assign(first, first + ::GetLengthSid(user));
+    }
+    ::CloseHandle(token);
+    return bytes;
+  }();
+  return !own.empty() && sid && ::IsValidSid(sid) && ::EqualSid(sid, const_cast<BYTE*>(own.data()));
+}
+
+// Whether an entry belongs to the administrators, SYSTEM, the installer or
+// this program's own account: what the program writes there does. A link
+// never counts, whoever made it.
 bool entry_is_trusted(const std::string& folder, const WIN32_FIND_DATAW& found) {
   if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
   PSID owner = nullptr;
@@ -255,7 +278,7 @@ bool entry_is_trusted(const std::string& folder, const WIN32_FIND_DATAW& found) 
   if (::GetNamedSecurityInfoW(entry_path(folder, found.cFileName).c_str(), SE_FILE_OBJECT,
                               OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
     return false;
-  const bool trusted = is_trusted(owner);
+  const bool trusted = is_trusted(owner) || is_own_account(owner);
   ::LocalFree(sd);
   return trusted;
 }

@@ -139,34 +139,22 @@ class TakeOwnership {
   bool changed_ = false;
 };
 
-bool folder_is_admins_alone(HANDLE folder) {
-  PSID owner = nullptr;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (::GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
-                        nullptr, &dacl, nullptr, &sd) != ERROR_SUCCESS)
-    return false;
-  const bool ok = only_admins_control(owner, dacl, true);
-  ::LocalFree(sd);
-  return ok;
-}
+// Every open here is of the folder held or of an entry inside it, never by
+// path: the folder is held so that nobody may rename it away, and an entry
+// opened inside its handle is in that very folder even if it were made a
+// mount point since (only an empty folder can be, so whatever is set aside
+// stays in it). Nothing waits for a lock someone holds on an entry: such an
+// entry stays, with the error of a file in use.
+constexpr ULONG SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr ULONG FOR_BACKUP_INTENT = 0x00004000;  // as FILE_FLAG_BACKUP_SEMANTICS
 
-// What is set aside gets rights of its own, not those its folder passes on:
-// a file is read by nobody but the program's users either way, and a folder
-// passes them on to what it holds.
-constexpr const wchar_t* SET_ASIDE_FILE_RIGHTS = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)";
-
-std::wstring entry_path(const std::string& folder, const std::wstring& name) {
-  return api_path(path_join(folder, narrow(name)));
-}
-
-// An entry itself (a link is opened, not followed), never waiting for
-// whoever holds a lock on it: such an entry stays, with the error of a file
-// in use.
-Handle open_entry(const std::wstring& api, ACCESS_MASK access, DWORD& error) {
-  constexpr ULONG SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  constexpr ULONG FOR_BACKUP_INTENT = 0x00004000;  // as FILE_FLAG_BACKUP_SEMANTICS
-  NoWaitOpen opened = open_without_waiting(nullptr, api, access, SHARE, FILE_OPEN_REPARSE_POINT | FOR_BACKUP_INTENT);
+// `name` empty: the folder itself once more, with other rights.
+Handle open_in(HANDLE folder, const std::wstring& name, ACCESS_MASK access, DWORD& error, bool create = false,
+               ULONG share = SHARE_ALL) {
+  NoWaitOpen opened = open_without_waiting(folder, name, access, share,
+                                           FILE_OPEN_REPARSE_POINT | FOR_BACKUP_INTENT |
+                                               (create ? FILE_NON_DIRECTORY_FILE : 0),
+                                           create);
   error = opened.error;
   if (opened.held) {
     error = ERROR_SHARING_VIOLATION;
@@ -175,65 +163,110 @@ Handle open_entry(const std::wstring& api, ACCESS_MASK access, DWORD& error) {
   return std::move(opened.handle);
 }
 
-// A rename waits for whoever holds a lock on the entry; not for long here.
-DWORD move_within_limit(const std::wstring& from, const std::wstring& to) {
+// The owner of what the handle is open on (asked through a handle of its
+// own with the right to read it), or nothing when it can't be read.
+struct Owner {
+  PSID sid = nullptr;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  ~Owner() { ::LocalFree(sd); }
+};
+
+bool security_of(HANDLE folder, const std::wstring& name, Owner& out) {
+  DWORD err = ERROR_SUCCESS;
+  const Handle h = open_in(folder, name, READ_CONTROL, err);
+  return h.valid() && ::GetSecurityInfo(h.get(), SE_FILE_OBJECT,
+                                        OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &out.sid,
+                                        nullptr, &out.dacl, nullptr, &out.sd) == ERROR_SUCCESS;
+}
+
+// A folder whose settings can't even be read (its maker shut the
+// administrators out) is not theirs alone either.
+bool folder_is_admins_alone(HANDLE folder) {
+  Owner o;
+  return security_of(folder, L"", o) && only_admins_control(o.sid, o.dacl, true);
+}
+
+// What is set aside gets rights of its own, not those its folder passes on:
+// a file is read by nobody but the program's users either way, and a folder
+// passes them on to what it holds.
+constexpr const wchar_t* SET_ASIDE_FILE_RIGHTS = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)";
+
+// Renames an open entry, never replacing anything, not waiting long for
+// whoever holds a lock on it: to `name` inside the held folder, or (where
+// the system takes no folder for a rename, as Wine) to `path`.
+DWORD rename_open(HANDLE entry, HANDLE folder, const std::wstring& name) {
+  std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = folder;
+  info->FileNameLength = static_cast<DWORD>(name.size() * sizeof(wchar_t));
+  std::copy(name.begin(), name.end(), info->FileName);
   auto result = std::make_shared<DWORD>(ERROR_SUCCESS);
-  const bool ended = call_cancelled_after(3, [from, to, result] {
-    if (!::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) *result = ::GetLastError();
+  auto bytes = std::make_shared<std::vector<BYTE>>(std::move(buffer));
+  const bool ended = call_cancelled_after(3, [entry, bytes, result] {
+    if (!::SetFileInformationByHandle(entry, FileRenameInfo, bytes->data(), static_cast<DWORD>(bytes->size())))
+      *result = ::GetLastError();
   });
   return ended ? *result : ERROR_SHARING_VIOLATION;
 }
 
 // ERROR_SUCCESS, or what kept the entry from its name aside.
-DWORD rename_aside(const std::string& folder, const std::wstring& name) {
-  const std::wstring from = entry_path(folder, name);
+DWORD rename_aside(HANDLE entry, HANDLE folder, const std::string& path, const std::wstring& name) {
   const std::wstring base = name + widen(SET_ASIDE_SUFFIX);
+  bool by_folder = true;
   for (int n = 1; n <= 100; ++n) {
     const std::wstring aside = n == 1 ? base : base + L"-" + std::to_wstring(n);
-    const DWORD err = move_within_limit(from, entry_path(folder, aside));
-    if (err == ERROR_SUCCESS) return ERROR_SUCCESS;
+    DWORD err = by_folder ? rename_open(entry, folder, aside) : ERROR_INVALID_PARAMETER;
+    if (err == ERROR_INVALID_PARAMETER) {
+      // The entry is in the folder and keeps it from being made a mount
+      // point meanwhile, so the folder's path leads to it.
+      by_folder = false;
+      std::wstring full = api_path(path_join(path, narrow(aside)));
+      if (full.rfind(L"\\\\?\\", 0) == 0) full = L"\\??\\" + full.substr(4);
+      err = rename_open(entry, nullptr, full);
+    }
     if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return err;
   }
   return ERROR_ALREADY_EXISTS;
 }
 
-// One entry of a folder just taken over, never through a link: a link or a
-// file with a second name goes, anything else becomes the administrators'
-// and is renamed aside. ERROR_SUCCESS, or the error that kept it in place.
-DWORD set_aside_entry(const std::string& folder, const std::wstring& name, const Descriptor& file_rights,
-                      const Descriptor& folder_rights) {
-  const std::wstring api = entry_path(folder, name);
-  bool dir = false;
+// One entry: a link or a file with a second name goes, anything else
+// becomes the administrators' and is renamed aside. ERROR_SUCCESS (also
+// for an entry that is gone), or the error that kept it in place.
+DWORD set_aside_entry(HANDLE folder, const std::string& path, const std::wstring& name,
+                      const Descriptor& file_rights, const Descriptor& folder_rights) {
+  // The owner first, by the right to take ownership: the rights of the
+  // entry may not let the administrators in yet.
+  DWORD err = ERROR_SUCCESS;
+  Handle h = open_in(folder, name, WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, err);
+  if (!h.valid()) return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : err;
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
+      !::GetFileInformationByHandleEx(h.get(), FileStandardInfo, &standard, sizeof standard))
+    return ::GetLastError();
+  const bool dir = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && standard.NumberOfLinks > 1)) {
+    FILE_DISPOSITION_INFO gone{TRUE};
+    return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone) ? ERROR_SUCCESS
+                                                                                           : ::GetLastError();
+  }
+  const Descriptor& wanted = dir ? folder_rights : file_rights;
+  err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr, nullptr,
+                          nullptr);
+  if (err != ERROR_SUCCESS) return err;
+  // As the owner, the administrators may now set the rights.
   {
-    // The owner first, by the right to take ownership: the rights of the
-    // entry may not let the administrators in yet.
-    DWORD err = ERROR_SUCCESS;
-    Handle h = open_entry(api, WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES, err);
-    if (!h.valid()) return err == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : err;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!::GetFileInformationByHandle(h.get(), &info)) return ::GetLastError();
-    dir = info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && info.nNumberOfLinks > 1)) {
-      FILE_DISPOSITION_INFO gone{TRUE};
-      return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone) ? ERROR_SUCCESS
-                                                                                             : ::GetLastError();
-    }
-    const Descriptor& wanted = dir ? folder_rights : file_rights;
-    err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr, nullptr,
-                            nullptr);
+    DWORD opened = ERROR_SUCCESS;
+    const Handle rights = open_in(h.get(), L"", WRITE_DAC | READ_CONTROL, opened);
+    if (!rights.valid()) return opened;
+    err = ::SetSecurityInfo(rights.get(), SE_FILE_OBJECT,
+                            DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            wanted.dacl(), nullptr);
     if (err != ERROR_SUCCESS) return err;
   }
-  // As the owner, the administrators may now set the rights.
-  DWORD opened = ERROR_SUCCESS;
-  Handle h = open_entry(api, WRITE_DAC | READ_CONTROL, opened);
-  if (!h.valid()) return opened;
-  const Descriptor& wanted = dir ? folder_rights : file_rights;
-  const DWORD err = ::SetSecurityInfo(h.get(), SE_FILE_OBJECT,
-                                      DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                      nullptr, wanted.dacl(), nullptr);
-  if (err != ERROR_SUCCESS) return err;
-  h.reset();
-  return rename_aside(folder, name);
+  return rename_aside(h.get(), folder, path, name);
 }
 
 // A name something was set aside under: NAME.foreign or NAME.foreign-N.
@@ -244,6 +277,11 @@ bool is_aside_name(const std::wstring& name) {
   const std::wstring rest = name.substr(at + suffix.size());
   return rest.empty() || (rest.size() > 1 && rest[0] == L'-' &&
                           rest.find_first_not_of(L"0123456789", 1) == std::wstring::npos);
+}
+
+// The name of one entry of a folder, never of anything elsewhere.
+bool is_entry_name(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:") == std::wstring::npos;
 }
 
 // The account this program runs as. What it writes is owned by the
@@ -271,47 +309,52 @@ bool is_own_account(PSID sid) {
 // Whether an entry belongs to the administrators, SYSTEM, the installer or
 // this program's own account: what the program writes there does. A link
 // never counts, whoever made it.
-bool entry_is_trusted(const std::string& folder, const WIN32_FIND_DATAW& found) {
-  if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
-  PSID owner = nullptr;
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (::GetNamedSecurityInfoW(entry_path(folder, found.cFileName).c_str(), SE_FILE_OBJECT,
-                              OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
-    return false;
-  const bool trusted = is_trusted(owner) || is_own_account(owner);
-  ::LocalFree(sd);
-  return trusted;
+bool entry_is_trusted(HANDLE folder, const std::wstring& name, DWORD attributes) {
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+  Owner o;
+  return security_of(folder, name, o) && (is_trusted(o.sid) || is_own_account(o.sid));
 }
 
-// The entries of the folder but the mark (`only_foreign`: and but those of
-// the administrators', and what was set aside already).
-std::vector<std::wstring> entries_of(const std::string& folder, bool only_foreign) {
+// The entries of the held folder, listed through its handle, but the mark
+// (`only_foreign`: and but those of the administrators', and what was set
+// aside already).
+std::vector<std::wstring> entries_of(HANDLE folder, const std::string& shown, bool only_foreign) {
+  DWORD err = ERROR_SUCCESS;
+  const Handle listing = open_in(folder, L"", FILE_LIST_DIRECTORY | SYNCHRONIZE, err);
+  if (!listing.valid()) throw path_error(err, shown);
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found;
-  FindHandle find(::FindFirstFileExW(api_path(path_join(folder, "*")).c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0));
-  if (!find.valid()) throw path_error(::GetLastError(), folder);
-  do {
-    const std::wstring name = found.cFileName;
-    if (name == L"." || name == L".." || name == widen(TAKE_OVER_MARK)) continue;
-    if (only_foreign && (is_aside_name(name) || entry_is_trusted(folder, found))) continue;
-    names.push_back(name);
-  } while (::FindNextFileW(find.get(), &found));
-  if (::GetLastError() != ERROR_NO_MORE_FILES) throw path_error(::GetLastError(), folder);
+  std::vector<BYTE> buffer(64 * 1024);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!::GetFileInformationByHandleEx(listing.get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+      if (::GetLastError() == ERROR_NO_MORE_FILES) break;
+      throw path_error(::GetLastError(), shown);
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (size_t at = 0;;) {
+      const auto* e = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + at);
+      const std::wstring name(e->FileName, e->FileNameLength / sizeof(wchar_t));
+      if (is_entry_name(name) && name != widen(TAKE_OVER_MARK) &&
+          !(only_foreign && (is_aside_name(name) || entry_is_trusted(folder, name, e->FileAttributes))))
+        names.push_back(name);
+      if (e->NextEntryOffset == 0) break;
+      at += e->NextEntryOffset;
+    }
+  }
   return names;
 }
 
 // The entries named, longer names first: a name planted where another
 // entry's would go aside ("log.foreign" beside "log") has gone aside itself
 // by then. Throws for the first entry that stays.
-void set_aside_contents(const std::string& folder, std::vector<std::wstring> names, const Descriptor& file_rights,
-                        const Descriptor& folder_rights) {
+void set_aside_contents(HANDLE folder, const std::string& path, std::vector<std::wstring> names,
+                        const Descriptor& file_rights, const Descriptor& folder_rights) {
   std::stable_sort(names.begin(), names.end(),
                    [](const std::wstring& a, const std::wstring& b) { return a.size() > b.size(); });
   DWORD first = ERROR_SUCCESS;
   std::wstring failed;
   for (const std::wstring& name : names) {
-    const DWORD err = set_aside_entry(folder, name, file_rights, folder_rights);
+    const DWORD err = set_aside_entry(folder, path, name, file_rights, folder_rights);
     if (err != ERROR_SUCCESS && first == ERROR_SUCCESS) {
       first = err;
       failed = name;
@@ -324,39 +367,60 @@ void set_aside_contents(const std::string& folder, std::vector<std::wstring> nam
 // The mark says what goes aside while it is there: "all" (a take-over), or
 // the names, one a line, of what was found not to be the administrators'
 // (each is made theirs before it is renamed: a run cut short in between
-// must still know it).
+// must still know it). One cut short before its first line is taken for a
+// fresh look at what is not the administrators'; one that is not theirs
+// was planted, and everything goes.
 constexpr std::string_view MARK_ALL = "all\n";
 
-std::vector<std::wstring> names_in_mark(const std::wstring& mark, bool& all) {
-  all = true;
-  Handle file(::CreateFileW(mark.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!file.valid()) return {};
+enum class MarkSays { all, foreign, names };
+
+MarkSays read_mark(HANDLE folder, std::vector<std::wstring>& names) {
+  const std::wstring mark = widen(TAKE_OVER_MARK);
+  DWORD err = ERROR_SUCCESS;
+  const Handle file = open_in(folder, mark, GENERIC_READ | SYNCHRONIZE, err);
+  Owner o;
+  if (!file.valid() || !security_of(folder, mark, o) || !(is_trusted(o.sid) || is_own_account(o.sid)))
+    return MarkSays::all;
   std::string text(65536, '\0');
   DWORD got = 0;
-  if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) return {};
+  if (!::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr)) return MarkSays::all;
   text.resize(got);
-  if (text.empty() || text == MARK_ALL) return {};
-  all = false;
-  std::vector<std::wstring> names;
+  if (text.empty()) return MarkSays::foreign;
+  if (text == MARK_ALL) return MarkSays::all;
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
-    if (end > at) names.push_back(widen(std::string_view(text).substr(at, end - at)));
+    const std::wstring name = widen(std::string_view(text).substr(at, end - at));
+    if (is_entry_name(name)) names.push_back(name);
     at = end + 1;
   }
-  return names;
+  return MarkSays::names;
 }
 
-void write_mark(const std::wstring& mark, const std::vector<std::wstring>* names) {
+void write_mark(HANDLE folder, const std::string& shown, const std::vector<std::wstring>* names) {
   std::string text;
-  if (!names) text = MARK_ALL;
+  if (!names)
+    text = MARK_ALL;
   else
     for (const auto& name : *names) text += narrow(name) + "\n";
-  Handle made(::CreateFileW(mark.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!made.valid()) throw path_error(::GetLastError(), narrow(mark));
+  DWORD err = ERROR_SUCCESS;
+  const Handle made = open_in(folder, widen(TAKE_OVER_MARK), GENERIC_WRITE | SYNCHRONIZE, err, true, 0);
+  if (!made.valid()) throw path_error(err, shown);
   DWORD wrote = 0;
   if (!::WriteFile(made.get(), text.data(), static_cast<DWORD>(text.size()), &wrote, nullptr) ||
       wrote != text.size() || !::FlushFileBuffers(made.get()))
-    throw path_error(::GetLastError(), narrow(mark));
+    throw path_error(::GetLastError(), shown);
+}
+
+void remove_mark(HANDLE folder, const std::string& shown) {
+  DWORD err = ERROR_SUCCESS;
+  const Handle mark = open_in(folder, widen(TAKE_OVER_MARK), DELETE, err);
+  if (!mark.valid()) {
+    if (err == ERROR_FILE_NOT_FOUND) return;
+    throw path_error(err, shown);
+  }
+  FILE_DISPOSITION_INFO gone{TRUE};
+  if (!::SetFileInformationByHandle(mark.get(), FileDispositionInfo, &gone, sizeof gone))
+    throw path_error(::GetLastError(), shown);
 }
 
 // What lay in a folder just taken over (or in one whose take-over was cut
@@ -364,39 +428,68 @@ void write_mark(const std::wstring& mark, const std::vector<std::wstring>* names
 // that is the administrators' alone, anything that is not theirs: only a
 // handle opened on the folder before it was taken over could have put it
 // there.
-void set_aside_what_was_planted(const std::string& folder, bool taken_over) {
-  const std::wstring mark = entry_path(folder, widen(TAKE_OVER_MARK));
-  const bool marked = ::GetFileAttributesW(mark.c_str()) != INVALID_FILE_ATTRIBUTES;
+void set_aside_what_was_planted(HANDLE folder, const std::string& path, bool taken_over) {
+  const std::string shown = path_join(path, TAKE_OVER_MARK);
+  DWORD err = ERROR_SUCCESS;
+  const bool marked = open_in(folder, widen(TAKE_OVER_MARK), FILE_READ_ATTRIBUTES, err).valid();
+  std::vector<std::wstring> names;
+  MarkSays says = MarkSays::all;
+  if (!taken_over && marked) says = read_mark(folder, names);
+  if (!taken_over && !marked) {
+    names = entries_of(folder, path, true);
+    if (names.empty()) return;
+  }
+  const TakeOwnership privilege;
   const Descriptor file_rights(SET_ASIDE_FILE_RIGHTS);
   const Descriptor folder_rights(OWN_FOLDER_RIGHTS);
-  if (taken_over && marked) {
-    // A mark found in a folder that was someone else's is theirs.
-    const DWORD err = set_aside_entry(folder, widen(TAKE_OVER_MARK), file_rights, folder_rights);
-    if (err != ERROR_SUCCESS)
-      throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, err, {{"name", TAKE_OVER_MARK}}));
+  // A mark found in a folder that was someone else's is theirs.
+  if (marked && taken_over) {
+    const DWORD aside = set_aside_entry(folder, path, widen(TAKE_OVER_MARK), file_rights, folder_rights);
+    if (aside != ERROR_SUCCESS)
+      throw IoError(worded_with_system(Msg::folder_entry_not_set_aside, aside, {{"name", TAKE_OVER_MARK}}));
   }
-  std::vector<std::wstring> names;
   if (taken_over) {
-    write_mark(mark, nullptr);
-    names = entries_of(folder, false);
-  } else if (marked) {
-    bool all = true;
-    names = names_in_mark(mark, all);
-    if (all) names = entries_of(folder, false);
-  } else {
-    names = entries_of(folder, true);
-    if (names.empty()) return;
-    write_mark(mark, &names);
+    write_mark(folder, shown, nullptr);
+    names = entries_of(folder, path, false);
+  } else if (!marked) {
+    write_mark(folder, shown, &names);
+  } else if (says == MarkSays::all) {
+    names = entries_of(folder, path, false);
+  } else if (says == MarkSays::foreign) {
+    names = entries_of(folder, path, true);
   }
-  set_aside_contents(folder, std::move(names), file_rights, folder_rights);
-  if (!::DeleteFileW(mark.c_str()) && ::GetLastError() != ERROR_FILE_NOT_FOUND)
-    throw path_error(::GetLastError(), narrow(mark));
+  set_aside_contents(folder, path, std::move(names), file_rights, folder_rights);
+  remove_mark(folder, shown);
 }
 
 }  // namespace
 
 const wchar_t* const OWN_FOLDER_RIGHTS =
     L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FRFX;;;BU)";
+
+namespace {
+
+// The folder itself, held (see make_admins_folder).
+Handle hold_own_folder(const std::string& folder) {
+  NoWaitOpen opened = open_without_waiting(nullptr, api_path(folder), FILE_READ_ATTRIBUTES,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           FILE_OPEN_REPARSE_POINT | FOR_BACKUP_INTENT);
+  if (!opened.handle.valid()) throw path_error(opened.error, folder);
+  Handle held = std::move(opened.handle);
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(held.get(), FileAttributeTagInfo, &tag, sizeof tag))
+    throw path_error(::GetLastError(), folder);
+  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
+  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
+  return held;
+}
+
+}  // namespace
+
+void set_aside_everything_in(const std::string& folder) {
+  const Handle held = hold_own_folder(folder);
+  set_aside_what_was_planted(held.get(), folder, true);
+}
 
 void make_admins_folder(const std::string& folder) {
   const Descriptor wanted(OWN_FOLDER_RIGHTS);
@@ -411,37 +504,30 @@ void make_admins_folder(const std::string& folder) {
   // From here on through one handle of the folder itself (never what a link
   // there points at), held so that nobody may rename it away or remove it
   // meanwhile: what is checked, repaired and emptied is the folder at that
-  // path. Held by another program that may do so, it is not repaired now.
-  constexpr DWORD SHARE = FILE_SHARE_READ | FILE_SHARE_WRITE;
-  constexpr DWORD FLAGS = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
-  Handle held(::CreateFileW(api.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, SHARE, nullptr, OPEN_EXISTING, FLAGS,
-                            nullptr));
-  if (!held.valid()) throw path_error(::GetLastError(), folder);
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandleEx(held.get(), FileAttributeTagInfo, &tag, sizeof tag))
-    throw path_error(::GetLastError(), folder);
-  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
-  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
+  // path. It is opened with no more than the right to read its attributes,
+  // which its parent grants even where its own settings shut the
+  // administrators out. Held by another program that may delete it, it is
+  // not repaired now.
+  const Handle held = hold_own_folder(folder);
   if (folder_is_admins_alone(held.get())) {
     // Someone else's before, and what was in it is not yet all set aside.
-    set_aside_what_was_planted(folder, false);
+    set_aside_what_was_planted(held.get(), folder, false);
     return;
   }
   // Owner first, by the right to take ownership; as the owner, the
   // administrators may then set the rights. Each through the same folder.
-  const TakeOwnership privilege;
   DWORD e = ERROR_SUCCESS;
   {
-    Handle owner(::ReOpenFile(held.get(), WRITE_OWNER | READ_CONTROL, SHARE, FLAGS));
-    if (!owner.valid()) e = ::GetLastError();
-    if (e == ERROR_SUCCESS)
+    const TakeOwnership privilege;
+    const Handle owner = open_in(held.get(), L"", WRITE_OWNER, e, false, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (owner.valid())
       e = ::SetSecurityInfo(owner.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, wanted.owner(), nullptr,
                             nullptr, nullptr);
   }
   if (e == ERROR_SUCCESS) {
-    Handle rights(::ReOpenFile(held.get(), WRITE_DAC | READ_CONTROL, SHARE, FLAGS));
-    if (!rights.valid()) e = ::GetLastError();
-    if (e == ERROR_SUCCESS)
+    const Handle rights =
+        open_in(held.get(), L"", WRITE_DAC | READ_CONTROL, e, false, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (rights.valid())
       e = ::SetSecurityInfo(rights.get(), SE_FILE_OBJECT,
                             DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr, nullptr,
                             wanted.dacl(), nullptr);
@@ -452,7 +538,7 @@ void make_admins_folder(const std::string& folder) {
   // of anybody else's once its contents are set aside; a file system that
   // keeps no owners (Wine's, on some Unix file systems) would otherwise
   // have the history and the record set aside at every run.
-  if (folder_is_admins_alone(held.get())) set_aside_what_was_planted(folder, true);
+  if (folder_is_admins_alone(held.get())) set_aside_what_was_planted(held.get(), folder, true);
 }
 
 bool only_admins_control(PSID owner, PACL dacl, bool whole) {

@@ -26,4 +26,11 @@ extern const wchar_t* const OWN_FOLDER_RIGHTS;  // as SDDL
 // IoError when it is no folder, a link, or could not be set so.
 void make_admins_folder(const std::string& folder);
 
+// Sets every entry of the folder aside as taking it over does: each is made
+// the administrators' and renamed NAME.foreign (then -2, -3 ...), links and
+// files with a second name are removed, all through a held handle of the
+// folder, under a mark until it is done. Throws IoError naming an entry
+// that stays.
+void set_aside_everything_in(const std::string& folder);
+
 }  // namespace zw

@@ -2,6 +2,8 @@
 // and access lists built here (Wine's own folders have trivial ones).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
@@ -253,6 +255,34 @@ TEST(FolderRights, TheProgramsOwnFolderIsMadeForAdministratorsAndRepaired) {
   const Security aside(planted + ".foreign");
   EXPECT_TRUE(aside.owned_by_admins());
   EXPECT_TRUE(aside.is_protected());
+}
+
+// What a take-over finds in the folder goes aside through the folder's own
+// handle: under the aside name, a name planted where another entry would go
+// aside first; a second name of a file removed; nothing left under the
+// program's own names, and no mark once done.
+TEST(FolderRights, WhatATakeOverFindsGoesAsideUnderItsAsideName) {
+  test::TempDir t;
+  FileSystem& fs = real_machine().fs;
+  const std::string folder = t / "Zielweiche";
+  fs.create_dirs(folder);
+  const auto in = [&](const char* name) { return path_join(folder, name); };
+  ASSERT_TRUE(fs.create_new(in("zielweiche.log"), "planted log"));
+  ASSERT_TRUE(fs.create_new(in("zielweiche.log.foreign"), "planted aside"));
+  ASSERT_TRUE(fs.create_new(in("stopped-rustdesk.json"), "{}"));
+  ASSERT_TRUE(fs.create_new(t / "elsewhere", "keep"));
+  ASSERT_TRUE(::CreateHardLinkW(widen(in("second-name")).c_str(), widen(t / "elsewhere").c_str(), nullptr));
+  fs.create_dirs(in("sub"));
+
+  set_aside_everything_in(folder);
+  std::vector<std::string> names;
+  for (const DirEntry& e : fs.list(folder)) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"stopped-rustdesk.json.foreign", "sub.foreign", "zielweiche.log.foreign",
+                                             "zielweiche.log.foreign.foreign"}));
+  EXPECT_EQ(fs.read(in("zielweiche.log.foreign")), "planted log");
+  EXPECT_EQ(fs.read(in("zielweiche.log.foreign.foreign")), "planted aside");
+  EXPECT_EQ(fs.read(t / "elsewhere"), "keep");
 }
 
 }  // namespace

@@ -53,4 +53,11 @@ bool same_path(std::string_view a, std::string_view b) {
 #endif
 }
 
+bool add_path_once(std::vector<std::string>& paths, std::string path) {
+  for (const auto& p : paths)
+    if (same_path(p, path)) return false;
+  paths.push_back(std::move(path));
+  return true;
+}
+
 }  // namespace zw

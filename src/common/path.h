@@ -4,6 +4,7 @@
 // hold POSIX folders.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zw {
 
@@ -22,5 +23,9 @@ std::string parent_path(std::string_view path);
 // Two paths name the same file when their texts are equal, ignoring case
 // where the file system does (on Windows).
 bool same_path(std::string_view a, std::string_view b);
+
+// Adds `path` to `paths` unless it is there already (same_path); returns
+// whether it was added.
+bool add_path_once(std::vector<std::string>& paths, std::string path);
 
 }  // namespace zw

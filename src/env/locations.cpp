@@ -1,6 +1,5 @@
 #include "env/locations.h"
 
-#include <algorithm>
 #include <initializer_list>
 
 #include "common/errors.h"
@@ -135,11 +134,8 @@ std::string set_record_file(const Env& env) {
 std::vector<std::string> candidate_config_files(const Env& env) {
   std::vector<std::string> result;
   for (std::string p : {rustdesk_config_file(env), rustdesk_service_config_file(env),
-                        system_profile_config(env), program_data_config(env)}) {
-    bool seen = false;
-    for (const auto& earlier : result) seen = seen || same_path(earlier, p);
-    if (!seen) result.push_back(std::move(p));
-  }
+                        system_profile_config(env), program_data_config(env)})
+    add_path_once(result, std::move(p));
   return result;
 }
 
@@ -161,15 +157,11 @@ ProfileHold refuse_profile_links(Machine& m, const std::string& path) {
     auto base = var(m.env, name);
     if (!base) continue;
     if (profile && !folders_below(*profile, *base).empty()) base = profile;
-    bool seen = false;
-    for (const auto& b : bases) seen = seen || same_path(b, *base);
-    if (!seen) bases.push_back(*base);
+    add_path_once(bases, *base);
   }
   // A folder in %ProgramData% (RustDesk's copy there) may have been made
   // first by a standard user too.
-  const std::string program_data = var_or(m.env, "ProgramData", DEFAULT_PROGRAM_DATA);
-  if (std::none_of(bases.begin(), bases.end(), [&](const std::string& b) { return same_path(b, program_data); }))
-    bases.push_back(program_data);
+  add_path_once(bases, var_or(m.env, "ProgramData", DEFAULT_PROGRAM_DATA));
   ProfileHold hold;
   for (const auto& base : bases)
     if (auto held = m.fs.hold_folders(base, path)) hold.folders.push_back(std::move(held));

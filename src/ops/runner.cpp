@@ -111,13 +111,8 @@ void apply_retention(Machine& m, KnownSets& known, OperationResult& result) {
 // same reason.
 void tidy_before_stop(Machine& m, const std::vector<FileResult>& files) {
   std::vector<std::string> folders = {backup_dir(m.env)};
-  for (const auto& f : files) {
-    if (!writes(f.outcome)) continue;
-    const std::string folder = parent_path(f.path);
-    bool seen = false;
-    for (const auto& other : folders) seen = seen || same_path(other, folder);
-    if (!seen) folders.push_back(folder);
-  }
+  for (const auto& f : files)
+    if (writes(f.outcome)) add_path_once(folders, parent_path(f.path));
   for (const auto& folder : folders) {
     try {
       const ProfileHold hold = refuse_profile_links(m, folder);

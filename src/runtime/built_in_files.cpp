@@ -26,10 +26,7 @@ std::string program_of_command(const std::string& command) {
 }
 
 void add_folder(std::vector<std::string>& folders, const std::string& folder) {
-  if (folder.empty()) return;
-  for (const auto& f : folders)
-    if (same_path(f, folder)) return;
-  folders.push_back(folder);
+  if (!folder.empty()) add_path_once(folders, folder);
 }
 
 }  // namespace

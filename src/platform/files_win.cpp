@@ -105,28 +105,26 @@ HANDLE held_folder_of(const std::string& path, std::wstring& name) {
   return nullptr;
 }
 
-// What the file calls here need to know of an open file, asked for by the
-// two small queries that give it (GetFileInformationByHandle also asks the
-// volume for its serial number, which costs far more).
-struct OpenFileFacts {
-  DWORD attributes = 0;
-  DWORD links = 1;
-  bool directory = false;
-  unsigned long long bytes = 0;
-};
+// An open without waiting that is tried again for up to a second while
+// `again` says it met what ends within moments. `root` and `name` as
+// open_without_waiting() takes them.
+template <typename Again>
+NoWaitOpen open_within_a_second(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
+                                ULONG options, Again again) {
+  const ULONGLONG deadline = ::GetTickCount64() + 1000;
+  for (;;) {
+    NoWaitOpen opened = open_without_waiting(root, name, access, share, options);
+    if (!again(opened) || ::GetTickCount64() >= deadline) return opened;
+    opened.handle.reset();
+    ::Sleep(50);
+  }
+}
 
-bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_size) {
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return false;
-  facts.attributes = tag.FileAttributes;
-  facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-  if (!with_size) return true;
-  FILE_STANDARD_INFO standard{};
-  if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return false;
-  facts.links = standard.NumberOfLinks;
-  facts.directory = facts.directory || standard.Directory;
-  facts.bytes = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
-  return true;
+// Where a file is opened: inside the held folder it lies in, else by path.
+HANDLE root_and_name(const std::string& path, std::wstring& name) {
+  const HANDLE folder = held_folder_of(path, name);
+  if (!folder) name = api_path(path);
+  return folder;
 }
 
 // Opens without waiting for whoever holds a lock on it: a holder that does
@@ -134,17 +132,12 @@ bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_size) {
 // indexer, let go at once when asked) makes it "held by another program".
 Handle open_held_briefly(const std::string& path, ACCESS_MASK access, ULONG share, ULONG options) {
   std::wstring name;
-  const HANDLE folder = held_folder_of(path, name);
-  if (!folder) name = api_path(path);
-  const ULONGLONG deadline = ::GetTickCount64() + 1000;
-  for (;;) {
-    NoWaitOpen opened = open_without_waiting(folder, name, access, share, options);
-    if (!opened.handle.valid()) throw path_error(opened.error, path);
-    if (!opened.held) return std::move(opened.handle);
-    opened.handle.reset();
-    if (::GetTickCount64() >= deadline) throw IoError(worded(Msg::file_held_by_other));
-    ::Sleep(50);
-  }
+  const HANDLE folder = root_and_name(path, name);
+  NoWaitOpen opened = open_within_a_second(folder, name, access, share, options,
+                                           [](const NoWaitOpen& o) { return o.held; });
+  if (!opened.handle.valid()) throw path_error(opened.error, path);
+  if (opened.held) throw IoError(worded(Msg::file_held_by_other));
+  return std::move(opened.handle);
 }
 
 // A rename or removal waits for whoever holds a lock on the file (or on the
@@ -215,13 +208,8 @@ bool move_new_now(const std::string& from, const std::string& to) {
 // take delete access (a rename or a removal under way) ends within moments,
 // and is waited for that long.
 NoWaitOpen open_to_hold(HANDLE root, const std::wstring& name, ULONG options) {
-  const ULONGLONG deadline = ::GetTickCount64() + 1000;
-  for (;;) {
-    NoWaitOpen opened = open_without_waiting(root, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                             options);
-    if (opened.error != ERROR_SHARING_VIOLATION || ::GetTickCount64() >= deadline) return opened;
-    ::Sleep(50);
-  }
+  return open_within_a_second(root, name, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, options,
+                              [](const NoWaitOpen& o) { return o.error == ERROR_SHARING_VIOLATION; });
 }
 
 class WinFileSystem : public FileSystem {
@@ -409,22 +397,13 @@ class WinFileSystem : public FileSystem {
   bool create_new(const std::string& path, const std::string& bytes) override {
     // In a held folder, made inside it, not by its path.
     std::wstring name;
-    const HANDLE folder = held_folder_of(path, name);
-    Handle file;
-    DWORD failure = ERROR_SUCCESS;
-    if (folder) {
-      NoWaitOpen made = open_without_waiting(folder, name, GENERIC_WRITE | DELETE, 0, FILE_NON_DIRECTORY_FILE, true);
-      file = std::move(made.handle);
-      failure = made.error;
-    } else {
-      file.reset(::CreateFileW(api_path(path).c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file.valid()) failure = ::GetLastError();
+    const HANDLE folder = root_and_name(path, name);
+    NoWaitOpen made = open_without_waiting(folder, name, GENERIC_WRITE | DELETE, 0, FILE_NON_DIRECTORY_FILE, true);
+    if (!made.handle.valid()) {
+      if (made.error == ERROR_FILE_EXISTS || made.error == ERROR_ALREADY_EXISTS) return false;
+      throw path_error(made.error, path);
     }
-    if (!file.valid()) {
-      if (failure == ERROR_FILE_EXISTS || failure == ERROR_ALREADY_EXISTS) return false;
-      throw path_error(failure, path);
-    }
+    const Handle file = std::move(made.handle);
     DWORD err = ERROR_SUCCESS;
     size_t done = 0;
     while (done < bytes.size() && err == ERROR_SUCCESS) {

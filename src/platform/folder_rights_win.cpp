@@ -193,8 +193,8 @@ bool folder_is_admins_alone(HANDLE folder) {
 constexpr const wchar_t* SET_ASIDE_FILE_RIGHTS = L"O:BAD:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)";
 
 // Renames an open entry, never replacing anything, not waiting long for
-// whoever holds a lock on it: to `name` inside the held folder, or (where
-// the system takes no folder for a rename, as Wine) to `path`.
+// whoever holds a lock on it: to `name` inside `folder`, or (`folder` null)
+// to the full path `name`.
 DWORD rename_open(HANDLE entry, HANDLE folder, const std::wstring& name) {
   std::vector<BYTE> buffer(sizeof(FILE_RENAME_INFO) + name.size() * sizeof(wchar_t));
   auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
@@ -222,9 +222,7 @@ DWORD rename_aside(HANDLE entry, HANDLE folder, const std::string& path, const s
       // The entry is in the folder and keeps it from being made a mount
       // point meanwhile, so the folder's path leads to it.
       by_folder = false;
-      std::wstring full = api_path(path_join(path, narrow(aside)));
-      if (full.rfind(L"\\\\?\\", 0) == 0) full = L"\\??\\" + full.substr(4);
-      err = rename_open(entry, nullptr, full);
+      err = rename_open(entry, nullptr, nt_path(api_path(path_join(path, narrow(aside)))));
     }
     if (err != ERROR_ALREADY_EXISTS && err != ERROR_FILE_EXISTS) return err;
   }
@@ -241,13 +239,10 @@ DWORD set_aside_entry(HANDLE folder, const std::string& path, const std::wstring
   DWORD err = ERROR_SUCCESS;
   Handle h = open_in(folder, name, WRITE_OWNER | DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, err);
   if (!h.valid()) return err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND ? ERROR_SUCCESS : err;
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  FILE_STANDARD_INFO standard{};
-  if (!::GetFileInformationByHandleEx(h.get(), FileAttributeTagInfo, &tag, sizeof tag) ||
-      !::GetFileInformationByHandleEx(h.get(), FileStandardInfo, &standard, sizeof standard))
-    return ::GetLastError();
-  const bool dir = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-  if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && standard.NumberOfLinks > 1)) {
+  OpenFileFacts facts;
+  if (!facts_of(h.get(), facts, true)) return ::GetLastError();
+  const bool dir = facts.directory;
+  if ((facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) || (!dir && facts.links > 1)) {
     FILE_DISPOSITION_INFO gone{TRUE};
     return ::SetFileInformationByHandle(h.get(), FileDispositionInfo, &gone, sizeof gone) ? ERROR_SUCCESS
                                                                                            : ::GetLastError();
@@ -476,11 +471,10 @@ Handle hold_own_folder(const std::string& folder) {
                                            FILE_OPEN_REPARSE_POINT | FOR_BACKUP_INTENT);
   if (!opened.handle.valid()) throw path_error(opened.error, folder);
   Handle held = std::move(opened.handle);
-  FILE_ATTRIBUTE_TAG_INFO tag{};
-  if (!::GetFileInformationByHandleEx(held.get(), FileAttributeTagInfo, &tag, sizeof tag))
-    throw path_error(::GetLastError(), folder);
-  if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
-  if (!(tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw IoError(worded(Msg::not_a_folder));
+  OpenFileFacts facts;
+  if (!facts_of(held.get(), facts, false)) throw path_error(::GetLastError(), folder);
+  if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) throw IoError(worded(Msg::folder_is_link));
+  if (!facts.directory) throw IoError(worded(Msg::not_a_folder));
   return held;
 }
 

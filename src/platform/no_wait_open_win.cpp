@@ -23,14 +23,26 @@ Function ntdll_function(const char* name) {
                : nullptr;
 }
 
-// "\\?\C:\x" and "\\?\UNC\server\share" name what "\??\C:\x" and
-// "\??\UNC\server\share" name to the system itself.
-std::wstring nt_name(const std::wstring& api) {
+}  // namespace
+
+std::wstring nt_path(const std::wstring& api) {
   if (api.rfind(L"\\\\?\\", 0) == 0) return L"\\??\\" + api.substr(4);
   return api;
 }
 
-}  // namespace
+bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_links_and_size) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  if (!::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag)) return false;
+  facts.attributes = tag.FileAttributes;
+  facts.directory = tag.FileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+  if (!with_links_and_size) return true;
+  FILE_STANDARD_INFO standard{};
+  if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return false;
+  facts.links = standard.NumberOfLinks;
+  facts.directory = facts.directory || standard.Directory;
+  facts.bytes = static_cast<unsigned long long>(standard.EndOfFile.QuadPart);
+  return true;
+}
 
 NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
                                 ULONG options, bool create_new) {
@@ -41,7 +53,7 @@ NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MA
     result.error = ERROR_PROC_NOT_FOUND;
     return result;
   }
-  const std::wstring full = root ? name : nt_name(name);
+  const std::wstring full = root ? name : nt_path(name);
   if (full.size() * sizeof(wchar_t) > 0xFFF0) {
     result.error = ERROR_FILENAME_EXCED_RANGE;
     return result;

@@ -28,4 +28,19 @@ struct NoWaitOpen {
 NoWaitOpen open_without_waiting(HANDLE root, const std::wstring& name, ACCESS_MASK access, ULONG share,
                                 ULONG options, bool create_new = false);
 
+// The name the system itself gives a path in api_path()'s form: "\\?\C:\x"
+// and "\\?\UNC\server\share" are "\??\C:\x" and "\??\UNC\server\share".
+std::wstring nt_path(const std::wstring& api);
+
+// What an open file or folder is, asked for by the two small queries that
+// give it (GetFileInformationByHandle also asks the volume for its serial
+// number, which costs far more). False when a query fails (GetLastError).
+struct OpenFileFacts {
+  DWORD attributes = 0;
+  DWORD links = 1;
+  bool directory = false;
+  unsigned long long bytes = 0;
+};
+bool facts_of(HANDLE file, OpenFileFacts& facts, bool with_links_and_size);
+
 }  // namespace zw

@@ -19,9 +19,10 @@
 namespace zw {
 namespace {
 
-IoError io_error(int err) {
-  return IoError(std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")");
-}
+// The system's words for an errno, with its number.
+std::string errno_text(int err) { return std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")"; }
+
+IoError io_error(int err) { return IoError(errno_text(err)); }
 
 // Writes all of `bytes` to `fd`, going on after interruptions; returns 0, or
 // the errno of the write that failed (the caller closes and cleans up).
@@ -219,7 +220,7 @@ class PosixFileSystem : public FileSystem {
     std::string failed;
     if (err == 0) err = set_aside_what_was_planted(fd, taken_over, failed);
     ::close(fd);
-    const std::string system = std::string(std::strerror(err)) + " (errno " + std::to_string(err) + ")";
+    const std::string system = errno_text(err);
     if (err != 0 && !failed.empty())
       throw IoError(worded(Msg::folder_entry_not_set_aside, {{"name", failed}, {"system", system}}));
     if (err == EPERM) throw IoError(worded(Msg::folder_not_repaired, {{"system", system}}));
